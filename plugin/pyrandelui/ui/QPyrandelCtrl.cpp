@@ -1,0 +1,308 @@
+#include "ui/QPyrandelCtrl.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include "CPyrandelSortFilterProxyModel.h"
+#include "idrel/CLoginManagerExternal.h"
+#include "idrel/CUserManagerExternal.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "quorin/CGroupManagerExternal.h"
+#include "rurav/KvSingleton.h"
+#include "ui/PyrandelLog.h"
+#include "ui_QPyrandelCtrl.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/CSmartWndLayout.h"
+#include "velmo/TreeRoles.h"
+#include "velmo/TreeWndCtrl.h"
+#include "velmo/VelmoSkin.h"
+
+namespace PyrandelUI {
+
+namespace {
+const char kLogFile[] = "UI\\QPyrandelCtrl";
+// Module code the live window reports its previews under.
+const char kPreviewModuleName[] = "002001";
+// A device node opens at most this many of its channels.
+const int kMaxDeviceChannels = 2;
+// Preview count type of the page's live previews.
+const int kPreviewCountType = 1;
+const int kStreamMain = 1;
+} // namespace
+
+QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
+    : QWidget(pParent)
+{
+    qRegisterMetaType<std::shared_ptr<Revana::CRecordDataParam>>("std::shared_ptr<Revana::CRecordDataParam>");
+    m_pUi = new Ui::QPyrandelCtrl;
+    m_pUi->setupUi(this);
+
+    connect(this, SIGNAL(SignalDisconnectCms()), this, SLOT(OnDisconnectCms()));
+    connect(this, SIGNAL(SignalReconnectCms()), this, SLOT(OnReconnectCms()));
+
+    m_pNetworkManager = new QNetworkAccessManager(this);
+    m_pTimer = new QTimer(this);
+
+    ApplyStyleSheet();
+}
+
+QPyrandelCtrl::~QPyrandelCtrl()
+{
+    delete m_pUi;
+    m_pUi = nullptr;
+    delete m_pNetworkManager;
+    m_pNetworkManager = nullptr;
+    for (auto& entry : m_mapAlarmInfo)
+        delete entry.second;
+    m_mapAlarmInfo.clear();
+    m_mapDownLoadTask.clear();
+    m_mapPlanReply.clear();
+}
+
+void QPyrandelCtrl::ApplyStyleSheet()
+{
+    QString strStyle;
+    if (Velmo::loadStyleSheet(Velmo::GetSkinPath("PyrandelUI", objectName() + ".qss"), strStyle))
+        setStyleSheet(strStyle);
+}
+
+void QPyrandelCtrl::UseLiveWindow(Lvw::QRealMonitorWnd* pWnd)
+{
+    if (!pWnd || pWnd == m_pUi->m_pPlayerWnd)
+        return;
+    QLayoutItem* pOld = m_pUi->verticalLayout->replaceWidget(m_pUi->m_pPlayerWnd, pWnd);
+    delete pOld;
+    delete m_pUi->m_pPlayerWnd;
+    pWnd->setObjectName("m_pPlayerWnd");
+    m_pUi->m_pPlayerWnd = pWnd;
+}
+
+void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
+{
+    if (!pManager)
+        return;
+    m_pInterfaceSetManager = pManager;
+    m_pGroupManager = pManager->GetGroupManagerExternal();
+    m_pUserManager = pManager->GetUserManagerExternal();
+
+    if (m_pUserManager && m_pUserManager->GetLoginManager()) {
+        m_pLoginManager = m_pUserManager->GetLoginManager();
+        m_pLoginManager->RegisterObserver(this);
+        m_strImageAddress = QString::fromStdString(m_pLoginManager->GetPictureUrl());
+    }
+
+    Velmo::TreeWndCtrl* pTree = m_pUi->m_pTreeWnd;
+    pTree->AttachComponent(pManager);
+    pTree->SetUnitTypeFilter({1});
+    pTree->SetChannelTypeFilter({1, 3});
+    pTree->SetSearchButtonVisible(false);
+    connect(pTree, SIGNAL(SignalDeviceTreeDblClicked(const QModelIndex&)), this,
+            SLOT(OnTreeDoubleClicked(const QModelIndex&)));
+    connect(pTree, SIGNAL(SignalSearchTreeDblClicked(const QModelIndex&)), this,
+            SLOT(OnTreeDoubleClicked(const QModelIndex&)));
+
+    m_pRealMonitorWnd = m_pUi->m_pPlayerWnd;
+    if (m_pRealMonitorWnd) {
+        m_pRealMonitorWnd->SetUseType(7);
+        m_pRealMonitorWnd->Init(2);
+        connect(m_pRealMonitorWnd, SIGNAL(sgnUpdatePreviewCount(const QString&, bool)), this,
+                SLOT(OnUpdatePreviewCount(const QString&, bool)), Qt::UniqueConnection);
+    }
+
+    GetAlarmMessagesAddress();
+}
+
+void QPyrandelCtrl::AttachLiveWindow()
+{
+    if (m_pRealMonitorWnd && m_pInterfaceSetManager)
+        m_pRealMonitorWnd->InitLogic(m_pInterfaceSetManager);
+}
+
+void QPyrandelCtrl::SetProxyModel(CPyrandelSortFilterProxyModel* pProxyModel)
+{
+    if (pProxyModel)
+        m_pProxyModel = pProxyModel;
+}
+
+void QPyrandelCtrl::LoadDeviceTree()
+{
+    if (m_pProxyModel)
+        m_pUi->m_pTreeWnd->Display(m_pProxyModel, 0);
+}
+
+void QPyrandelCtrl::CloseAllVideo()
+{
+    if (m_pRealMonitorWnd)
+        m_pRealMonitorWnd->CloseAllVideo(0);
+}
+
+void QPyrandelCtrl::Uninit()
+{
+    m_pProxyModel = nullptr;
+    m_pTimer->stop();
+    if (m_pNetworkManager)
+        m_pNetworkManager->disconnect(this);
+    QDir(QDir::currentPath() + "/Picture/PyrandelUI/").removeRecursively();
+    if (m_pRealMonitorWnd)
+        m_pRealMonitorWnd->Uninit();
+    if (m_pLoginManager)
+        m_pLoginManager->UnRegisterObserver(this);
+}
+
+void QPyrandelCtrl::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
+{
+    if (!pParam)
+        return;
+    switch (pParam->GetBusiness()) {
+    case Orvex::Business_Login:
+        if (pParam->GetEventType() == 2 && pParam->GetEventResult() == 0)
+            emit SignalReconnectCms();
+        else if (pParam->GetEventType() == 3)
+            emit SignalDisconnectCms();
+        break;
+    case Orvex::Business_RecordData:
+        if (auto pRecord = std::dynamic_pointer_cast<Revana::CRecordDataParam>(pParam))
+            emit SignalRecordDateState(pRecord);
+        break;
+    default:
+        break;
+    }
+}
+
+void QPyrandelCtrl::OnDisconnectCms()
+{
+    if (m_bCmsDisconnected)
+        return;
+    m_bCmsDisconnected = true;
+    if (m_pRealMonitorWnd)
+        m_pRealMonitorWnd->SetCmsConnected(false);
+}
+
+void QPyrandelCtrl::OnReconnectCms()
+{
+    if (!m_bCmsDisconnected)
+        return;
+    m_bCmsDisconnected = false;
+    if (m_pRealMonitorWnd)
+        m_pRealMonitorWnd->SetCmsConnected(true);
+}
+
+void QPyrandelCtrl::ApplySmartWndLayout()
+{
+    Velmo::tagSplitInfo info = Velmo::CSmartWndLayout::instance()->GetSplitInfo();
+    m_pRealMonitorWnd->SetSplitInfo(&info);
+}
+
+void QPyrandelCtrl::OnTreeDoubleClicked(const QModelIndex& index)
+{
+    if (!m_pProxyModel || !index.isValid() || !m_pRealMonitorWnd || !m_pGroupManager)
+        return;
+    if (index.data(Velmo::TreeRole_Online).toInt() != 1)
+        return;
+    ApplySmartWndLayout();
+    switch (index.data(Velmo::TreeRole_NodeKind).toInt()) {
+    case Velmo::TreeNode_Channel:
+        OpenChannelNode(index);
+        break;
+    case Velmo::TreeNode_Device:
+        OpenDeviceNode(index);
+        break;
+    default:
+        break;
+    }
+}
+
+// A channel node opens every channel of its device, channel j in cell j, up to the first offline one.
+void QPyrandelCtrl::OpenChannelNode(const QModelIndex& index)
+{
+    const std::string strCode = index.data(Velmo::TreeRole_ChannelCode).toString().toStdString();
+    Quorin::ChannelInfo channel;
+    m_pGroupManager->GetChannelInfoByCode(strCode, channel);
+    Quorin::DeviceInfo device;
+    Quorin::DeviceInfoAll deviceAll;
+    if (!m_pGroupManager->GetDevInfoByCode(channel.strDevCode, device)
+        || !m_pGroupManager->GetDevInfoAllByCode(channel.strDevCode, deviceAll))
+        return;
+    int nWnd = 0;
+    for (const std::string& strChannelCode : deviceAll.vecChannelCode) {
+        Quorin::ChannelInfo cellChannel;
+        m_pGroupManager->GetChannelInfoByCode(strChannelCode, cellChannel);
+        if (cellChannel.nOnline != 1) {
+            ShowChannelOffline(nWnd, QString::fromStdString(cellChannel.strName));
+            return;
+        }
+        OpenChannelInCell(QString::fromStdString(strChannelCode), device.nParam, nWnd);
+        ++nWnd;
+    }
+}
+
+// A device node opens its first two channels; one that is offline in the tree is skipped.
+void QPyrandelCtrl::OpenDeviceNode(const QModelIndex& index)
+{
+    const std::string strCode = index.data(Velmo::TreeRole_DeviceCode).toString().toStdString();
+    Quorin::DeviceInfo device;
+    if (!m_pGroupManager->GetDevInfoByCode(strCode, device) || m_pProxyModel->rowCount(index) <= 0)
+        return;
+    const QModelIndexList listHit = m_pProxyModel->match(m_pProxyModel->index(0, 0, index), Velmo::TreeRole_NodeKind,
+                                                         Velmo::TreeNode_Channel, -1, Qt::MatchRecursive);
+    for (int nWnd = 0; nWnd < listHit.size() && nWnd < kMaxDeviceChannels; ++nWnd) {
+        const QModelIndex& hit = listHit.at(nWnd);
+        const QString strChannelCode = hit.data(Velmo::TreeRole_ChannelCode).toString();
+        Quorin::ChannelInfo channel;
+        const bool bFound = m_pGroupManager->GetChannelInfoByCode(strChannelCode.toStdString(), channel)
+                            || m_pGroupManager->GetChannelInfoByChannelID(strChannelCode.toStdString(), channel) == 0;
+        if (bFound && channel.nOnline != 1) {
+            ShowChannelOffline(nWnd, QString::fromStdString(channel.strName));
+            return;
+        }
+        if (hit.isValid() && hit.data(Velmo::TreeRole_Online).toInt() == 1)
+            OpenChannelInCell(strChannelCode, device.nParam, nWnd);
+    }
+}
+
+void QPyrandelCtrl::OpenChannelInCell(const QString& strChannelId, int nParam, int nWnd)
+{
+    m_pRealMonitorWnd->SetModuleName(kPreviewModuleName);
+    m_pRealMonitorWnd->OpenVideo(strChannelId, kStreamMain, nParam, nWnd, true, false, QString(), false, QString(),
+                                 QString(), QString(), false);
+}
+
+void QPyrandelCtrl::ShowChannelOffline(int nWnd, const QString& strChannelName)
+{
+    m_pRealMonitorWnd->ShowWndText(nWnd, tr("Channel %1 is offline!").arg(strChannelName));
+    m_pRealMonitorWnd->SetWndBackground(nWnd, true);
+}
+
+void QPyrandelCtrl::OnUpdatePreviewCount(const QString& strChannelId, bool bAdd)
+{
+    Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
+    if (bAdd)
+        playInfo.IncreasePreviewCount(strChannelId, kPreviewCountType);
+    else
+        playInfo.DecreasePreviewCount(strChannelId, kPreviewCountType);
+    if (!m_pProxyModel)
+        return;
+    const bool bPreview = playInfo.IsRunningPreview(strChannelId, kPreviewCountType);
+    const QModelIndexList listHit = m_pProxyModel->match(m_pProxyModel->index(0, 0), Velmo::TreeRole_ChannelCode,
+                                                         strChannelId, -1, Qt::MatchRecursive | Qt::MatchFixedString);
+    for (const QModelIndex& hit : listHit) {
+        if (hit.isValid())
+            m_pProxyModel->SetPreviewState(hit, bPreview);
+    }
+}
+
+void QPyrandelCtrl::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+}
+
+bool QPyrandelCtrl::GetAlarmMessagesAddress()
+{
+    // The event-center subscription is not wired yet.
+    return false;
+}
+
+} // namespace PyrandelUI

@@ -1,0 +1,55 @@
+#pragma once
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+namespace PyrandelUI {
+
+// Handling state of an alarm; the same numbers travel to and from the platform.
+enum Alarm_DealWith_e
+{
+    Alarm_DealWith_Pending = 1,
+    Alarm_DealWith_Resolve = 2,
+    Alarm_DealWith_Suggestted = 3,
+    Alarm_DealWith_Ingored = 4,
+    Alarm_DealWith_UnProcess = 5,
+};
+
+enum AlarmType_e
+{
+    AlarmType_OverTemperature = 15771,
+    AlarmType_UnderTemperature = 5129,
+};
+
+// One linked video of an alarm.
+struct LinkVideoInfo_t
+{
+    QString strChannelId;
+    int nStreamType = 3;
+    QString strStartTime;     // "yyyy-MM-dd hh:mm:ss"
+    QString strEndTime;
+    int nRecordSource = 1;
+    int nRecordTime = 0;      // seconds recorded after the alarm
+    int nPreRecordTime = 0;   // seconds recorded before the alarm
+};
+
+// One alarm as the page keeps it for its whole life.
+struct AlarmInfo_t
+{
+    QString strAlarmCode;
+    int nAlarmType = 0;
+    QString strAlarmType;
+    QString strAlarmTime;     // local time, "yyyy-MM-dd hh:mm:ss"
+    double dAlarmTime = 0;    // seconds since 1970
+    QString strDeviceName;
+    QString strChannelName;
+    QString strTemperature;
+    QList<LinkVideoInfo_t> vecLinkVideo;
+    QList<QString> vecLinkRealMonitor;
+    QList<QString> vecPicPath;
+    QList<int> vecPlanId;
+};
+
+} // namespace PyrandelUI
+
+Q_DECLARE_METATYPE(PyrandelUI::Alarm_DealWith_e)

@@ -1,0 +1,240 @@
+// The monitor page against recording services and a recording live window: tree double-click rules,
+// preview marks and the platform connection state.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "CPyrandelSortFilterProxyModel.h"
+#include "RecordingLiveWindow.h"
+#include "RecordingServices.h"
+#include "idrel/CLoginParam.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "rurav/KvSingleton.h"
+#include "ui/QPyrandelCtrl.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/TreeRoles.h"
+#include "velmo/tagTreeItemType.h"
+
+using namespace PyrandelUI;
+
+namespace {
+
+Quorin::DeviceInfo Device(const std::string& strCode, int nOnline, int nParam = 0)
+{
+    Quorin::DeviceInfo device;
+    device.strCode = device.strDeviceId = strCode;
+    device.strName = "Device " + strCode;
+    device.nType = 1;
+    device.nOnline = nOnline;
+    device.nParam = nParam;
+    return device;
+}
+
+Quorin::ChannelInfo Channel(const std::string& strCode, int nOnline)
+{
+    Quorin::ChannelInfo channel;
+    channel.strCode = channel.strChannelId = strCode;
+    channel.strName = "Cam " + strCode;
+    channel.nOnline = nOnline;
+    channel.nKind = 1026;
+    channel.nType = 1;
+    return channel;
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int nTimeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < nTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+class PageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Three online channels; a second channel offline; an offline device.
+        m_services.m_group.AddDevice(Device("D1", 1, 7), {Channel("C1a", 1), Channel("C1b", 1), Channel("C1c", 1)});
+        m_services.m_group.AddDevice(Device("D2", 1), {Channel("C2a", 1), Channel("C2b", 0)});
+        m_services.m_group.AddDevice(Device("D3", 0), {Channel("C3a", 0)});
+
+        m_pProxy = new CPyrandelSortFilterProxyModel(nullptr, Velmo::TreeRole_Group);
+        m_pProxy->SetUnitFilter(Velmo::tagTreeItemType(1));
+        m_pProxy->SetChnlFilter(Velmo::tagTreeItemType(1) | Velmo::tagTreeItemType(4));
+
+        m_pPage = new QPyrandelCtrl(nullptr);
+        m_pWnd = new Fakes::CRecordingLiveWindow(nullptr, 1);
+        m_pPage->UseLiveWindow(m_pWnd);
+        m_pPage->Init(&m_registry);
+        m_pPage->AttachLiveWindow();
+        m_pPage->SetProxyModel(m_pProxy);
+        m_pPage->LoadDeviceTree();
+        m_pWnd->m_listCall.clear();
+    }
+
+    void TearDown() override
+    {
+        m_pPage->Uninit();
+        delete m_pPage;
+        delete m_pProxy;
+    }
+
+    QModelIndex Find(int nRole, const QString& strCode) const
+    {
+        const QModelIndexList list =
+            m_pProxy->match(m_pProxy->index(0, 0), nRole, strCode, 1, Qt::MatchRecursive | Qt::MatchFixedString);
+        return list.isEmpty() ? QModelIndex() : list.first();
+    }
+    QModelIndex FindDevice(const QString& strCode) const { return Find(Velmo::TreeRole_DeviceCode, strCode); }
+    QModelIndex FindChannel(const QString& strCode) const { return Find(Velmo::TreeRole_ChannelCode, strCode); }
+
+    QStringList CellCalls() const
+    {
+        return m_pWnd->CallsStartingWith(
+            {"SetSplitInfo", "SetModuleName", "OpenVideo", "ShowWndText", "SetWndBackground"});
+    }
+
+    Fakes::CFakeServices m_services;
+    Orvex::CInterfaceSetManager m_registry;
+    CPyrandelSortFilterProxyModel* m_pProxy = nullptr;
+    QPyrandelCtrl* m_pPage = nullptr;
+    Fakes::CRecordingLiveWindow* m_pWnd = nullptr;
+};
+
+QString Open(const QString& strChannel, int nParam, int nWnd)
+{
+    return QString("OpenVideo(%1,1,%2,%3,1,0,'',0,'','','',0)").arg(strChannel).arg(nParam).arg(nWnd);
+}
+
+} // namespace
+
+TEST_F(PageTest, InitPreparesLiveWindowAndRegistersWithLogin)
+{
+    Fakes::CRecordingLiveWindow* pWnd = new Fakes::CRecordingLiveWindow(nullptr, 1);
+    QPyrandelCtrl page;
+    page.UseLiveWindow(pWnd);
+    page.Init(&m_registry);
+    page.AttachLiveWindow();
+    EXPECT_EQ(pWnd->m_listCall, QStringList({"SetUseType(7)", "Init(2)", "InitLogic"}));
+    EXPECT_TRUE(m_services.m_login.m_observable.Has(&page));
+    page.Uninit();
+    EXPECT_FALSE(m_services.m_login.m_observable.Has(&page));
+    EXPECT_TRUE(pWnd->m_listCall.contains("Uninit"));
+}
+
+struct DoubleClickCase
+{
+    const char* szName;
+    bool bDevice;
+    const char* szCode;
+    QStringList listExpected;
+};
+
+class PageDoubleClickTest : public PageTest, public ::testing::WithParamInterface<DoubleClickCase>
+{
+};
+
+TEST_P(PageDoubleClickTest, OpensTheRightCells)
+{
+    const DoubleClickCase& c = GetParam();
+    const QModelIndex index = c.bDevice ? FindDevice(c.szCode) : FindChannel(c.szCode);
+    ASSERT_TRUE(index.isValid()) << c.szCode << " is not in the tree";
+    m_pPage->OnTreeDoubleClicked(index);
+    EXPECT_EQ(CellCalls(), c.listExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TreeRules, PageDoubleClickTest,
+    ::testing::Values(
+        DoubleClickCase{"OfflineDeviceDoesNothing", true, "D3", {}},
+        DoubleClickCase{"OfflineChannelDoesNothing", false, "C2b", {}},
+        DoubleClickCase{"DeviceOpensFirstTwoChannels", true, "D1",
+                        {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0), "SetModuleName(002001)",
+                         Open("C1b", 7, 1)}},
+        DoubleClickCase{"DeviceStopsAtOfflineSecondChannel", true, "D2",
+                        {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
+                         "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}},
+        DoubleClickCase{"ChannelOpensEveryChannelOfItsDevice", false, "C1b",
+                        {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0), "SetModuleName(002001)",
+                         Open("C1b", 7, 1), "SetModuleName(002001)", Open("C1c", 7, 2)}},
+        DoubleClickCase{"ChannelStopsAtFirstOfflineChannel", false, "C2a",
+                        {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
+                         "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}}),
+    [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return std::string(info.param.szName); });
+
+TEST_F(PageTest, InvalidIndexDoesNothing)
+{
+    m_pPage->OnTreeDoubleClicked(QModelIndex());
+    EXPECT_TRUE(CellCalls().isEmpty());
+}
+
+TEST_F(PageTest, PreviewMarkFollowsHostCount)
+{
+    Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
+    const QModelIndex channel = FindChannel("C1c");
+    ASSERT_TRUE(channel.isValid());
+
+    m_pPage->OnUpdatePreviewCount("C1c", true);
+    m_pPage->OnUpdatePreviewCount("C1c", true);
+    m_pPage->OnUpdatePreviewCount("C1c", false);
+    EXPECT_TRUE(playInfo.IsRunningPreview("C1c", 1));
+    EXPECT_EQ(FindChannel("C1c").data(Velmo::TreeRole_BusinessStatus).toInt(), 2);
+
+    m_pPage->OnUpdatePreviewCount("C1c", false);
+    EXPECT_FALSE(playInfo.IsRunningPreview("C1c", 1));
+    EXPECT_FALSE(FindChannel("C1c").data(Velmo::TreeRole_BusinessStatus).isValid());
+}
+
+TEST_F(PageTest, OpenedCellsMarkTheTreeAndCloseAllClearsIt)
+{
+    Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
+    m_pPage->OnTreeDoubleClicked(FindDevice("D1"));
+    EXPECT_EQ(FindChannel("C1a").data(Velmo::TreeRole_BusinessStatus).toInt(), 2);
+    EXPECT_EQ(FindChannel("C1b").data(Velmo::TreeRole_BusinessStatus).toInt(), 2);
+    EXPECT_FALSE(FindChannel("C1c").data(Velmo::TreeRole_BusinessStatus).isValid());
+
+    m_pPage->CloseAllVideo();
+    EXPECT_TRUE(m_pWnd->m_listCall.contains("CloseAllVideo(0)"));
+    EXPECT_EQ(playInfo.GetPreviewCount("C1a", 1), 0);
+    EXPECT_EQ(playInfo.GetPreviewCount("C1b", 1), 0);
+    EXPECT_FALSE(FindChannel("C1a").data(Velmo::TreeRole_BusinessStatus).isValid());
+}
+
+TEST_F(PageTest, ConnectionStateFromHostThreadIsHandledOnGuiThreadOnce)
+{
+    auto notifyFromHostThread = [this](int nEventType, int nResult) {
+        std::thread hostThread([this, nEventType, nResult] {
+            m_pPage->NotifyObserver(std::make_shared<Idrel::CLoginParam>(nEventType, nResult));
+        });
+        hostThread.join();
+    };
+    const QStringList listDown = {"SetCmsConnected(0)"};
+    const QStringList listDownUp = {"SetCmsConnected(0)", "SetCmsConnected(1)"};
+
+    notifyFromHostThread(3, 0);
+    notifyFromHostThread(3, 0);
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->IsCmsDisconnected(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pWnd->CallsStartingWith({"SetCmsConnected"}), listDown);
+    EXPECT_EQ(m_pWnd->m_pCmsThread, QThread::currentThread());
+
+    notifyFromHostThread(2, 5);  // a failed reconnect changes nothing
+    notifyFromHostThread(2, 0);
+    ASSERT_TRUE(WaitFor([&] { return !m_pPage->IsCmsDisconnected(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pWnd->CallsStartingWith({"SetCmsConnected"}), listDownUp);
+}
+
+TEST_F(PageTest, OtherBusinessIsIgnored)
+{
+    m_pPage->NotifyObserver(std::make_shared<Orvex::BaseParam>(Orvex::Business_Preview, 3, 0));
+    m_pPage->NotifyObserver(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pPage->IsCmsDisconnected());
+}
