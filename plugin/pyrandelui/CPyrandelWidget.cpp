@@ -56,6 +56,11 @@ CPyrandelWidget::~CPyrandelWidget()
     ReleasePage();
 }
 
+QPyrandelCtrl* CPyrandelWidget::GetPage() const
+{
+    return m_pPyrandelCtrl;
+}
+
 std::string CPyrandelWidget::GetName() const
 {
     return kModuleName;

@@ -42,7 +42,7 @@ public:
     // Teardown of the page in the client's order: leave the group manager, Uninit, delete; then the filter.
     void ReleasePage();
 
-    QPyrandelCtrl* GetPage() const { return m_pPyrandelCtrl; }
+    QPyrandelCtrl* GetPage() const;
     CPyrandelSortFilterProxyModel* GetProxyModel() const { return m_pProxyModel; }
 
 signals:

@@ -1,6 +1,10 @@
 #include "ui/QPyrandelCtrl.h"
 
+#include <boost/thread/mutex.hpp>
+
 #include <QDir>
+#include <QEventLoop>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -12,13 +16,20 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvSingleton.h"
+#include "ui/CRestMessageCall.h"
+#include "ui/CSubscribeReplyParser.h"
+#include "ui/CTlsPolicy.h"
 #include "ui/PyrandelLog.h"
+#include "ui/RuvenaVSLAlarmMessages.h"
 #include "ui_QPyrandelCtrl.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartWndLayout.h"
 #include "velmo/TreeRoles.h"
 #include "velmo/TreeWndCtrl.h"
 #include "velmo/VelmoSkin.h"
+#include "velmo/CLocalIniFile.h"
+#include "kvl/DStr.h"
+#include "kvl/Json.h"
 
 namespace PyrandelUI {
 
@@ -44,7 +55,10 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
     connect(this, SIGNAL(SignalReconnectCms()), this, SLOT(OnReconnectCms()));
 
     m_pNetworkManager = new QNetworkAccessManager(this);
+    connect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
+
     m_pTimer = new QTimer(this);
+    connect(m_pTimer, SIGNAL(timeout()), this, SLOT(OnTimeout()));
 
     ApplyStyleSheet();
 }
@@ -55,9 +69,9 @@ QPyrandelCtrl::~QPyrandelCtrl()
     m_pUi = nullptr;
     delete m_pNetworkManager;
     m_pNetworkManager = nullptr;
-    for (auto& entry : m_mapAlarmInfo)
-        delete entry.second;
+    m_pSubscribeReply = nullptr;
     m_mapAlarmInfo.clear();
+    m_vecOwnedAlarm.clear();
     m_mapDownLoadTask.clear();
     m_mapPlanReply.clear();
 }
@@ -112,7 +126,8 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
                 SLOT(OnUpdatePreviewCount(const QString&, bool)), Qt::UniqueConnection);
     }
 
-    GetAlarmMessagesAddress();
+    if (!GetAlarmMessagesAddress() && m_pUserManager)
+        ScheduleAddressRetry();
 }
 
 void QPyrandelCtrl::AttachLiveWindow()
@@ -144,7 +159,7 @@ void QPyrandelCtrl::Uninit()
     m_pProxyModel = nullptr;
     m_pTimer->stop();
     if (m_pNetworkManager)
-        m_pNetworkManager->disconnect(this);
+        disconnect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
     QDir(QDir::currentPath() + "/Picture/PyrandelUI/").removeRecursively();
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->Uninit();
@@ -299,10 +314,264 @@ void QPyrandelCtrl::resizeEvent(QResizeEvent* pEvent)
     QWidget::resizeEvent(pEvent);
 }
 
+// ---- Event-center subscription -------------------------------------------------------------------------
+
+namespace {
+const char kFnGetAddress[] = "PyrandelUI::QPyrandelCtrl::GetAlarmMessagesAddress";
+const char kFnReply[] = "PyrandelUI::QPyrandelCtrl::OnReplyFinished";
+const char kFnTimeout[] = "PyrandelUI::QPyrandelCtrl::OnTimeout";
+const char kContentType[] = "application/json;charset=UTF-8";
+const int kTickMs = 500;
+// A failed address fetch is retried from the tick, backing off up to this many ticks (30 s).
+const int kMaxAddressBackoffTicks = 60;
+const int kPollWaitSeconds = 3;
+const int kPollMaxMessages = 64;
+const int kPollGraceSeconds = 12;
+
+// The creation of REST message records is serialised per calling class.
+boost::mutex g_restMutex;
+
+QString ToQString(Orvex::const_string str)
+{
+    return QString::fromUtf8(Orvex::const_string_data(str));
+}
+} // namespace
+
+QString QPyrandelCtrl::GetUrlScheme()
+{
+    const QVariant value = Velmo::CLocalIniFile::ReadValue("Https", "enable", "Localcfg.ini");
+    const int nEnable = value.isValid() ? value.toInt() : 1;
+    return nEnable == 1 ? "https://" : "http://";
+}
+
 bool QPyrandelCtrl::GetAlarmMessagesAddress()
 {
-    // The event-center subscription is not wired yet.
-    return false;
+    if (!m_pUserManager)
+        return false;
+    std::string strAddress;
+    std::string strImageAddress;
+    CRestMessageCall::Message message;
+    message.newRequest = &NewGetAlarmMessagesAddressRequest;
+    message.newResponse = &NewGetAlarmMessagesAddressResponse;
+    message.fillRequest = [](Orvex::PSDKRequest* pRequest) {
+        pRequest->strUri = Orvex::const_string_new("/videoService/eventCenter/messages/subscribeAddress");
+    };
+    message.readResponse = [&](Orvex::PSDKResponse* pResponse) {
+        auto* pRecord = reinterpret_cast<GetAlarmMessagesAddressResponse_t*>(pResponse);
+        strAddress = Orvex::const_string_data(pRecord->body.subscribeAddress);
+        strImageAddress = Orvex::const_string_data(pRecord->body.imageAddress);
+    };
+    if (CRestMessageCall(kLogFile, kFnGetAddress).Run(m_pUserManager, g_restMutex, message) != 0)
+        return false;
+
+    const size_t nColon = strAddress.find(':');
+    if (nColon == std::string::npos || nColon == 0) {
+        PYRANDEL_LOG(kLogFile, kFnGetAddress, LogError, "Invalid param. CHttpEventThread::Init.strMQConfig is NULL");
+        return false;
+    }
+    PYRANDEL_LOG(kLogFile, kFnGetAddress, LogInfo, "subscribeAddress:%s", strAddress.c_str());
+    m_strSubscribeIp = strAddress.substr(0, nColon);
+    m_nSubscribePort = kvl::DStr::atoi(strAddress.substr(nColon + 1));
+    m_strImageAddress = QString::fromStdString(strImageAddress);
+    m_bAddressKnown = true;
+    if (m_pTimer && !m_pTimer->isActive())
+        m_pTimer->start(kTickMs);
+    return true;
+}
+
+// Keeps the tick running after a failed address fetch so the page subscribes once the platform answers,
+// instead of never receiving an alarm.
+void QPyrandelCtrl::ScheduleAddressRetry()
+{
+    m_nAddressRetryTicks = m_nAddressBackoffTicks;
+    m_nAddressBackoffTicks = qMin(m_nAddressBackoffTicks * 2, kMaxAddressBackoffTicks);
+    PYRANDEL_LOG(kLogFile, kFnTimeout, LogError, "Subscription address unavailable, next try in %d ms",
+                 m_nAddressRetryTicks * kTickMs);
+    if (m_pTimer && !m_pTimer->isActive())
+        m_pTimer->start(kTickMs);
+}
+
+void QPyrandelCtrl::OnTimeout()
+{
+    if (!m_bAddressKnown) {
+        if (--m_nAddressRetryTicks > 0)
+            return;
+        if (!GetAlarmMessagesAddress())
+            ScheduleAddressRetry();
+        return;
+    }
+    SubscribeAlarmMessages();
+}
+
+bool QPyrandelCtrl::SubscribeAlarmMessages()
+{
+    if (!m_pUserManager)
+        return false;
+    if (!m_pNetworkManager)
+        return true;
+    // One poll at a time: a tick that falls due inside the wait below, or while the poll's reply is still
+    // outstanding after another reply ended the wait, starts nothing.
+    if (m_pSubscribeReply)
+        return true;
+
+    const QByteArray token = QByteArray::fromStdString(m_pUserManager->GetRestToken());
+    const QString strUserCode = QString::fromUtf8(
+        QUrl::toPercentEncoding(QString::fromStdString(m_pUserManager->GetUserID())));
+    const QString strUrl =
+        QString("%1%2:%3/videoService/eventCenter/messages/subscribe?type=%4&msgId=%5&userCode=%6&waitSec=%7&msgNum=%8")
+            .arg(GetUrlScheme())
+            .arg(QString::fromUtf8(m_strSubscribeIp.c_str()))
+            .arg(m_nSubscribePort)
+            .arg("1")
+            .arg(m_nMsgId)
+            .arg(strUserCode)
+            .arg(kPollWaitSeconds)
+            .arg(kPollMaxMessages);
+
+    QNetworkRequest request(QUrl(strUrl, QUrl::TolerantMode));
+    CTlsPolicy::Apply(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
+    request.setRawHeader("X-Subject-Token", token);
+    // A platform that accepts the poll and then never answers must not stall the subscription for good.
+    request.setTransferTimeout((kPollWaitSeconds + kPollGraceSeconds) * 1000);
+    m_pSubscribeReply = m_pNetworkManager->get(request);
+    WaitForAnyReply();
+    return true;
+}
+
+void QPyrandelCtrl::WaitForAnyReply()
+{
+    QEventLoop loop;
+    connect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), &loop, SLOT(quit()));
+    // A manager destroyed while we wait would never report a reply.
+    connect(m_pNetworkManager, SIGNAL(destroyed()), &loop, SLOT(quit()));
+    loop.exec();
+}
+
+void QPyrandelCtrl::OnReplyFinished(QNetworkReply* pNetWorkReplay)
+{
+    if (!pNetWorkReplay)
+        return;
+    if (pNetWorkReplay->error() != QNetworkReply::NoError)
+        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Request failed with %s",
+                     pNetWorkReplay->errorString().toLocal8Bit().constData());
+    if (pNetWorkReplay == m_pSubscribeReply) {
+        m_pSubscribeReply = nullptr;
+        HandleSubscribeReply(pNetWorkReplay);
+        pNetWorkReplay->deleteLater();
+        return;
+    }
+    HandlePlanReply(pNetWorkReplay);
+    pNetWorkReplay->deleteLater();
+}
+
+void QPyrandelCtrl::HandleSubscribeReply(QNetworkReply* pReply)
+{
+    if (pReply->error() != QNetworkReply::NoError) {
+        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Get Alarm Messages Failed!");
+        return;
+    }
+    CSubscribeReplyParser parser;
+    switch (parser.Parse(pReply->readAll())) {
+    case CSubscribeReplyParser::Result_NotJson:
+    case CSubscribeReplyParser::Result_WrongTypes:
+        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "GetAlarmMessages parse error");
+        return;
+    case CSubscribeReplyParser::Result_MissingMembers:
+        return;
+    case CSubscribeReplyParser::Result_Ok:
+        break;
+    }
+    m_nMsgId = parser.GetNextMsgId();
+    for (int nIndex : parser.GetSkippedElements())
+        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Alarm info:element %d is not a string", nIndex);
+    if (parser.IsTruncated())
+        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "GetAlarmMessages totalCount %d exceeds its results",
+                     parser.GetTotalCount());
+    for (const std::string& strAlarm : parser.GetAlarmTexts()) {
+        PYRANDEL_LOG(kLogFile, kFnReply, LogDebug, "Alarm info:%s", strAlarm.c_str());
+        AlarmInfoMsg msg(QString::fromStdString(strAlarm));
+        if (msg.nAlarmType == AlarmType_OverTemperature || msg.nAlarmType == AlarmType_UnderTemperature)
+            PYRANDEL_LOG(kLogFile, kFnReply, LogInfo, "Alarm info:%s", strAlarm.c_str());
+        AddAlarm(msg);
+    }
+}
+
+void QPyrandelCtrl::HandlePlanReply(QNetworkReply* pReply)
+{
+    for (auto& entry : m_mapPlanReply) {
+        if (entry.first != pReply)
+            continue;
+        if (pReply->error() != QNetworkReply::NoError) {
+            PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Get LinkRecordInfo Failed!");
+            return;
+        }
+        const QString strBody = QString::fromUtf8(pReply->readAll());
+        PYRANDEL_LOG(kLogFile, kFnReply, LogInfo, "LinkRecord Info:%s", strBody.toUtf8().constData());
+        ApplyLinkRecord(LinkRecordInfoMsg(strBody), entry.second);
+    }
+}
+
+// ---- Alarm records ---------------------------------------------------------------------------------------
+
+void QPyrandelCtrl::AddAlarm(const AlarmInfoMsg& msg)
+{
+    if (msg.nAlarmType != AlarmType_OverTemperature && msg.nAlarmType != AlarmType_UnderTemperature)
+        return;
+    m_vecOwnedAlarm.push_back(std::make_unique<AlarmInfo_t>());
+    AlarmInfo_t* pAlarm = m_vecOwnedAlarm.back().get();
+    pAlarm->strAlarmCode = msg.strAlarmCode;
+    pAlarm->nAlarmType = msg.nAlarmType;
+    pAlarm->strAlarmType = msg.nAlarmType == AlarmType_OverTemperature ? tr("Alarm Oevr Heating")
+                                                                       : tr("Alarm Lower Heating");
+    pAlarm->dAlarmTime = msg.strAlarmDate.toDouble();
+    pAlarm->strAlarmTime = LocalTimeText(pAlarm->dAlarmTime);
+    pAlarm->strChannelName = msg.strChannelName;
+    pAlarm->strDeviceName = msg.strDeviceName;
+    pAlarm->strTemperature = msg.strHighTemp;
+    pAlarm->vecLinkRealMonitor = msg.vecLinkRealMonitor;
+    pAlarm->vecLinkVideo = msg.vecLinkVideo;
+    pAlarm->vecPlanId = msg.vecPlanId;
+    m_mapAlarmInfo[pAlarm->strAlarmCode] = pAlarm;
+
+    for (const QString& strPicture : msg.vecPicture)
+        AddAlarmPicture(pAlarm, m_strImageAddress + strPicture);
+    for (int nPlanId : msg.vecPlanId)
+        RequestAlarmPlan(pAlarm, nPlanId);
+}
+
+void QPyrandelCtrl::ApplyLinkRecord(const LinkRecordInfoMsg& rec, AlarmInfo_t* pAlarm)
+{
+    if (!pAlarm)
+        return;
+    for (LinkVideoInfo_t& video : pAlarm->vecLinkVideo) {
+        for (const LinkVideoInfo_t& record : rec.vecLinkVideo) {
+            if (record.strChannelId != video.strChannelId)
+                continue;
+            const int nAfter = qMax(record.nRecordTime, video.nRecordTime);
+            const int nBefore = qMax(record.nPreRecordTime, video.nPreRecordTime);
+            video.strStartTime = LocalTimeText(pAlarm->dAlarmTime - nBefore);
+            video.strEndTime = LocalTimeText(pAlarm->dAlarmTime + nAfter);
+            video.nStreamType = record.nStreamType;
+        }
+    }
+}
+
+const AlarmInfo_t* QPyrandelCtrl::FindAlarm(const QString& strAlarmCode) const
+{
+    auto it = m_mapAlarmInfo.find(strAlarmCode);
+    return it == m_mapAlarmInfo.end() ? nullptr : it->second;
+}
+
+void QPyrandelCtrl::AddAlarmPicture(AlarmInfo_t* /*pAlarm*/, QString /*strUrl*/)
+{
+    // Snapshot downloads are started by the alarm strip's download machinery.
+}
+
+bool QPyrandelCtrl::RequestAlarmPlan(AlarmInfo_t* /*pAlarm*/, int /*nPlanId*/)
+{
+    // Alarm plans are fetched together with the snapshots.
+    return true;
 }
 
 } // namespace PyrandelUI

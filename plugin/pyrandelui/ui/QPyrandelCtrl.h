@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QModelIndex>
 #include <QWidget>
@@ -54,6 +55,21 @@ public:
     bool IsCmsDisconnected() const { return m_bCmsDisconnected; }
     Lvw::QRealMonitorWnd* GetRealMonitorWnd() const { return m_pRealMonitorWnd; }
 
+    // Event-center subscription.
+    bool GetAlarmMessagesAddress();
+    bool SubscribeAlarmMessages();
+    static QString GetUrlScheme();
+    int GetMsgId() const { return m_nMsgId; }
+    std::string GetSubscribeIp() const { return m_strSubscribeIp; }
+    int GetSubscribePort() const { return m_nSubscribePort; }
+    QString GetImageAddress() const { return m_strImageAddress; }
+
+    // Alarm records (owned by the page for its whole life).
+    void AddAlarm(const AlarmInfoMsg& msg);
+    void ApplyLinkRecord(const LinkRecordInfoMsg& rec, AlarmInfo_t* pAlarm);
+    const AlarmInfo_t* FindAlarm(const QString& strAlarmCode) const;
+    int GetAlarmCount() const { return static_cast<int>(m_mapAlarmInfo.size()); }
+
 signals:
     void SignalReconnectCms();
     void SignalDisconnectCms();
@@ -64,6 +80,8 @@ public slots:
     void OnReconnectCms();
     void OnTreeDoubleClicked(const QModelIndex& index);
     void OnUpdatePreviewCount(const QString& strChannelId, bool bAdd);
+    void OnReplyFinished(QNetworkReply* pNetWorkReplay);
+    void OnTimeout();
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -75,7 +93,12 @@ private:
     void OpenDeviceNode(const QModelIndex& index);
     void OpenChannelInCell(const QString& strChannelId, int nParam, int nWnd);
     void ShowChannelOffline(int nWnd, const QString& strChannelName);
-    bool GetAlarmMessagesAddress();
+    void AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl);
+    bool RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId);
+    void HandleSubscribeReply(QNetworkReply* pReply);
+    void HandlePlanReply(QNetworkReply* pReply);
+    void WaitForAnyReply();
+    void ScheduleAddressRetry();
 
     Ui::QPyrandelCtrl* m_pUi = nullptr;
     bool m_bCmsDisconnected = false;
@@ -96,6 +119,12 @@ private:
     QNetworkReply* m_pSubscribeReply = nullptr;
     std::map<QNetworkReply*, AlarmInfo_t*> m_mapPlanReply;
     QTimer* m_pTimer = nullptr;
+    // Every record the page created, so replaced map entries are still deleted exactly once.
+    std::vector<std::unique_ptr<AlarmInfo_t>> m_vecOwnedAlarm;
+    // Retry of a failed subscription-address fetch: ticks to skip before the next try, and the back-off.
+    bool m_bAddressKnown = false;
+    int m_nAddressRetryTicks = 0;
+    int m_nAddressBackoffTicks = 1;
 };
 
 } // namespace PyrandelUI

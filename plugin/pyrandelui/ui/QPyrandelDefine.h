@@ -50,6 +50,37 @@ struct AlarmInfo_t
     QList<int> vecPlanId;
 };
 
+// One alarm message of the event center, decoded on construction. Text that is not a JSON object leaves
+// every field at its default (type 0, which no caller keeps) and logs the failure.
+class AlarmInfoMsg
+{
+public:
+    explicit AlarmInfoMsg(const QString& strJson);
+
+    QString strAlarmCode;
+    int nAlarmType = 0;
+    QString strAlarmDate;     // seconds since 1970, as text
+    QString strDeviceName;
+    QString strChannelName;
+    QString strHighTemp;
+    QList<LinkVideoInfo_t> vecLinkVideo;
+    QList<QString> vecLinkRealMonitor;
+    QList<int> vecPlanId;
+    QList<QString> vecPicture;  // at most two paths
+};
+
+// The linked recordings of an alarm plan, decoded on construction; empty for text that does not parse.
+class LinkRecordInfoMsg
+{
+public:
+    explicit LinkRecordInfoMsg(const QString& strJson);
+
+    QList<LinkVideoInfo_t> vecLinkVideo;
+};
+
+// "yyyy-MM-dd hh:mm:ss" in local time of a count of seconds since 1970, truncated to unsigned 32 bits.
+QString LocalTimeText(double dSeconds);
+
 } // namespace PyrandelUI
 
 Q_DECLARE_METATYPE(PyrandelUI::Alarm_DealWith_e)

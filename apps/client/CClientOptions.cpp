@@ -1,0 +1,55 @@
+#include "CClientOptions.h"
+
+namespace PyrandelClient {
+
+QString CClientOptions::Usage()
+{
+    return "Usage: pyrandel-client [--server HOST:PORT] [--user NAME] [--password PW] [--workdir DIR]\n"
+           "                       [--module FILE] [--screenshot FILE] [--quit-after SECONDS]\n"
+           "The password may also come from the PYRANDEL_PASSWORD environment variable.\n";
+}
+
+bool CClientOptions::Parse(const QStringList& listArgs)
+{
+    const QByteArray envPassword = qgetenv("PYRANDEL_PASSWORD");
+    if (!envPassword.isEmpty())
+        strPassword = QString::fromUtf8(envPassword);
+    for (int i = 0; i < listArgs.size(); ++i) {
+        const QString& strArg = listArgs.at(i);
+        if (strArg == "--help" || strArg == "-h") {
+            strError = Usage();
+            return false;
+        }
+        if (i + 1 >= listArgs.size()) {
+            strError = QString("missing value after %1\n%2").arg(strArg, Usage());
+            return false;
+        }
+        const QString strValue = listArgs.at(++i);
+        if (strArg == "--server")
+            strServer = strValue;
+        else if (strArg == "--user")
+            strUser = strValue;
+        else if (strArg == "--password")
+            strPassword = strValue;
+        else if (strArg == "--workdir")
+            strWorkDir = strValue;
+        else if (strArg == "--module")
+            strModulePath = strValue;
+        else if (strArg == "--screenshot")
+            strScreenshot = strValue;
+        else if (strArg == "--quit-after") {
+            bool bOk = false;
+            dQuitAfterSeconds = strValue.toDouble(&bOk);
+            if (!bOk || dQuitAfterSeconds < 0) {
+                strError = QString("--quit-after needs a number of seconds, not '%1'").arg(strValue);
+                return false;
+            }
+        } else {
+            strError = QString("unknown option %1\n%2").arg(strArg, Usage());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace PyrandelClient

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the demo: the platform simulator (HTTPS, alarm scenario) and the client with the module.
+# With a display the client opens a window; without one it runs under Xvfb for DEMO_SECONDS (default 30)
+# and saves demo-work/screenshot.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/build.sh build
+
+work="$root/demo-work"
+mkdir -p "$work/sim-data" "$work/client"
+simlog="$work/sim.log"
+: > "$simlog"
+
+"$root/build/bin/pyrandel-platform-sim" --port "${DEMO_PORT:-0}" --data-dir "$work/sim-data" \
+  --scenario "${DEMO_SCENARIO_SECONDS:-6}" > "$simlog" 2> "$work/sim-requests.log" &
+simpid=$!
+trap 'kill $simpid 2>/dev/null || true; wait $simpid 2>/dev/null || true' EXIT
+
+port=""; cert=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^PYRANDEL_SIM_PORT=//p' "$simlog" | head -n1)
+  cert=$(sed -n 's/^PYRANDEL_SIM_CERT=//p' "$simlog" | head -n1)
+  [ -n "$port" ] && [ -n "$cert" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "The simulator did not start; see $simlog and $work/sim-requests.log" >&2
+  exit 1
+fi
+echo "Simulator on https://127.0.0.1:$port (certificate $cert)"
+
+# The client trusts the simulator's self-signed certificate through its local configuration.
+cat > "$work/client/Localcfg.ini" <<INI
+[Https]
+enable=1
+caFile=$cert
+INI
+
+client=("$root/build/bin/pyrandel-client" --server "127.0.0.1:$port" --user admin --workdir "$work/client")
+export PYRANDEL_SKIN_DIR="$root/skin"
+export PYRANDEL_PASSWORD="${DEMO_PASSWORD:-admin123}"
+if [ -n "${DISPLAY:-}" ]; then
+  "${client[@]}"
+else
+  seconds=${DEMO_SECONDS:-30}
+  echo "No display: running headless under Xvfb for $seconds s"
+  xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
+    --screenshot "$work/screenshot.png"
+fi
