@@ -1,0 +1,217 @@
+// The client program and the monitor page against the platform simulator on loopback.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <httplib.h>
+
+#include "SimProcess.h"
+#include "kvl/Json.h"
+#include "orvex/CHostServices.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "ui/QPyrandelCtrl.h"
+#include "velmo/TreeRoles.h"
+
+using PyrandelTest::CSimProcess;
+
+namespace {
+
+template <class Pred>
+bool WaitFor(Pred pred, int nTimeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < nTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return pred();
+}
+
+void WriteLocalConfig(const QString& strDir, const QString& strContent)
+{
+    QFile file(QDir(strDir).filePath("Localcfg.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(strContent.toUtf8());
+}
+
+struct ClientRun
+{
+    int nExit = -1;
+    QString strOutput;
+};
+
+ClientRun RunClient(const QStringList& listArgs, const QString& strPassword = "admin123")
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PYRANDEL_PASSWORD", strPassword);
+    env.insert("PYRANDEL_SKIN_DIR", qEnvironmentVariable("PYRANDEL_SOURCE_DIR") + "/skin");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(qEnvironmentVariable("PYRANDEL_BIN_DIR") + "/pyrandel-client", listArgs);
+    ClientRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.strOutput = QString::fromLocal8Bit(process.readAll());
+    return run;
+}
+
+class ClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString strError;
+        ASSERT_TRUE(m_sim.Start(&strError)) << strError.toStdString();
+    }
+    CSimProcess m_sim;
+    QTemporaryDir m_work;
+};
+
+} // namespace
+
+TEST_F(ClientTest, LogsInOverHttpsAndShowsThePage)
+{
+    WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
+    const QString strShot = m_work.filePath("shot.png");
+    const ClientRun run = RunClient({"--server", m_sim.Server(), "--user", "admin", "--workdir", m_work.path(),
+                                     "--quit-after", "2", "--screenshot", strShot});
+    EXPECT_EQ(run.nExit, 0) << run.strOutput.toStdString();
+    EXPECT_TRUE(run.strOutput.contains("Logged in")) << run.strOutput.toStdString();
+    EXPECT_GT(QFileInfo(strShot).size(), 0);
+}
+
+TEST_F(ClientTest, RefusalsAreClearExitCodes)
+{
+    WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
+    const ClientRun wrong = RunClient({"--server", m_sim.Server(), "--workdir", m_work.path()}, "wrong-password");
+    EXPECT_EQ(wrong.nExit, 3) << wrong.strOutput.toStdString();
+
+    // Without the simulator's certificate in caFile the platform is not trusted.
+    WriteLocalConfig(m_work.path(), "[Https]\nenable=1\n");
+    const ClientRun untrusted = RunClient({"--server", m_sim.Server(), "--workdir", m_work.path()});
+    EXPECT_EQ(untrusted.nExit, 4) << untrusted.strOutput.toStdString();
+
+    const QString strServer = m_sim.Server();
+    m_sim.Stop();
+    WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
+    const ClientRun down = RunClient({"--server", strServer, "--workdir", m_work.path()});
+    EXPECT_EQ(down.nExit, 4) << down.strOutput.toStdString();
+
+    const ClientRun usage = RunClient({"--bogus"});
+    EXPECT_EQ(usage.nExit, 2);
+}
+
+namespace {
+
+// The page in this process, logged in to the simulator through the host services.
+class PageAgainstSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString strError;
+        ASSERT_TRUE(m_sim.Start(&strError)) << strError.toStdString();
+        m_strOldDir = QDir::currentPath();
+        QDir::setCurrent(m_work.path());
+        WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
+        Orvex::CHostServices::Options options;
+        options.session.strWorkDir = m_work.path().toStdString();
+        options.nWatchdogIntervalMs = 500;
+        m_pServices = std::make_unique<Orvex::CHostServices>(options);
+        std::string strMessage;
+        ASSERT_EQ(m_pServices->Start(m_sim.Server().toStdString(), "admin", "admin123", strMessage), 0) << strMessage;
+    }
+    void TearDown() override
+    {
+        if (m_pPage) {
+            m_pPage->Uninit();
+            delete m_pPage;
+        }
+        m_pServices->Stop();
+        QDir::setCurrent(m_strOldDir);
+    }
+
+    void StartPage()
+    {
+        m_pPage = new PyrandelUI::QPyrandelCtrl(nullptr);
+        m_pPage->Init(&m_registry);
+    }
+
+    // Publishes alarms through the simulator's control endpoint.
+    void Publish(const Json::Value& alarms)
+    {
+        httplib::SSLClient client("127.0.0.1", m_sim.Port());
+        client.set_ca_cert_path(m_sim.CertPath().toStdString().c_str());
+        client.enable_server_certificate_verification(true);
+        Json::StreamWriterBuilder builder;
+        auto result = client.Post("/sim/alarms", Json::writeString(builder, alarms), "application/json");
+        ASSERT_TRUE(result) << "publish failed";
+        ASSERT_EQ(result->status, 200) << result->body;
+    }
+
+    static Json::Value Alarm(const std::string& strCode, const char* szType, const std::string& strDevice = "Gate A")
+    {
+        Json::Value alarm;
+        alarm["alarmCode"] = strCode;
+        alarm["alarmType"] = szType;
+        alarm["alarmDate"] = "1700000000";
+        alarm["deviceName"] = strDevice;
+        alarm["channelName"] = "Thermal 1";
+        alarm["info"]["highTemp"] = 38.4;
+        return alarm;
+    }
+
+    CSimProcess m_sim;
+    QTemporaryDir m_work;
+    QString m_strOldDir;
+    std::unique_ptr<Orvex::CHostServices> m_pServices;
+    Orvex::CInterfaceSetManager m_registry;
+    PyrandelUI::QPyrandelCtrl* m_pPage = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageAgainstSimTest, TemperatureAlarmsArriveIntact)
+{
+    StartPage();
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetSubscribePort() == m_sim.Port(); }));
+    // The first poll starts "from now on"; wait until it is held before publishing.
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }));
+
+    Json::Value alarms(Json::arrayValue);
+    alarms.append(Alarm("OVER-1", "15771", "Gate \"North\" \\ 北门"));
+    alarms.append(Alarm("OTHER-1", "5130"));
+    alarms.append(Alarm("UNDER-1", "5129"));
+    Publish(alarms);
+
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->FindAlarm("UNDER-1") != nullptr; }));
+    ASSERT_NE(m_pPage->FindAlarm("OVER-1"), nullptr);
+    EXPECT_EQ(m_pPage->FindAlarm("OVER-1")->strDeviceName, QString::fromUtf8("Gate \"North\" \\ 北门"));
+    EXPECT_EQ(m_pPage->FindAlarm("OVER-1")->strTemperature, "38.4");
+    EXPECT_EQ(m_pPage->FindAlarm("OTHER-1"), nullptr);
+    EXPECT_EQ(m_pPage->GetAlarmCount(), 2);
+}
+
+TEST_F(PageAgainstSimTest, PlatformDownAtStartIsRetried)
+{
+    m_sim.Stop();
+    StartPage();
+    EXPECT_EQ(m_pPage->GetSubscribePort(), -1);
+    QString strError;
+    ASSERT_TRUE(m_sim.Restart(&strError)) << strError.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }, 60000));
+    Publish(Alarm("LATE-1", "15771"));
+    EXPECT_TRUE(WaitFor([&] { return m_pPage->FindAlarm("LATE-1") != nullptr; }));
+}
