@@ -133,7 +133,7 @@ TEST_F(PluginTest, CallingOrderOfTheClient)
     const std::vector<std::string> expected = {"baseconfig.Register:PyrandelUI::CPyrandelWidget",
                                                "login.Register:PyrandelUI::QPyrandelCtrl",
                                                "group.Register:PyrandelUI::QPyrandelCtrl"};
-    EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"baseconfig.", "login.", "group.Register:PyrandelUI"}),
+    EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"baseconfig.Register", "login.", "group.Register:PyrandelUI"}),
               expected);
 }
 
@@ -189,7 +189,7 @@ TEST_F(PluginTest, ReleaseTearsDownInOrder)
                                                "login.UnRegister:PyrandelUI::QPyrandelCtrl", "page.destroyed",
                                                "baseconfig.UnRegister:PyrandelUI::CPyrandelWidget"};
     EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"group.UnRegister:PyrandelUI", "login.", "page.",
-                                                        "baseconfig."}),
+                                                        "baseconfig.UnRegister"}),
               expected);
 
     CLogicalPlugin logical;

@@ -1,6 +1,8 @@
 #include "ui/QPyrandelDefine.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <memory>
 
@@ -35,11 +37,10 @@ int IntOf(const kvl::Json::Value& value)
 
 bool ParseObject(const QString& strJson, kvl::Json::Value& root)
 {
-    const std::string strText = strJson.toStdString();
-    kvl::Json::CharReaderBuilder builder;
-    std::unique_ptr<kvl::Json::CharReader> pReader(builder.newCharReader());
-    std::string strErrors;
-    return pReader->parse(strText.data(), strText.data() + strText.size(), &root, &strErrors) && root.isObject();
+    // Building a reader costs more than reading a small alarm: keep one per thread.
+    thread_local std::unique_ptr<kvl::Json::CharReader> pReader(kvl::Json::CharReaderBuilder().newCharReader());
+    const QByteArray text = strJson.toUtf8();
+    return pReader->parse(text.constData(), text.constData() + text.size(), &root, nullptr) && root.isObject();
 }
 
 const kvl::Json::Value* ArrayMember(const kvl::Json::Value& object, const char* szName)
@@ -60,8 +61,19 @@ const kvl::Json::Value& Member(const kvl::Json::Value& object, const char* szNam
 
 QString LocalTimeText(double dSeconds)
 {
-    const quint32 nSeconds = static_cast<quint32>(static_cast<qint64>(dSeconds));
-    return QDateTime::fromSecsSinceEpoch(nSeconds).toString("yyyy-MM-dd hh:mm:ss");
+    // Truncated to an unsigned 32-bit count like the platform's own clocks. localtime_r rather than QDateTime:
+    // the latter re-reads the time zone on every call, which dominated decoding a poll answer.
+    // Text such as "nan" or "1e300" must not reach an undefined conversion.
+    if (!(dSeconds > -9.0e18 && dSeconds < 9.0e18))
+        dSeconds = 0;
+    const time_t nSeconds = static_cast<time_t>(static_cast<quint32>(static_cast<qint64>(dSeconds)));
+    struct tm local;
+    if (!localtime_r(&nSeconds, &local))
+        return QString();
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return QString::fromLatin1(szText);
 }
 
 AlarmInfoMsg::AlarmInfoMsg(const QString& strJson)
