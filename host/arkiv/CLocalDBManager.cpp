@@ -1,0 +1,8 @@
+#include "arkiv/CLocalDBManager.h"
+
+namespace Arkiv {
+
+CLocalDBManager::CLocalDBManager() = default;
+CLocalDBManager::~CLocalDBManager() = default;
+
+} // namespace Arkiv

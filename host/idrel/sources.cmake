@@ -1,0 +1,3 @@
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CLoginManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CUserManager.cpp)

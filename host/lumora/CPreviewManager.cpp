@@ -1,0 +1,8 @@
+#include "lumora/CPreviewManager.h"
+
+namespace Lumora {
+
+CPreviewManager::CPreviewManager() = default;
+CPreviewManager::~CPreviewManager() = default;
+
+} // namespace Lumora

@@ -1,0 +1,12 @@
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CGlobalDataCenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CHostServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CHttpTransport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CInterfaceSetManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CObserverList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPlatformSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CServiceDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CServiceThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformError.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformReply.cpp)
+

@@ -1,0 +1,144 @@
+#include "quorin/CDeviceDirectory.h"
+
+#include <tuple>
+
+namespace Quorin {
+
+namespace {
+
+const Json::Value& Member(const Json::Value& object, const char* pName)
+{
+    static const Json::Value s_null;
+    if (!object.isObject())
+        return s_null;
+    const Json::Value* pValue = object.find(pName, pName + std::char_traits<char>::length(pName));
+    return pValue != nullptr ? *pValue : s_null;
+}
+
+std::string Text(const Json::Value& object, const char* pName)
+{
+    const Json::Value& value = Member(object, pName);
+    return value.isString() ? value.asString() : std::string();
+}
+
+int Int(const Json::Value& object, const char* pName)
+{
+    const Json::Value& value = Member(object, pName);
+    return value.isInt() ? value.asInt() : 0;
+}
+
+unsigned int UInt(const Json::Value& object, const char* pName)
+{
+    const Json::Value& value = Member(object, pName);
+    return value.isUInt() ? value.asUInt() : 0u;
+}
+
+bool SameChannel(const ChannelInfo& a, const ChannelInfo& b)
+{
+    return std::tie(a.strChannelId, a.strCode, a.strName, a.strDevCode, a.nOnline, a.nKind, a.nType, a.nFlags,
+                    a.nSubStreamRight, a.nIndex)
+           == std::tie(b.strChannelId, b.strCode, b.strName, b.strDevCode, b.nOnline, b.nKind, b.nType, b.nFlags,
+                       b.nSubStreamRight, b.nIndex);
+}
+
+bool SameDevice(const DeviceInfoAll& a, const DeviceInfoAll& b)
+{
+    return std::tie(a.info.strDeviceId, a.info.strCode, a.info.strName, a.info.nType, a.info.nKind, a.info.nOnline,
+                    a.info.nParam, a.vecChannelCode)
+           == std::tie(b.info.strDeviceId, b.info.strCode, b.info.strName, b.info.nType, b.info.nKind, b.info.nOnline,
+                       b.info.nParam, b.vecChannelCode);
+}
+
+} // namespace
+
+bool CDeviceDirectory::FromJson(const Json::Value& data, CDeviceDirectory& directory,
+                                std::vector<std::string>& vecProblem)
+{
+    directory = CDeviceDirectory();
+    const Json::Value& devices = Member(data, "devices");
+    if (!devices.isArray()) {
+        vecProblem.push_back("the answer holds no \"devices\" array");
+        return false;
+    }
+
+    for (Json::ArrayIndex nDevice = 0; nDevice < devices.size(); ++nDevice) {
+        const Json::Value& device = devices[nDevice];
+        DeviceInfoAll entry;
+        entry.info.strCode = Text(device, "code");
+        if (entry.info.strCode.empty()) {
+            vecProblem.push_back("device #" + std::to_string(nDevice) + " has no code; skipped");
+            continue;
+        }
+        if (directory.m_mapDeviceIndex.count(entry.info.strCode) != 0) {
+            vecProblem.push_back("device " + entry.info.strCode + " is listed twice; the first entry is kept");
+            continue;
+        }
+        entry.info.strDeviceId = entry.info.strCode;
+        entry.info.strName = Text(device, "name");
+        entry.info.nType = Int(device, "type");
+        entry.info.nKind = Int(device, "kind");
+        entry.info.nOnline = Int(device, "online");
+        entry.info.nParam = 0;
+
+        const Json::Value& channels = Member(device, "channels");
+        const Json::ArrayIndex nChannels = channels.isArray() ? channels.size() : 0;
+        for (Json::ArrayIndex nChannel = 0; nChannel < nChannels; ++nChannel) {
+            const Json::Value& channel = channels[nChannel];
+            ChannelInfo info;
+            info.strCode = Text(channel, "code");
+            if (info.strCode.empty()) {
+                vecProblem.push_back("channel #" + std::to_string(nChannel) + " of device " + entry.info.strCode
+                                     + " has no code; skipped");
+                continue;
+            }
+            if (directory.m_mapChannel.count(info.strCode) != 0) {
+                vecProblem.push_back("channel " + info.strCode + " is listed twice; the first entry is kept");
+                continue;
+            }
+            info.strChannelId = info.strCode;
+            info.strName = Text(channel, "name");
+            info.strDevCode = entry.info.strCode;
+            info.nOnline = Int(channel, "online");
+            info.nKind = Int(channel, "kind");
+            info.nType = Int(channel, "type");
+            info.nFlags = UInt(channel, "flags");
+            info.nSubStreamRight = Int(channel, "subStreamRight");
+            info.nIndex = static_cast<int>(entry.vecChannelCode.size());
+            entry.vecChannelCode.push_back(info.strCode);
+            directory.m_mapChannel.emplace(info.strCode, info);
+        }
+        directory.m_mapDeviceIndex.emplace(entry.info.strCode, directory.m_vecDevice.size());
+        directory.m_vecDevice.push_back(std::move(entry));
+    }
+    return true;
+}
+
+const ChannelInfo* CDeviceDirectory::FindChannel(const std::string& strCode) const
+{
+    const auto it = m_mapChannel.find(strCode);
+    return it == m_mapChannel.end() ? nullptr : &it->second;
+}
+
+const DeviceInfoAll* CDeviceDirectory::FindDevice(const std::string& strCode) const
+{
+    const auto it = m_mapDeviceIndex.find(strCode);
+    return it == m_mapDeviceIndex.end() ? nullptr : &m_vecDevice[it->second];
+}
+
+bool CDeviceDirectory::operator==(const CDeviceDirectory& other) const
+{
+    if (m_vecDevice.size() != other.m_vecDevice.size() || m_mapChannel.size() != other.m_mapChannel.size())
+        return false;
+    for (size_t n = 0; n < m_vecDevice.size(); ++n) {
+        if (!SameDevice(m_vecDevice[n], other.m_vecDevice[n]))
+            return false;
+    }
+    for (const auto& item : m_mapChannel) {
+        const ChannelInfo* pOther = other.FindChannel(item.first);
+        if (pOther == nullptr || !SameChannel(item.second, *pOther))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Quorin

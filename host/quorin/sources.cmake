@@ -1,0 +1,3 @@
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CDeviceDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGroupManager.cpp)

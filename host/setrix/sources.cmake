@@ -1,0 +1,3 @@
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CBaseConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLocalConfigManager.cpp)

@@ -1,0 +1,2 @@
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CAudioTalkManager.cpp)
