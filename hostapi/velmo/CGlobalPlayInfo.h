@@ -22,18 +22,30 @@ public:
     void DecreaseRemoteRecord(const QString& strChannelId, int nType);
     bool IsRemoteRecord(const QString& strChannelId, int nType) const;
 
-    // The one player whose sound is on; another player taking the sound stops the previous one.
+    // Counts are keyed by channel id and count type (a stream type, or a state such as a pending start);
+    // a channel/type that was never increased counts 0.
+    int GetRemoteRecordCount(const QString& strChannelId, int nType) const;
+
+    // The one player whose sound is on. Saving another instance takes the sound from the previous one:
+    // players play their audio only while GetOpenSoundInstance() is themselves. The forms without an
+    // instance act on the current one; the forms with one act only when it is the current one.
     void SaveOpenSoundPreviewInstance(void* pInstance);
     void SaveOpenSoundPlaybackInstance(void* pInstance);
     void StopSoundWithInstance(void* pInstance);
+    void StopSoundWithInstance();
+    // A player that goes away releases the sound output it holds.
     void DetachComponent(void* pInstance);
+    void DetachComponent();
     void* GetOpenSoundInstance() const;
+    // true when the current sound instance was saved as a playback (false: a preview, or none).
+    bool IsOpenSoundPlayback() const;
 
 private:
     mutable QMutex m_mutex;
     QHash<QString, int> m_hashPreview;        // key: type + '|' + channel id
     QHash<QString, int> m_hashRemoteRecord;
     void* m_pSoundInstance = nullptr;
+    bool m_bSoundPlayback = false;
 };
 
 } // namespace Velmo

@@ -1,0 +1,30 @@
+# RuRAV: the widget kit (dialog frame, styled widgets, message box, notification area, working folder).
+set(RURAV_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/KvDir.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvSortFilterProxyModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvPushButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvRadioButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvTextEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvComboBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvLineEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvCustomSplitter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvCustomDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvMessageBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvNoticeWidget.h
+  ${CMAKE_CURRENT_LIST_DIR}/KvNoticeWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvMessageNotify.cpp
+  ${HOSTAPI_DIR}/rurav/KvSortFilterProxyModel.h
+  ${HOSTAPI_DIR}/rurav/KvPushButton.h
+  ${HOSTAPI_DIR}/rurav/KvRadioButton.h
+  ${HOSTAPI_DIR}/rurav/KvTextEdit.h
+  ${HOSTAPI_DIR}/rurav/KvComboBox.h
+  ${HOSTAPI_DIR}/rurav/KvMenu.h
+  ${HOSTAPI_DIR}/rurav/KvLineEdit.h
+  ${HOSTAPI_DIR}/rurav/KvCustomSplitter.h
+  ${HOSTAPI_DIR}/rurav/KvDialog.h
+  ${HOSTAPI_DIR}/rurav/KvCustomDialog.h
+  ${HOSTAPI_DIR}/rurav/KvMessageNotify.h
+)
+list(APPEND HOST_SOURCES ${RURAV_HOST_SOURCES})

@@ -1,0 +1,24 @@
+# Velmo: skin, style, INI, error texts, play bookkeeping, plugin messages, grid layout and the device tree.
+set(VELMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/VelmoSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLocalIniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CErrorCode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGlobalPlayInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CUIPluginMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartWndLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGroupSortFilterProxyModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBaseSortFilterProxyModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDeviceTreeBuilder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDeviceTreeItemDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/CDeviceTreeItemDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeWndCtrl.cpp
+  ${HOSTAPI_DIR}/velmo/CUIPluginMessage.h
+  ${HOSTAPI_DIR}/velmo/CGroupSortFilterProxyModel.h
+  ${HOSTAPI_DIR}/velmo/CBaseSortFilterProxyModel.h
+  ${HOSTAPI_DIR}/velmo/TreeWndCtrl.h
+)
+list(APPEND HOST_SOURCES ${VELMO_HOST_SOURCES})
+
+# Last fallback of GetSkinPath: the skin of the source tree this library was built from.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/VelmoSkin.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS PYRANDEL_DEFAULT_SKIN_DIR="${PROJECT_SOURCE_DIR}/skin")
