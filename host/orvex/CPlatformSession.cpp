@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -110,7 +111,13 @@ bool ParseJson(const std::string& strText, Json::Value& value)
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
     std::string strErrors;
-    return pReader->parse(strText.data(), strText.data() + strText.size(), &value, &strErrors);
+    try {
+        return pReader->parse(strText.data(), strText.data() + strText.size(), &value, &strErrors);
+    } catch (const std::exception&) {
+        // jsoncpp throws for text nested deeper than its stack limit: a bad reply, not a crash.
+        value = Json::Value();
+        return false;
+    }
 }
 
 std::string MemberText(const Json::Value& object, const char* pName)

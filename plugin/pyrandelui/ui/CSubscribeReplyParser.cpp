@@ -1,5 +1,6 @@
 #include "ui/CSubscribeReplyParser.h"
 
+#include <exception>
 #include <memory>
 
 #include "kvl/Json.h"
@@ -16,8 +17,13 @@ CSubscribeReplyParser::Result CSubscribeReplyParser::Parse(const QByteArray& bod
     kvl::Json::CharReaderBuilder builder;
     std::unique_ptr<kvl::Json::CharReader> pReader(builder.newCharReader());
     std::string strErrors;
-    if (!pReader->parse(body.constData(), body.constData() + body.size(), &root, &strErrors) || !root.isObject())
+    try {
+        if (!pReader->parse(body.constData(), body.constData() + body.size(), &root, &strErrors) || !root.isObject())
+            return Result_NotJson;
+    } catch (const std::exception&) {
+        // jsoncpp throws for text nested deeper than its stack limit.
         return Result_NotJson;
+    }
     if (!root.isMember("nextMsgId") || !root.isMember("totalCount") || !root.isMember("results"))
         return Result_MissingMembers;
     const kvl::Json::Value& nextMsgId = root["nextMsgId"];

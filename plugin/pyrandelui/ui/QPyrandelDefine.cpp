@@ -1,6 +1,7 @@
 #include "ui/QPyrandelDefine.h"
 
 #include <cstdint>
+#include <exception>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -40,7 +41,13 @@ bool ParseObject(const QString& strJson, kvl::Json::Value& root)
     // Building a reader costs more than reading a small alarm: keep one per thread.
     thread_local std::unique_ptr<kvl::Json::CharReader> pReader(kvl::Json::CharReaderBuilder().newCharReader());
     const QByteArray text = strJson.toUtf8();
-    return pReader->parse(text.constData(), text.constData() + text.size(), &root, nullptr) && root.isObject();
+    try {
+        return pReader->parse(text.constData(), text.constData() + text.size(), &root, nullptr) && root.isObject();
+    } catch (const std::exception&) {
+        // jsoncpp throws for text nested deeper than its stack limit: that is text we cannot read.
+        root = kvl::Json::Value();
+        return false;
+    }
 }
 
 const kvl::Json::Value* ArrayMember(const kvl::Json::Value& object, const char* szName)
