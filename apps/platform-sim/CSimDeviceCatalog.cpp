@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <iostream>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -65,13 +66,15 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
         return false;
     }
     m_vecChannels.clear();
-    for (const Json::Value& device : devices) {
+    m_mapChannelIndex.clear();
+    Json::Value tree = devices;  // what the tree answer shows
+    for (Json::Value& device : tree) {
         if (!HasMembers(device, {{"code", true}, {"name", true}, {"type", false}, {"kind", false}, {"online", false}})
             || !device["channels"].isArray()) {
             strError = "a device lacks code, name, type, kind, online or channels";
             return false;
         }
-        for (const Json::Value& channel : device["channels"]) {
+        for (Json::Value& channel : device["channels"]) {
             if (!HasMembers(channel, {{"code", true}, {"name", true}, {"online", false}, {"kind", false},
                                       {"type", false}, {"flags", false}, {"subStreamRight", false}})) {
                 strError = "a channel of " + device["code"].asString() + " lacks a member";
@@ -83,12 +86,75 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_strDeviceName = device["name"].asString();
             entry.m_bOnline = channel["online"].asInt() != 0 && device["online"].asInt() != 0;
             entry.m_nKind = channel["kind"].asInt();
+            entry.m_bSubStream = channel["subStreamRight"].asInt() != 0;
+            if (!ReadBehaviour(channel, entry, strError))
+                return false;
+            if (!m_mapChannelIndex.emplace(entry.m_strCode, m_vecChannels.size()).second) {
+                strError = "channel code " + entry.m_strCode + " appears twice";
+                return false;
+            }
             m_vecChannels.push_back(entry);
         }
     }
     m_tree = Json::Value(Json::objectValue);
-    m_tree["devices"] = devices;
+    m_tree["devices"] = tree;
     return true;
+}
+
+bool CSimDeviceCatalog::ReadBehaviour(Json::Value& channel, SChannel& entry, std::string& strError)
+{
+    Json::Value behaviour;
+    Json::Value dropAfter;
+    channel.removeMember("liveBehaviour", &behaviour);
+    channel.removeMember("dropAfterSeconds", &dropAfter);
+    if (!behaviour.isNull()) {
+        static const ELiveBehaviour s_aAll[] = {ELiveBehaviour::Normal, ELiveBehaviour::Offline,
+                                                ELiveBehaviour::DropsAfter, ELiveBehaviour::NeverAnswers,
+                                                ELiveBehaviour::Refuses};
+        const auto it = std::find_if(std::begin(s_aAll), std::end(s_aAll), [&](ELiveBehaviour e) {
+            return behaviour.isString() && behaviour.asString() == BehaviourName(e);
+        });
+        if (it == std::end(s_aAll)) {
+            strError = "channel " + entry.m_strCode + ": liveBehaviour must be one of normal, offline, dropsAfter, "
+                       "neverAnswers, refuses";
+            return false;
+        }
+        entry.m_eLive = *it;
+    }
+    if (!dropAfter.isNull()) {
+        // Fractions are allowed so that tests need not wait whole seconds.
+        if (!dropAfter.isNumeric() || !(dropAfter.asDouble() > 0.0) || dropAfter.asDouble() > 86400.0) {
+            strError = "channel " + entry.m_strCode + ": dropAfterSeconds must be a number above 0, at most 86400";
+            return false;
+        }
+        entry.m_dDropAfterSec = dropAfter.asDouble();
+    }
+    // One meaning for both ways of saying it: an offline channel never streams, and a channel
+    // that behaves as offline shows as offline in the tree.
+    if (entry.m_eLive == ELiveBehaviour::Offline) {
+        entry.m_bOnline = false;
+        channel["online"] = 0;
+    } else if (!entry.m_bOnline) {
+        entry.m_eLive = ELiveBehaviour::Offline;
+    }
+    return true;
+}
+
+const char* CSimDeviceCatalog::BehaviourName(ELiveBehaviour eBehaviour)
+{
+    switch (eBehaviour) {
+    case ELiveBehaviour::Normal:
+        return "normal";
+    case ELiveBehaviour::Offline:
+        return "offline";
+    case ELiveBehaviour::DropsAfter:
+        return "dropsAfter";
+    case ELiveBehaviour::NeverAnswers:
+        return "neverAnswers";
+    case ELiveBehaviour::Refuses:
+        return "refuses";
+    }
+    return "normal";
 }
 
 bool CSimDeviceCatalog::ReadPlans(const Json::Value& plans, std::string& strError)
@@ -137,11 +203,18 @@ std::vector<int> CSimDeviceCatalog::PlanIds() const
     return vecIds;
 }
 
+const CSimDeviceCatalog::SChannel* CSimDeviceCatalog::FindChannel(const std::string& strCode) const
+{
+    const auto it = m_mapChannelIndex.find(strCode);
+    return it == m_mapChannelIndex.end() ? nullptr : &m_vecChannels[it->second];
+}
+
 std::vector<CSimDeviceCatalog::SChannel> CSimDeviceCatalog::AlarmSources() const
 {
     std::vector<SChannel> vecSources;
-    std::copy_if(m_vecChannels.begin(), m_vecChannels.end(), std::back_inserter(vecSources),
-                 [](const SChannel& c) { return c.m_bOnline && c.m_nKind == kThermalKind; });
+    std::copy_if(m_vecChannels.begin(), m_vecChannels.end(), std::back_inserter(vecSources), [](const SChannel& c) {
+        return c.m_bOnline && c.m_nKind == kThermalKind && c.m_eLive == ELiveBehaviour::Normal;
+    });
     return vecSources;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace PyrandelSim {
@@ -12,20 +13,34 @@ namespace PyrandelSim {
 // the program as a Qt resource) or from a file given by path. Read-only afterwards: thread-safe.
 class CSimDeviceCatalog {
 public:
+    // How a channel answers a live-video request ("liveBehaviour" in the data file).
+    enum class ELiveBehaviour {
+        Normal,        // streams until the client leaves
+        Offline,       // 404: the channel is offline in the tree too
+        DropsAfter,    // streams "dropAfterSeconds", then cuts the answer off
+        NeverAnswers,  // holds the request and sends nothing
+        Refuses,       // 403
+    };
+
+    static constexpr int kThermalKind = 1026;
+    static constexpr double kDefaultDropAfterSec = 8.0;
+
     struct SChannel {
         std::string m_strCode;
         std::string m_strName;
         std::string m_strDeviceName;
-        bool m_bOnline = false;
+        bool m_bOnline = false;           // channel and device both online
         int m_nKind = 0;
+        bool m_bSubStream = true;         // subStreamRight: sub streams may be served
+        ELiveBehaviour m_eLive = ELiveBehaviour::Normal;  // Offline exactly when !m_bOnline
+        double m_dDropAfterSec = kDefaultDropAfterSec;  // for DropsAfter
     };
-
-    static constexpr int kThermalKind = 1026;
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.
     bool Load(const std::string& strPath, std::string& strError);
 
-    // {"devices":[...]} as the device tree answer carries it.
+    // {"devices":[...]} as the device tree answer carries it: the simulator's own members
+    // (liveBehaviour, dropAfterSeconds) left out, channels with liveBehaviour "offline" offline.
     const Json::Value& Tree() const { return m_tree; }
 
     // The plan's {"alarmLinkedRecord":[...]}; false for an unknown plan.
@@ -33,16 +48,25 @@ public:
     std::vector<int> PlanIds() const;
 
     const std::vector<SChannel>& Channels() const { return m_vecChannels; }
-    // Online thermal channels on online devices: where the demo's alarms come from.
+    // The channel with this code; null when there is none.
+    const SChannel* FindChannel(const std::string& strCode) const;
+    // Online thermal channels on online devices that stream normally: where the demo's alarms
+    // come from (the test bench's misbehaving channels stay out of the demo).
     std::vector<SChannel> AlarmSources() const;
+
+    // The name of a behaviour as the data file spells it.
+    static const char* BehaviourName(ELiveBehaviour eBehaviour);
 
 private:
     bool ReadDevices(const Json::Value& devices, std::string& strError);
+    // Reads and then removes the simulator's own members of one channel.
+    static bool ReadBehaviour(Json::Value& channel, SChannel& entry, std::string& strError);
     bool ReadPlans(const Json::Value& plans, std::string& strError);
 
     Json::Value m_tree;
     std::map<int, Json::Value> m_mapPlans;
     std::vector<SChannel> m_vecChannels;
+    std::unordered_map<std::string, size_t> m_mapChannelIndex;
 };
 
 }  // namespace PyrandelSim

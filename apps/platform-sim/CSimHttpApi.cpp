@@ -77,6 +77,12 @@ void CSimHttpApi::SendEnvelope(httplib::Response& res, int nStatus, int nCode, c
 bool CSimHttpApi::CheckToken(const httplib::Request& req, httplib::Response& res, bool bPercentEncoded,
                              std::string* pUserName) const
 {
+    return CheckSession(m_platform.Sessions(), req, res, bPercentEncoded, pUserName);
+}
+
+bool CSimHttpApi::CheckSession(const CSimSessions& sessions, const httplib::Request& req, httplib::Response& res,
+                               bool bPercentEncoded, std::string* pUserName)
+{
     if (!req.has_header(kTokenHeader)) {
         SendEnvelope(res, 401, kCodeBadToken, "missing X-Subject-Token");
         return false;
@@ -86,7 +92,7 @@ bool CSimHttpApi::CheckToken(const httplib::Request& req, httplib::Response& res
     // right with versions that do not. Tokens never hold '%', so a second pass changes nothing.
     if (bPercentEncoded)
         strToken = QByteArray::fromPercentEncoding(QByteArray::fromStdString(strToken)).toStdString();
-    if (!m_platform.Sessions().Find(strToken, pUserName)) {
+    if (!sessions.Find(strToken, pUserName)) {
         SendEnvelope(res, 401, kCodeBadToken, "invalid or expired token");
         return false;
     }

@@ -8,6 +8,7 @@
 namespace PyrandelSim {
 
 class CSimPlatform;
+class CSimSessions;
 
 // The platform's HTTP API: registers one handler per endpoint on a cpp-httplib server and turns
 // requests into calls on CSimPlatform. Handlers run on the server's worker threads.
@@ -36,9 +37,13 @@ public:
                              const Json::Value* pData = nullptr);
     static void SendJson(httplib::Response& res, int nStatus, const Json::Value& body);
 
+    // True when the X-Subject-Token header names a live session of sessions; answers 401/1004
+    // otherwise. bPercentEncoded: the header is percent-decoded first.
+    static bool CheckSession(const CSimSessions& sessions, const httplib::Request& req, httplib::Response& res,
+                             bool bPercentEncoded = false, std::string* pUserName = nullptr);
+
 private:
-    // True when the X-Subject-Token header names a live session; answers 401/1004 otherwise.
-    // bPercentEncoded: the header is percent-decoded first (alarm-plan requests encode it).
+    // CheckSession on this platform's sessions (alarm-plan requests percent-encode the token).
     bool CheckToken(const httplib::Request& req, httplib::Response& res, bool bPercentEncoded,
                     std::string* pUserName = nullptr) const;
     static bool ParseBody(const httplib::Request& req, httplib::Response& res, Json::Value& body);

@@ -10,6 +10,7 @@ namespace PyrandelSim {
 namespace {
 
 constexpr int kMaxPictureSide = 8192;
+constexpr int kMaxFps = 30;
 
 }  // namespace
 
@@ -48,6 +49,8 @@ bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& st
         {"--subscribe-address", [this](const std::string& s) { m_strSubscribeAddress = s; return !s.empty(); }},
         {"--image-address", [this](const std::string& s) { m_strImageAddress = s; return !s.empty(); }},
         {"--picture-size", [this](const std::string& s) { return ParseSize(s, m_nPictureWidth, m_nPictureHeight); }},
+        {"--fps", [this](const std::string& s) { return ParseInt(s, 1, kMaxFps, m_nFps); }},
+        {"--devices", [this](const std::string& s) { m_strDevicesFile = s; return !s.empty(); }},
     };
 
     for (size_t i = 0; i < vecArgs.size(); ++i) {
@@ -103,6 +106,8 @@ std::string CSimOptions::Usage()
            "  --subscribe-address HOST:PORT   event center address to announce\n"
            "  --image-address URL  picture server address to announce\n"
            "  --picture-size WxH   size of generated snapshots (default 1920x1080)\n"
+           "  --fps N              frames per second of live and recorded video (1 to 30, default 10)\n"
+           "  --devices FILE       device catalog to serve instead of the built-in one\n"
            "  --help               this text\n";
 }
 

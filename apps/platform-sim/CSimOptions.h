@@ -19,6 +19,8 @@ public:
     std::string m_strImageAddress;         // empty: our own SCHEME://HOST:PORT
     int m_nPictureWidth = 1920;
     int m_nPictureHeight = 1080;
+    int m_nFps = 10;                       // frames per second of live and recorded video
+    std::string m_strDevicesFile;          // empty: the built-in device catalog
     bool m_bHelp = false;
 
     // Reads the arguments after the program name. On a bad argument returns false and says why.

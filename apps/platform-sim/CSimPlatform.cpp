@@ -55,9 +55,9 @@ CSimPlatform::CSimPlatform(QSize pictureSize)
 {
 }
 
-bool CSimPlatform::Load(const std::string& strAccountsFile, std::string& strError)
+bool CSimPlatform::Load(const std::string& strAccountsFile, const std::string& strDevicesFile, std::string& strError)
 {
-    return m_accounts.Load(strAccountsFile, strError) && m_catalog.Load(std::string(), strError);
+    return m_accounts.Load(strAccountsFile, strError) && m_catalog.Load(strDevicesFile, strError);
 }
 
 std::string CSimPlatform::Describe(const Json::Value& alarm)

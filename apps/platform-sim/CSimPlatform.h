@@ -29,8 +29,9 @@ public:
 
     explicit CSimPlatform(QSize pictureSize);
 
-    // Reads (or creates) the accounts file and loads the built-in device catalog.
-    bool Load(const std::string& strAccountsFile, std::string& strError);
+    // Reads (or creates) the accounts file and loads the device catalog: strDevicesFile, or the
+    // built-in one when that is empty.
+    bool Load(const std::string& strAccountsFile, const std::string& strDevicesFile, std::string& strError);
 
     // Publishes one alarm message object, or an array of them, in order: fills a missing
     // alarmCode ("ALM-<n>") and alarmDate (now, seconds as a string), books each alarm as

@@ -5,6 +5,8 @@
 #include "CSimPlatform.h"
 #include "CSimRandom.h"
 #include "CSimScenario.h"
+#include "CSimStreamHub.h"
+#include "CSimVideoApi.h"
 
 #include <httplib.h>
 
@@ -19,8 +21,9 @@ namespace PyrandelSim {
 
 namespace {
 
-// Held long polls each keep a worker for up to a minute; the pool must outnumber them.
-constexpr size_t kWorkerThreads = 64;
+// Held long polls each keep a worker for up to a minute and video streams for as long as they
+// run; the pool must outnumber them (a client may fill a 64-cell grid and open more elsewhere).
+constexpr size_t kWorkerThreads = 192;
 // Longer than the longest poll hold, so a held request's connection is never cut.
 constexpr time_t kKeepAliveSec = 75;
 constexpr size_t kKeepAliveRequests = 1000;
@@ -130,7 +133,7 @@ bool CSimServer::Start(std::string& strError)
         return false;
     }
     m_pPlatform = std::make_unique<CSimPlatform>(QSize(m_options.m_nPictureWidth, m_options.m_nPictureHeight));
-    if (!m_pPlatform->Load(m_options.AccountsFile(), strError) || !CreateServer(strError)) {
+    if (!m_pPlatform->Load(m_options.AccountsFile(), m_options.m_strDevicesFile, strError) || !CreateServer(strError)) {
         m_pServer.reset();
         return false;
     }
@@ -148,6 +151,10 @@ bool CSimServer::Start(std::string& strError)
         m_options.m_strImageAddress.empty() ? m_options.Scheme() + "://" + strOwnAddress : m_options.m_strImageAddress;
     addresses.m_strSubscribePassword = CSimRandom::Hex(16);
     m_pApi = std::make_unique<CSimHttpApi>(*m_pPlatform, addresses);
+    m_pStreams = std::make_unique<CSimStreamHub>();
+    m_pVideo = std::make_unique<CSimVideoApi>(*m_pPlatform, *m_pStreams, m_options.m_nFps);
+    // Routes match in the order they were added; the API ends with a catch-all for pictures.
+    m_pVideo->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop
@@ -179,6 +186,8 @@ void CSimServer::Stop()
         m_pScenario->Stop();
     if (m_pPlatform)
         m_pPlatform->Events().Shutdown();
+    if (m_pStreams)
+        m_pStreams->Shutdown();
     if (m_pServer)
         m_pServer->stop();
     if (m_threadListen.joinable())

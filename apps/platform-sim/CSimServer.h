@@ -17,6 +17,8 @@ class CSimCertificate;
 class CSimHttpApi;
 class CSimPlatform;
 class CSimScenario;
+class CSimStreamHub;
+class CSimVideoApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -31,7 +33,8 @@ public:
 
     // False with a reason when the data folder, the certificate or the port cannot be used.
     bool Start(std::string& strError);
-    // Releases held long polls, stops the scenario and the server; returns when all have ended.
+    // Releases held long polls, ends video streams and held video requests, stops the scenario
+    // and the server; returns when all have ended.
     void Stop();
 
     int Port() const { return m_nPort; }
@@ -39,6 +42,8 @@ public:
     std::string CertificatePath() const;
     const CSimOptions& Options() const { return m_options; }
     CSimPlatform& Platform() { return *m_pPlatform; }
+    // Running video streams and held video requests; valid after a successful Start.
+    CSimStreamHub& Streams() { return *m_pStreams; }
 
 private:
     bool CreateServer(std::string& strError);
@@ -51,6 +56,8 @@ private:
     std::unique_ptr<CSimCertificate> m_pCertificate;
     std::unique_ptr<httplib::Server> m_pServer;
     std::unique_ptr<CSimHttpApi> m_pApi;
+    std::unique_ptr<CSimStreamHub> m_pStreams;
+    std::unique_ptr<CSimVideoApi> m_pVideo;
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};

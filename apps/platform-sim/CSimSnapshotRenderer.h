@@ -33,8 +33,10 @@ public:
 
     QSize Size() const { return m_size; }
 
-private:
+    // The false-colour palette thermal cameras show: 0 cold (black-blue) to 1 hot (white).
     static QColor Heat(double dLevel);
+
+private:
     void PaintBackground(QPainter& painter, uint32_t nSeed) const;
     void PaintPerson(QPainter& painter, const SScene& scene, QPointF& face) const;
     void PaintOverlay(QPainter& painter, const SScene& scene, const QPointF& face) const;

@@ -1,4 +1,5 @@
 // The device tree, alarm plans and the address answer the client builds its page from.
+#include "CSimPlatform.h"
 #include "CSimTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,52 @@ TEST_F(CatalogTest, TreeHasTheDocumentedShape)
     ASSERT_EQ(hall["channels"].size(), 2u);
     EXPECT_EQ(hall["channels"][0]["online"].asInt(), 1);
     EXPECT_EQ(hall["channels"][1]["online"].asInt(), 0);
+}
+
+TEST_F(CatalogTest, TestBenchAndOfflineChannelsBehaveAsNamed)
+{
+    Json::Value bench;
+    for (const Json::Value& device : Tree()) {
+        for (const Json::Value& channel : device["channels"])
+            EXPECT_FALSE(channel.isMember("liveBehaviour") || channel.isMember("dropAfterSeconds"))
+                << "the simulator's own members stay out of the tree";
+        if (device["name"].asString() == "Test bench")
+            bench = device;
+    }
+    ASSERT_TRUE(bench.isObject());
+    EXPECT_EQ(bench["online"].asInt(), 1);
+    EXPECT_EQ(bench["kind"].asInt(), 1026);
+    ASSERT_EQ(bench["channels"].size(), 3u);
+    const char* const aNames[] = {"Drop after 8 s", "Never answers", "Refused"};
+    for (Json::ArrayIndex i = 0; i < 3; ++i) {
+        const Json::Value& channel = bench["channels"][i];
+        EXPECT_EQ(channel["name"].asString(), aNames[i]);
+        EXPECT_EQ(channel["online"].asInt(), 1);
+        EXPECT_EQ(channel["kind"].asInt(), 1026);
+    }
+    for (const auto& source : m_harness.Server().Platform().Catalog().AlarmSources())
+        EXPECT_NE(source.m_strCode.rfind(bench["code"].asString() + "$", 0), 0u) << "no demo alarms from the bench";
+
+    // The answers that come at once; the drop and the hold are tested with a quicker catalog.
+    struct SCase {
+        std::string m_strChannel;
+        int m_nStatus;
+        const char* m_szDesc;
+    };
+    const SCase aCases[] = {
+        {bench["channels"][2]["code"].asString(), 403, "stream refused"},
+        {"1000004$1$0$0", 404, "channel offline"},  // Dock thermal
+        {"1000005$1$0$1", 404, "channel offline"},  // Hall C thermal 2
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.m_strChannel);
+        const auto res = m_harness.Get("/videoService/media/live?stream=1&channel=" + test.m_strChannel, m_strToken);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, test.m_nStatus);
+        const Json::Value body = CSimTestHarness::ParseJson(res->body);
+        EXPECT_EQ(body["code"].asInt(), 1000 + test.m_nStatus);
+        EXPECT_EQ(body["desc"].asString(), test.m_szDesc);
+    }
 }
 
 TEST_F(CatalogTest, PlansNameChannelsOfTheTree)

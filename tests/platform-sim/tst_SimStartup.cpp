@@ -28,7 +28,7 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues)
     CSimOptions options;
     std::string strError;
     ASSERT_TRUE(options.Parse({"--port", "0", "--http", "--bind", "0.0.0.0", "--data-dir=/tmp/x", "--scenario", "5",
-                               "--picture-size", "640x360"},
+                               "--picture-size", "640x360", "--fps", "25", "--devices", "/tmp/d.json"},
                               strError))
         << strError;
     EXPECT_EQ(options.m_nPort, 0);
@@ -38,16 +38,21 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues)
     EXPECT_EQ(options.m_nScenarioSec, 5);
     EXPECT_EQ(options.m_nPictureWidth, 640);
     EXPECT_EQ(options.m_nPictureHeight, 360);
+    EXPECT_EQ(options.m_nFps, 25);
+    EXPECT_EQ(options.m_strDevicesFile, "/tmp/d.json");
     EXPECT_EQ(options.PublicHost(), "127.0.0.1") << "a wildcard bind is announced as loopback";
 
     const CSimOptions defaults;
     EXPECT_EQ(defaults.m_nPort, 8443);
     EXPECT_FALSE(defaults.m_bHttp);
     EXPECT_EQ(defaults.PublicHost(), "127.0.0.1");
+    EXPECT_EQ(defaults.m_nFps, 10);
+    EXPECT_TRUE(defaults.m_strDevicesFile.empty()) << "the built-in catalog";
 
     const std::vector<std::vector<std::string>> vecBad = {
         {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--scenario", "-1"},
         {"--picture-size", "0x10"}, {"--picture-size", "640"}, {"--verbose"}, {"--http=1"},
+        {"--fps", "0"}, {"--fps", "31"}, {"--fps", "2.5"}, {"--devices", ""},
     };
     for (const auto& vecArgs : vecBad) {
         SCOPED_TRACE(vecArgs[0] + (vecArgs.size() > 1 ? " " + vecArgs[1] : ""));

@@ -130,9 +130,9 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(vecInfo[0].strCode, "1000006$1$0$0");
 
     const auto vecDevice = m_pManager->GetAllDevices();
-    ASSERT_EQ(vecDevice.size(), 6u);
+    ASSERT_EQ(vecDevice.size(), 7u);
     EXPECT_EQ(vecDevice.front().info.strCode, "1000001");
-    EXPECT_EQ(vecDevice.back().info.strCode, "1000006");
+    EXPECT_EQ(vecDevice.back().info.strCode, "1000007");
 }
 
 class GroupManagerOnFakePlatform : public testing::Test
