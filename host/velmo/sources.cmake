@@ -22,3 +22,10 @@ list(APPEND HOST_SOURCES ${VELMO_HOST_SOURCES})
 # Last fallback of GetSkinPath: the skin of the source tree this library was built from.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/VelmoSkin.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PYRANDEL_DEFAULT_SKIN_DIR="${PROJECT_SOURCE_DIR}/skin")
+
+# Download manager: asynchronous HTTP(S) downloads into files (the task class is private to the host).
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CDownLoadManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDownLoadTask.h
+  ${CMAKE_CURRENT_LIST_DIR}/CDownLoadTask.cpp
+  ${HOSTAPI_DIR}/velmo/CDownLoadManager.h)
