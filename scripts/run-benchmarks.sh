@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export PYRANDEL_BIN_DIR=${PYRANDEL_BIN_DIR:-$(pwd)/$dir/bin}
 shopt -s nullglob
 found=0
 for bench in "$dir"/bin/bench_*; do

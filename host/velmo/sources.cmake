@@ -29,3 +29,21 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CDownLoadTask.h
   ${CMAKE_CURRENT_LIST_DIR}/CDownLoadTask.cpp
   ${HOSTAPI_DIR}/velmo/CDownLoadManager.h)
+
+# Cell grid: layout and gesture rules, cells, drawing surfaces with their frame sink and drawing
+# layer, cell toolbars.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartWndDivision.h
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartWndDivision.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartWndGesture.h
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartWndGesture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartVideoCell.h
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartVideoCell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSurfaceDC.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFrameSink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoSurface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoWndToolBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSmartVideoWnd.cpp
+  ${HOSTAPI_DIR}/velmo/CVideoSurface.h
+  ${HOSTAPI_DIR}/velmo/CVideoWndToolBar.h
+  ${HOSTAPI_DIR}/velmo/CSmartVideoWnd.h)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "kvl/Json.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"
 #include "velmo/TreeRoles.h"
 
@@ -214,4 +217,65 @@ TEST_F(PageAgainstSimTest, PlatformDownAtStartIsRetried)
     ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }, 60000));
     Publish(Alarm("LATE-1", "15771"));
     EXPECT_TRUE(WaitFor([&] { return m_pPage->FindAlarm("LATE-1") != nullptr; }));
+}
+
+namespace {
+// Labels in the strip's picture row (the placeholder counts as one while the strip is empty).
+int StripLabelCount(PyrandelUI::QPyrandelCtrl* pPage)
+{
+    QWidget* pRow = pPage->GetAlarmPic()->findChild<QWidget*>("m_wgExceptionPic");
+    return pRow ? pRow->findChildren<QLabel*>().size() : -1;
+}
+} // namespace
+
+TEST_F(PageAgainstSimTest, PicturesAndPlansOfAnAlarm)
+{
+    StartPage();
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }));
+    EXPECT_EQ(StripLabelCount(m_pPage), 1);
+
+    Json::Value alarm = Alarm("PIC-1", "15771");
+    alarm["alarmPicture"] = "/pictures/PIC-1_a.jpg,/pictures/PIC-1_b.jpg";
+    alarm["planIds"].append(1);
+    Json::Value video;
+    video["channelId"] = "1000001$1$0$0";
+    video["streamType"] = 1;
+    alarm["linkVideoChannels"].append(video);
+    Publish(alarm);
+
+    ASSERT_TRUE(WaitFor([&] {
+        const PyrandelUI::AlarmInfo_t* p = m_pPage->FindAlarm("PIC-1");
+        return p && p->vecPicPath.size() == 2 && !p->vecLinkVideo.value(0).strStartTime.isEmpty();
+    }));
+    const PyrandelUI::AlarmInfo_t* pAlarm = m_pPage->FindAlarm("PIC-1");
+    // Two downloads with consecutive task ids, each a file in the picture folder and a label in the strip.
+    QStringList listSuffix;
+    for (const QString& strPath : pAlarm->vecPicPath) {
+        EXPECT_TRUE(strPath.startsWith(PyrandelUI::QPyrandelCtrl::GetPictureFolder())) << strPath.toStdString();
+        EXPECT_TRUE(QFile::exists(strPath));
+        listSuffix << strPath.section('_', -1);
+    }
+    listSuffix.sort();
+    EXPECT_EQ(listSuffix, QStringList({"0", "1"}));
+    EXPECT_EQ(StripLabelCount(m_pPage), 2);
+
+    // Plan 1 records 10 s before and 30 s after the alarm on this channel.
+    const auto text = [](qint64 n) { return QDateTime::fromSecsSinceEpoch(n).toString("yyyy-MM-dd hh:mm:ss"); };
+    EXPECT_EQ(pAlarm->vecLinkVideo[0].strStartTime, text(1700000000 - 10));
+    EXPECT_EQ(pAlarm->vecLinkVideo[0].strEndTime, text(1700000000 + 30));
+
+    // Handling keeps the tile for "unprocessed" and removes it (labels and files) otherwise.
+    const QList<QString> listFile = pAlarm->vecPicPath;
+    m_pPage->OnDealWithBtnOkClicked("PIC-1", PyrandelUI::Alarm_DealWith_UnProcess, QString());
+    EXPECT_EQ(StripLabelCount(m_pPage), 2);
+    m_pPage->OnDealWithBtnOkClicked("PIC-1", PyrandelUI::Alarm_DealWith_Resolve, QString());
+    EXPECT_EQ(StripLabelCount(m_pPage), 1);  // the placeholder is back
+    for (const QString& strPath : listFile)
+        EXPECT_FALSE(QFile::exists(strPath));
+    EXPECT_NE(m_pPage->FindAlarm("PIC-1"), nullptr);  // the record stays for the page's life
+
+    m_pPage->Uninit();
+    EXPECT_FALSE(QDir(PyrandelUI::QPyrandelCtrl::GetPictureFolder()).exists());
+    delete m_pPage;
+    m_pPage = nullptr;
 }

@@ -206,10 +206,16 @@ TEST(PageAlarmsTest, KeepsOnlyTemperatureAlarmsWithTheirTexts)
     EXPECT_EQ(pOver->strAlarmTime, QDateTime::fromSecsSinceEpoch(1600000000).toString("yyyy-MM-dd hh:mm:ss"));
     EXPECT_EQ(page.FindAlarm("A2")->strAlarmType, "Alarm Lower Heating");
     EXPECT_EQ(page.FindAlarm("A3"), nullptr);
+    // Without a picture server address nothing is downloaded and no folder is made.
+    Json::Value pictured = Alarm("15771");
+    pictured["alarmCode"] = "A4";
+    pictured["alarmPicture"] = "/p/a.jpg,/p/b.jpg";
+    page.AddAlarm(AlarmInfoMsg(Compact(pictured)));
+    EXPECT_FALSE(QDir(QPyrandelCtrl::GetPictureFolder()).exists());
 
     // A repeated code replaces the entry; the old record stays owned (ASan would see a leak or double free).
     page.AddAlarm(AlarmInfoMsg(Compact(over)));
-    EXPECT_EQ(page.GetAlarmCount(), 2);
+    EXPECT_EQ(page.GetAlarmCount(), 3);
     EXPECT_NE(page.FindAlarm("A1"), pOver);
 }
 

@@ -2,6 +2,8 @@
 // interfaces in the client's calling order, against recording services.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QModelIndex>
@@ -162,7 +164,13 @@ TEST_F(PluginTest, HidingThePageClosesItsVideoOnlyForItsOwnName)
                                                           "PD1", 1, Qt::MatchRecursive);
     ASSERT_FALSE(listHit.isEmpty());
     ASSERT_TRUE(QMetaObject::invokeMethod(pPage, "OnTreeDoubleClicked", Q_ARG(QModelIndex, listHit.first())));
+    // The streams' results come from the players' threads; the cells count once their streams are obtained.
+    QElapsedTimer timer;
+    timer.start();
+    while (!(playInfo.IsRunningPreview("PC1", 1) && playInfo.IsRunningPreview("PC2", 1)) && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(playInfo.IsRunningPreview("PC1", 1));
+    ASSERT_TRUE(playInfo.IsRunningPreview("PC2", 1));
 
     EXPECT_FALSE(pWidget->OnNotify(0, QVariant("pyrandelui")));
     EXPECT_TRUE(playInfo.IsRunningPreview("PC1", 1));

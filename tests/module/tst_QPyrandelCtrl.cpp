@@ -14,6 +14,7 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvSingleton.h"
 #include "ui/QPyrandelCtrl.h"
+#include "velmo/CDownLoadManager.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/TreeRoles.h"
 #include "velmo/tagTreeItemType.h"
@@ -237,4 +238,14 @@ TEST_F(PageTest, OtherBusinessIsIgnored)
     m_pPage->NotifyObserver(nullptr);
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_pPage->IsCmsDisconnected());
+}
+
+TEST_F(PageTest, PicturesOnlyComeFromThePictureServer)
+{
+    // The download carries the session token: a picture path that names another host must not be fetched.
+    Velmo::CDownLoadManager* pDownLoad = m_pPage->findChild<Velmo::CDownLoadManager*>();
+    ASSERT_NE(pDownLoad, nullptr);
+    m_pPage->AddAlarm(PyrandelUI::AlarmInfoMsg(
+        R"({"alarmCode":"P1","alarmType":"15771","alarmDate":"1700000000","alarmPicture":"@evil.example/x.jpg,/ok.jpg"})"));
+    EXPECT_EQ(pDownLoad->GetPendingCount(), 1);
 }

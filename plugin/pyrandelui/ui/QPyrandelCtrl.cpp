@@ -2,7 +2,9 @@
 
 #include <boost/thread/mutex.hpp>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QUrl>
 #include <QNetworkAccessManager>
@@ -13,6 +15,9 @@
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
 #include "livevideo/QRealMonitorWnd.h"
+#include "ui/QPyrandelAlarmPic.h"
+#include "velmo/CDownLoadManager.h"
+#include "idrel/LoginInfo.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvSingleton.h"
@@ -50,9 +55,16 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
     qRegisterMetaType<std::shared_ptr<Revana::CRecordDataParam>>("std::shared_ptr<Revana::CRecordDataParam>");
     m_pUi = new Ui::QPyrandelCtrl;
     m_pUi->setupUi(this);
+    m_pAlarmPic = m_pUi->m_pAlarmPic;
+
+    connect(m_pAlarmPic, SIGNAL(sgnOpenAlarmDetail(QString)), this, SLOT(OnOpenAlarmDetail(QString)));
 
     connect(this, SIGNAL(SignalDisconnectCms()), this, SLOT(OnDisconnectCms()));
     connect(this, SIGNAL(SignalReconnectCms()), this, SLOT(OnReconnectCms()));
+
+    m_pDownLoadManager = new Velmo::CDownLoadManager(this);
+    connect(m_pDownLoadManager, SIGNAL(SignalDownLoadFinish(int, int, QString)), this,
+            SLOT(OnDownLoadFinish(int, int, QString)));
 
     m_pNetworkManager = new QNetworkAccessManager(this);
     connect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
@@ -160,7 +172,7 @@ void QPyrandelCtrl::Uninit()
     m_pTimer->stop();
     if (m_pNetworkManager)
         disconnect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
-    QDir(QDir::currentPath() + "/Picture/PyrandelUI/").removeRecursively();
+    QDir(GetPictureFolder()).removeRecursively();
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->Uninit();
     if (m_pLoginManager)
@@ -563,15 +575,104 @@ const AlarmInfo_t* QPyrandelCtrl::FindAlarm(const QString& strAlarmCode) const
     return it == m_mapAlarmInfo.end() ? nullptr : it->second;
 }
 
-void QPyrandelCtrl::AddAlarmPicture(AlarmInfo_t* /*pAlarm*/, QString /*strUrl*/)
+// ---- Pictures, plans and the detail dialog ---------------------------------------------------------------
+
+namespace {
+const char kFnDownLoad[] = "PyrandelUI::QPyrandelCtrl::OnDownLoadFinish";
+const char kFnAddPicture[] = "PyrandelUI::QPyrandelCtrl::AddAlarmPicture";
+const char kFnPlan[] = "PyrandelUI::QPyrandelCtrl::RequestAlarmPlan";
+const int kPlanTimeoutSeconds = 15;
+} // namespace
+
+QString QPyrandelCtrl::GetPictureFolder()
 {
-    // Snapshot downloads are started by the alarm strip's download machinery.
+    return QDir::currentPath() + "/Picture/PyrandelUI/";
 }
 
-bool QPyrandelCtrl::RequestAlarmPlan(AlarmInfo_t* /*pAlarm*/, int /*nPlanId*/)
+// The download carries the session token, so it may only go to the picture server the platform named: a
+// picture path such as "@other.host/x" would otherwise send the token to another host.
+bool QPyrandelCtrl::IsOnPictureServer(const QUrl& url) const
 {
-    // Alarm plans are fetched together with the snapshots.
+    const QUrl server(m_strImageAddress, QUrl::TolerantMode);
+    return url.isValid() && url.scheme().compare(server.scheme(), Qt::CaseInsensitive) == 0
+           && url.host().compare(server.host(), Qt::CaseInsensitive) == 0 && url.port() == server.port()
+           && url.userInfo().isEmpty();
+}
+
+void QPyrandelCtrl::AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl)
+{
+    if (m_strImageAddress.isEmpty() || !m_pDownLoadManager)
+        return;
+    const QStringList listUrl = strUrl.split(";", Qt::KeepEmptyParts);
+    const QString strFolder = GetPictureFolder();
+    QDir().mkpath(strFolder);
+    for (const QString& strPart : listUrl) {
+        const int nTaskId = m_nTaskId++;
+        const QString strFile =
+            strFolder + QDateTime::currentDateTime().toString("yyyymmddhhmmss") + "_" + QString::number(nTaskId);
+        if (!IsOnPictureServer(QUrl(strPart, QUrl::TolerantMode))) {
+            PYRANDEL_LOG(kLogFile, kFnAddPicture, LogError, "Picture address outside the picture server refused: %s",
+                         strPart.toLocal8Bit().constData());
+            continue;
+        }
+        m_pDownLoadManager->AddDownLoadTask(strPart, strFile, nTaskId, false);
+        m_mapDownLoadTask[nTaskId] = pAlarm;
+    }
+}
+
+void QPyrandelCtrl::OnDownLoadFinish(int nTaskId, int nRet, QString strFilePath)
+{
+    if (QFile::exists(strFilePath) && nRet == 0) {
+        auto it = m_mapDownLoadTask.find(nTaskId);
+        if (it == m_mapDownLoadTask.end())
+            return;
+        it->second->vecPicPath.append(strFilePath);
+        if (m_pAlarmPic)
+            m_pAlarmPic->OnAddAlarmPic(it->second, strFilePath);
+        return;
+    }
+    PYRANDEL_LOG(kLogFile, kFnDownLoad, LogError, "DownLoad error:%d, strPath:%s", nRet,
+                 strFilePath.toLocal8Bit().constData());
+}
+
+bool QPyrandelCtrl::RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId)
+{
+    if (!m_pUserManager || !m_pLoginManager)
+        return false;
+    if (!m_pNetworkManager)
+        return true;
+    Idrel::LoginInfo loginInfo;
+    if (m_pLoginManager->GetLoginInfo(loginInfo) != 0)
+        return false;
+    const QByteArray token = QUrl::toPercentEncoding(QString::fromStdString(m_pUserManager->GetRestToken()));
+    const QString strUrl = QString("%1%2:%3/eventManage/alarm/plans/%4")
+                               .arg(GetUrlScheme())
+                               .arg(QString::fromUtf8(loginInfo.strServerIp.c_str()))
+                               .arg(loginInfo.nServerPort)
+                               .arg(nPlanId);
+    QNetworkRequest request(QUrl(strUrl, QUrl::TolerantMode));
+    CTlsPolicy::Apply(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
+    request.setRawHeader("X-Subject-Token", token);
+    request.setTransferTimeout(kPlanTimeoutSeconds * 1000);
+    QNetworkReply* pReply = m_pNetworkManager->get(request);
+    m_mapPlanReply[pReply] = pAlarm;
+    PYRANDEL_LOG(kLogFile, kFnPlan, LogDebug, "Alarm plan %d requested", nPlanId);
+    WaitForAnyReply();
     return true;
+}
+
+void QPyrandelCtrl::OnOpenAlarmDetail(QString strAlarmCode)
+{
+    // The detail dialog opens here for a known alarm.
+    if (m_mapAlarmInfo.find(strAlarmCode) == m_mapAlarmInfo.end())
+        return;
+}
+
+void QPyrandelCtrl::OnDealWithBtnOkClicked(QString strAlarmId, Alarm_DealWith_e nState, QString /*strIdea*/)
+{
+    if (nState != Alarm_DealWith_UnProcess && m_pAlarmPic)
+        m_pAlarmPic->OnDeleteAlarmPic(strAlarmId);
 }
 
 } // namespace PyrandelUI

@@ -13,6 +13,7 @@
 #include "ui/QPyrandelDefine.h"
 
 class QNetworkAccessManager;
+class QUrl;
 class QNetworkReply;
 class QTimer;
 
@@ -23,11 +24,13 @@ class CUserManagerExternal;
 class CLoginManagerExternal;
 }
 namespace Lvw { class QRealMonitorWnd; }
+namespace Velmo { class CDownLoadManager; }
 namespace Ui { class QPyrandelCtrl; }
 
 namespace PyrandelUI {
 
 class CPyrandelSortFilterProxyModel;
+class QPyrandelAlarmPic;
 
 // The body-temperature monitoring page: device tree, live-video window and alarm strip. Owns the alarm
 // records and the machinery that fetches them. GUI thread only, except NotifyObserver (see there).
@@ -54,11 +57,14 @@ public:
 
     bool IsCmsDisconnected() const { return m_bCmsDisconnected; }
     Lvw::QRealMonitorWnd* GetRealMonitorWnd() const { return m_pRealMonitorWnd; }
+    QPyrandelAlarmPic* GetAlarmPic() const { return m_pAlarmPic; }
 
     // Event-center subscription.
     bool GetAlarmMessagesAddress();
     bool SubscribeAlarmMessages();
     static QString GetUrlScheme();
+    // Folder of the downloaded alarm pictures: <working folder>/Picture/PyrandelUI/.
+    static QString GetPictureFolder();
     int GetMsgId() const { return m_nMsgId; }
     std::string GetSubscribeIp() const { return m_strSubscribeIp; }
     int GetSubscribePort() const { return m_nSubscribePort; }
@@ -82,6 +88,9 @@ public slots:
     void OnUpdatePreviewCount(const QString& strChannelId, bool bAdd);
     void OnReplyFinished(QNetworkReply* pNetWorkReplay);
     void OnTimeout();
+    void OnDownLoadFinish(int nTaskId, int nRet, QString strFilePath);
+    void OnOpenAlarmDetail(QString strAlarmCode);
+    void OnDealWithBtnOkClicked(QString strAlarmId, PyrandelUI::Alarm_DealWith_e nState, QString strIdea);
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -94,6 +103,7 @@ private:
     void OpenChannelInCell(const QString& strChannelId, int nParam, int nWnd);
     void ShowChannelOffline(int nWnd, const QString& strChannelName);
     void AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl);
+    bool IsOnPictureServer(const QUrl& url) const;
     bool RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId);
     void HandleSubscribeReply(QNetworkReply* pReply);
     void HandlePlanReply(QNetworkReply* pReply);
@@ -108,7 +118,9 @@ private:
     Orvex::CInterfaceSetManager* m_pInterfaceSetManager = nullptr;
     CPyrandelSortFilterProxyModel* m_pProxyModel = nullptr;
     Lvw::QRealMonitorWnd* m_pRealMonitorWnd = nullptr;
+    QPyrandelAlarmPic* m_pAlarmPic = nullptr;
     QString m_strImageAddress;
+    Velmo::CDownLoadManager* m_pDownLoadManager = nullptr;
     std::atomic<int> m_nTaskId{0};
     std::map<QString, AlarmInfo_t*> m_mapAlarmInfo;
     std::map<int, AlarmInfo_t*> m_mapDownLoadTask;

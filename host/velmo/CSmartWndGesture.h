@@ -1,0 +1,35 @@
+#pragma once
+#include <QPoint>
+#include <QSize>
+
+namespace Velmo {
+
+class CSmartVideoCell;
+
+// What a mouse gesture in a grid cell means, without widgets: which kind of drag a left press turns into
+// for a cell in its current state, and the direction and speed of a mouse-PTZ drag.
+class CSmartWndGesture
+{
+public:
+    enum EDrag {
+        DragNone,     // no left button down
+        DragPending,  // pressed, not moved far enough yet (or nothing to drag)
+        DragPan,      // zoomed cell (also fisheye and split-trace cells, reported with their own signals)
+        DragRange,    // rubber band of a range select
+        DragExchange, // the cell is carried onto another
+        DragPtz       // mouse PTZ
+    };
+
+    // The drag a moved left press becomes, by precedence: zoom, range select, mouse PTZ, fisheye or split
+    // trace, exchange (when enabled), else nothing.
+    static EDrag DragKind(const CSmartVideoCell& cell, bool bExchangeEnable);
+    // Direction of a drag vector (y grows downwards): 1 up, 2 down, 3 left, 4 right, 5 up-left, 6 up-right,
+    // 7 down-left, 8 down-right; 45-degree sectors centred on each. 0 for no movement.
+    static int PtzDirection(const QPoint& ptDelta);
+    // Speed 1..8: the drag's length against half the shorter side of the surface.
+    static int PtzStep(const QPoint& ptDelta, const QSize& sizeSurface);
+    // Whole wheel notches of a delta (120 per notch), at least one in the delta's direction.
+    static int WheelSteps(int nDelta);
+};
+
+} // namespace Velmo

@@ -1,0 +1,421 @@
+#include "ui/QPyrandelAlarmPic.h"
+
+#include <algorithm>
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QSet>
+#include <QSpacerItem>
+
+#include "ui/PyrandelLog.h"
+#include "ui_QPyrandelAlarmPic.h"
+#include "velmo/VelmoSkin.h"
+
+namespace PyrandelUI {
+
+namespace {
+const char kLogFile[] = "UI\\QPyrandelAlarmPic";
+const char kFnAddDefaultPic[] = "PyrandelUI::QPyrandelAlarmPic::AddDefaultPic";
+const char kFnAddAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPic";
+const char kFnDeleteAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnDeleteAlarmPic";
+const char kFnEventFilter[] = "PyrandelUI::QPyrandelAlarmPic::eventFilter";
+
+const char kSkinFolder[] = "PyrandelUI";
+const char kStyleFolder[] = "QPyrandelCtrl";
+const char kDefaultPicFile[] = "pic_no_exception.PNG";
+
+const int kMaxPicWidth = 350;
+const int kNoLimit = 16777215;
+// The picture row is this much lower than the scroll area, the placeholder this much narrower.
+const int kContentsHeightGap = 5;
+const int kDefaultPicWidthGap = 6;
+const int kSpacerWidth = 9797;
+const int kSpacerHeight = 20;
+// The picture row's canvas holds its labels in pages, so that painting and hit-testing look at a page's
+// labels and the list of pages, never at every label of a long shift.
+const int kPageLabels = 32;
+const int kPageWidth = kPageLabels * kMaxPicWidth;
+const int kInitialCanvasWidth = 4 * kPageWidth;
+
+bool HoldsLabel(const AlarmPicItem& item, const QObject* pObject)
+{
+    if (pObject == item.pFirstPicLabel || pObject == item.pSecondPicLabel)
+        return true;
+    return std::any_of(item.vecMorePicLabel.begin(), item.vecMorePicLabel.end(),
+                       [pObject](const QLabel* pLabel) { return pLabel == pObject; });
+}
+
+bool IsTemperatureAlarm(int nAlarmType)
+{
+    return nAlarmType == AlarmType_OverTemperature || nAlarmType == AlarmType_UnderTemperature;
+}
+
+// A JPEG that ends before its end-of-image marker still decodes (the missing rows come out grey), so a
+// download cut short would show as a half-grey tile. The marker must follow the last start-of-scan marker;
+// bytes after it (some cameras append their own data) are allowed.
+bool IsTruncatedJpeg(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xFF\xD8"))
+        return false;
+    const int nLastScan = bytes.lastIndexOf("\xFF\xDA");
+    const int nLastEnd = bytes.lastIndexOf("\xFF\xD9");
+    return nLastScan < 0 || nLastEnd < nLastScan;
+}
+
+// Decodes the bytes straight to the size they are shown at when the reader can tell their size; a null
+// image otherwise.
+QImage ReadScaled(const QByteArray& bytes, const QSize& sizeBox, qreal dDpr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize sizeSource = reader.size();
+    if (!sizeSource.isValid())
+        return QImage();
+    if (sizeBox.isValid()) {
+        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
+        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
+        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
+        if (sizeDevice != sizeSource)
+            reader.setScaledSize(sizeDevice);
+    }
+    return reader.read();
+}
+} // namespace
+
+QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
+    : QWidget(parent)
+{
+    ui = new Ui::QPyrandelAlarmPic;
+    ui->setupUi(this);
+    CreatePicRow();
+    AddDefaultPic();
+    setObjectName("QPyrandelAlarmPic");
+    ApplyStyleSheet();
+}
+
+QPyrandelAlarmPic::~QPyrandelAlarmPic()
+{
+    delete ui;
+    ui = nullptr;
+    for (auto& entry : m_mapAlarmPic) {
+        AlarmPicItem& item = entry.second;
+        delete item.pFirstPicLabel;
+        delete item.pSecondPicLabel;
+        qDeleteAll(item.vecMorePicLabel);
+    }
+    m_mapAlarmPic.clear();
+    m_listPicLabel.clear();
+}
+
+void QPyrandelAlarmPic::ApplyStyleSheet()
+{
+    QString strStyle;
+    if (Velmo::loadStyleSheet(Velmo::GetSkinPath(kStyleFolder, objectName() + ".qss"), strStyle))
+        setStyleSheet(strStyle);
+}
+
+QLabel* QPyrandelAlarmPic::CreatePicLabel(QWidget* pParent, int nMaxWidth)
+{
+    QLabel* pLabel = new QLabel(pParent);
+    pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    pLabel->setMinimumSize(0, 0);
+    pLabel->setMaximumSize(nMaxWidth, kNoLimit);
+    return pLabel;
+}
+
+void QPyrandelAlarmPic::CreatePicRow()
+{
+    m_pPicWindow = new QWidget(ui->m_wgExceptionPic);
+    m_pPicWindow->setObjectName("m_wgPicWindow");
+    m_pPicWindow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_pPicWindow->setFixedWidth(0);
+    m_pPicWindow->installEventFilter(this);
+    ui->m_HLayoutExceptionPic->addWidget(m_pPicWindow);
+    m_pPicCanvas = new QWidget(m_pPicWindow);
+    m_pPicCanvas->setObjectName("m_wgPicCanvas");
+    m_pPicCanvas->setGeometry(-kInitialCanvasWidth, 0, kInitialCanvasWidth, m_pPicWindow->height());
+}
+
+void QPyrandelAlarmPic::AddDefaultPic()
+{
+    if (m_pDefaultPicLabel)
+        return;
+    if (m_pSpacerItem) {
+        ui->horizontalLayout_2->removeItem(m_pSpacerItem);
+        delete m_pSpacerItem;
+        m_pSpacerItem = nullptr;
+    }
+    m_pDefaultPicLabel = CreatePicLabel(ui->m_wgExceptionPic, kNoLimit);
+    ui->m_HLayoutExceptionPic->insertWidget(0, m_pDefaultPicLabel);
+    // Back after the last alarm left: fill the strip as resizeEvent would, once the strip has been laid out.
+    if (IsLaidOut())
+        m_pDefaultPicLabel->setFixedWidth(ui->scrollArea->width() - kDefaultPicWidthGap);
+
+    QPixmap pixmap;
+    const QString strPath = Velmo::GetSkinPath(kSkinFolder, QString()) + kDefaultPicFile;
+    if (LoadPicture(strPath, QSize(), pixmap, kFnAddDefaultPic)) {
+        m_pDefaultPicLabel->setPixmap(pixmap);
+        m_pDefaultPicLabel->setScaledContents(true);
+    }
+}
+
+void QPyrandelAlarmPic::RemoveDefaultPic()
+{
+    if (!m_pDefaultPicLabel)
+        return;
+    if (!m_pSpacerItem)
+        m_pSpacerItem = new QSpacerItem(kSpacerWidth, kSpacerHeight, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    ui->horizontalLayout_2->addItem(m_pSpacerItem);
+    ui->m_HLayoutExceptionPic->removeWidget(m_pDefaultPicLabel);
+    delete m_pDefaultPicLabel;
+    m_pDefaultPicLabel = nullptr;
+}
+
+bool QPyrandelAlarmPic::IsLaidOut() const
+{
+    // resizeEvent fixes the contents' height; until then the scroll area's size means nothing yet.
+    const QWidget* pContents = ui->scrollAreaWidgetContents;
+    return pContents->minimumHeight() == pContents->maximumHeight();
+}
+
+QSize QPyrandelAlarmPic::FrameSize(QLabel* pLabel)
+{
+    pLabel->ensurePolished();   // the skin's border comes with the style sheet
+    return pLabel->size() - pLabel->contentsRect().size();
+}
+
+QSize QPyrandelAlarmPic::PictureBox(QLabel* pLabel) const
+{
+    // The row is as high as the scroll area's contents, which resizeEvent fixes; before the strip has been
+    // laid out the same height follows from the strip's own.
+    const int nRowHeight = IsLaidOut() ? ui->scrollAreaWidgetContents->maximumHeight()
+                                       : height() - ui->m_wgInfoArea->maximumHeight() - kContentsHeightGap;
+    const QSize sizeFrame = FrameSize(pLabel);
+    return QSize(qMax(1, kMaxPicWidth - sizeFrame.width()), qMax(1, nRowHeight - sizeFrame.height()));
+}
+
+bool QPyrandelAlarmPic::LoadPicture(const QString& strPath, const QSize& sizeBox, QPixmap& pixmap,
+                                    const char* szFunction) const
+{
+    // Memory choice: a station receives thousands of alarms and the strip keeps them all, so a picture is
+    // decoded straight to the size its label shows (sizeBox, logical pixels) instead of keeping the full
+    // snapshot; the file on disk stays as it is. Files the reader cannot size take the plain way below.
+    QFile file(strPath);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bytes.isEmpty() || IsTruncatedJpeg(bytes)) {
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        return false;
+    }
+    const qreal dDpr = devicePixelRatioF();
+    QImage image = ReadScaled(bytes, sizeBox, dDpr);
+    if (!image.isNull()) {
+        pixmap = QPixmap::fromImage(std::move(image));
+    } else if (!pixmap.load(strPath) && !pixmap.loadFromData(bytes)) {
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        return false;
+    }
+    if (sizeBox.isValid()) {
+        const QSize sizeDevice = QSize(qMin(sizeBox.width(), pixmap.width()), sizeBox.height()) * dDpr;
+        if (pixmap.size() != sizeDevice)
+            pixmap = pixmap.scaled(sizeDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(dDpr);
+    }
+    return true;
+}
+
+void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPath)
+{
+    if (!pAlarmInfo || strPicPath.isEmpty())
+        return;
+    if (!IsTemperatureAlarm(pAlarmInfo->nAlarmType))
+        return;
+
+    // A label whose picture does not load is not kept. The picture is decoded before the label joins the
+    // row, so a failure leaves the row as it was: the placeholder stays while no alarm is shown.
+    QLabel* pLabel = CreatePicLabel(m_pPicCanvas, kMaxPicWidth);
+    QPixmap pixmap;
+    if (!LoadPicture(strPicPath, PictureBox(pLabel), pixmap, kFnAddAlarmPic)) {
+        delete pLabel;
+        return;
+    }
+    if (m_mapAlarmPic.empty())
+        RemoveDefaultPic();
+    // The label is exactly as wide as its picture plus frame (at most 350) and as high as the row, so it
+    // shows the picture without keeping a rescaled copy of it.
+    pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
+    pLabel->setPixmap(pixmap);
+    pLabel->setScaledContents(true);
+    pLabel->installEventFilter(this);
+    PlaceInRow(pLabel);
+
+    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
+    const QByteArray bytesPath = strPicPath.toLocal8Bit();
+    auto it = m_mapAlarmPic.find(strAlarmId);
+    if (it != m_mapAlarmPic.end()) {
+        // Every label stays with its alarm: the second slot keeps the second picture, later ones are listed.
+        AlarmPicItem& item = it->second;
+        if (!item.pSecondPicLabel) {
+            item.pSecondPicLabel = pLabel;
+            item.strSecondPicPath = strPicPath;
+        } else {
+            item.vecMorePicLabel.append(pLabel);
+            item.vecMorePicPath.append(strPicPath);
+        }
+        PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第二张图片路径：%s \n报警ID：%s",
+                     bytesPath.constData(), strAlarmId.c_str());
+    } else {
+        AlarmPicItem item;
+        item.pFirstPicLabel = pLabel;
+        item.strFirstPicPath = strPicPath;
+        m_mapAlarmPic.emplace(strAlarmId, item);
+        PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
+                     bytesPath.constData(), strAlarmId.c_str());
+    }
+}
+
+QWidget* QPyrandelAlarmPic::PageForNextPicture()
+{
+    QWidget* pPage = m_listPicLabel.isEmpty() ? nullptr : m_listPicLabel.last()->parentWidget();
+    if (pPage && pPage->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size() < kPageLabels)
+        return pPage;
+    // A new page starts at the left edge of the newest picture and reaches left as far as its pictures can.
+    pPage = new QWidget(m_pPicCanvas);
+    pPage->setGeometry(m_pPicCanvas->width() - m_nPicRowWidth - kPageWidth, 0, kPageWidth, m_pPicCanvas->height());
+    pPage->show();
+    return pPage;
+}
+
+void QPyrandelAlarmPic::PlaceInRow(QLabel* pLabel)
+{
+    EnsureCanvasRoom(m_nPicRowWidth + pLabel->width());
+    QWidget* pPage = PageForNextPicture();
+    m_nPicRowWidth += pLabel->width();
+    m_listPicLabel.append(pLabel);
+    pLabel->setParent(pPage);
+    pLabel->setGeometry(m_pPicCanvas->width() - m_nPicRowWidth - pPage->x(), 0, pLabel->width(), pPage->height());
+    pLabel->show();
+    // Until the layout has widened the window the new label waits left of its edge, out of sight.
+    m_pPicWindow->setFixedWidth(qMin(m_nPicRowWidth, kNoLimit));
+}
+
+void QPyrandelAlarmPic::RemoveFromRow(const QList<QLabel*>& listLabel)
+{
+    QSet<QWidget*> setPage;
+    for (QLabel* pLabel : listLabel) {
+        if (pLabel && m_listPicLabel.removeOne(pLabel)) {
+            setPage.insert(pLabel->parentWidget());
+            delete pLabel;
+        }
+    }
+    for (QWidget* pPage : setPage) {
+        if (pPage->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+            delete pPage;
+    }
+    // Pictures newer than the removed ones move right to close the gap; older ones keep their place.
+    int nLeft = m_pPicCanvas->width();
+    QWidget* pPage = nullptr;
+    for (QLabel* pLabel : m_listPicLabel) {
+        if (pLabel->parentWidget() != pPage) {
+            pPage = pLabel->parentWidget();
+            pPage->move(nLeft - kPageWidth, 0);
+        }
+        nLeft -= pLabel->width();
+        pLabel->move(nLeft - pPage->x(), 0);
+    }
+    m_nPicRowWidth = m_pPicCanvas->width() - nLeft;
+    m_pPicWindow->setFixedWidth(qMin(m_nPicRowWidth, kNoLimit));
+}
+
+void QPyrandelAlarmPic::EnsureCanvasRoom(int nRowWidth)
+{
+    const int nOldWidth = m_pPicCanvas->width();
+    if (nRowWidth + kPageWidth <= nOldWidth || nOldWidth >= kNoLimit)
+        return;
+    // Doubling keeps this rare; the pages shift by the room added at the left.
+    int nNewWidth = nOldWidth;
+    while (nNewWidth < nRowWidth + kPageWidth && nNewWidth < kNoLimit)
+        nNewWidth = static_cast<int>(qMin<qint64>(2 * static_cast<qint64>(nNewWidth), kNoLimit));
+    for (QWidget* pPage : m_pPicCanvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        pPage->move(pPage->x() + nNewWidth - nOldWidth, 0);
+    m_pPicCanvas->resize(nNewWidth, m_pPicCanvas->height());
+    FitCanvas();
+}
+
+void QPyrandelAlarmPic::FitCanvas()
+{
+    // The canvas's right edge stays on the window's; pages and labels follow the row's height.
+    const int nHeight = m_pPicWindow->height();
+    const bool bNewHeight = m_pPicCanvas->height() != nHeight;
+    m_pPicCanvas->setGeometry(m_pPicWindow->width() - m_pPicCanvas->width(), 0, m_pPicCanvas->width(), nHeight);
+    if (!bNewHeight)
+        return;
+    for (QWidget* pPage : m_pPicCanvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        pPage->resize(kPageWidth, nHeight);
+    for (QLabel* pLabel : m_listPicLabel)
+        pLabel->resize(pLabel->width(), nHeight);
+}
+
+void QPyrandelAlarmPic::DeletePicFile(const QString& strPath)
+{
+    if (!strPath.isEmpty() && QFile::exists(strPath))
+        QFile::remove(strPath);
+}
+
+void QPyrandelAlarmPic::OnDeleteAlarmPic(QString strAlarmId)
+{
+    PYRANDEL_LOG(kLogFile, kFnDeleteAlarmPic, LogInfo, "enter");
+    auto it = m_mapAlarmPic.find(strAlarmId.toStdString());
+    if (it == m_mapAlarmPic.end())
+        return;
+    PYRANDEL_LOG(kLogFile, kFnDeleteAlarmPic, LogInfo, "AlarmId=%s", it->first.c_str());
+
+    AlarmPicItem& item = it->second;
+    RemoveFromRow(QList<QLabel*>{item.pFirstPicLabel, item.pSecondPicLabel} + item.vecMorePicLabel);
+    item.pFirstPicLabel = nullptr;
+    item.pSecondPicLabel = nullptr;
+    item.vecMorePicLabel.clear();
+
+    DeletePicFile(item.strFirstPicPath);
+    DeletePicFile(item.strSecondPicPath);
+    for (const QString& strPath : item.vecMorePicPath)
+        DeletePicFile(strPath);
+
+    m_mapAlarmPic.erase(it);
+    if (m_mapAlarmPic.empty())
+        AddDefaultPic();
+}
+
+bool QPyrandelAlarmPic::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pPicWindow && pEvent->type() == QEvent::Resize)
+        FitCanvas();
+    if (pEvent->type() != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(pWatched, pEvent);
+    for (const auto& entry : m_mapAlarmPic) {
+        if (!HoldsLabel(entry.second, pWatched))
+            continue;
+        PYRANDEL_LOG(kLogFile, kFnEventFilter, LogInfo, "DblClick JumpToException alarmId=%s", entry.first.c_str());
+        emit sgnOpenAlarmDetail(QString::fromStdString(entry.first));
+        return true;
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+void QPyrandelAlarmPic::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    if (!ui->scrollArea || !ui->scrollAreaWidgetContents)
+        return;
+    ui->scrollAreaWidgetContents->setFixedHeight(ui->scrollArea->height() - kContentsHeightGap);
+    if (m_pDefaultPicLabel)
+        m_pDefaultPicLabel->setFixedWidth(ui->scrollArea->width() - kDefaultPicWidthGap);
+}
+
+} // namespace PyrandelUI

@@ -1,0 +1,93 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "ui/QPyrandelDefine.h"
+
+class QLabel;
+class QSpacerItem;
+namespace Ui { class QPyrandelAlarmPic; }
+
+namespace PyrandelUI {
+
+// The pictures of one alarm shown in the strip. The first picture of an alarm takes the first slot, the
+// second the second slot; every later one is kept in the lists below, so that removing the alarm removes
+// all of its labels and files and no label is left behind without an owner.
+struct AlarmPicItem
+{
+    QLabel* pFirstPicLabel = nullptr;
+    QLabel* pSecondPicLabel = nullptr;
+    QString strFirstPicPath;
+    QString strSecondPicPath;
+    QList<QLabel*> vecMorePicLabel;     // third and later pictures, in arrival order
+    QList<QString> vecMorePicPath;      // their files, same order
+};
+
+// The strip of alarm snapshots along the bottom of the monitor page, newest picture at the left. Shows a
+// placeholder picture while it holds no alarm. The strip never trims itself: an alarm leaves it only
+// through OnDeleteAlarmPic. Each picture is kept at the size its label shows, and adding one costs the same
+// however many the strip already holds. GUI thread only.
+class QPyrandelAlarmPic : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QPyrandelAlarmPic(QWidget* parent = nullptr);
+    // Deletes the labels; the picture files stay where they are.
+    ~QPyrandelAlarmPic() override;
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+signals:
+    // A double-click on one of the alarm's pictures.
+    void sgnOpenAlarmDetail(QString strAlarmId);
+
+public slots:
+    // Shows one downloaded picture of a temperature alarm (types 15771 and 5129; others are ignored) at the
+    // left end of the strip. The strip does not keep pAlarmInfo; from now on the file belongs to the strip
+    // (OnDeleteAlarmPic deletes it). A file that does not decode is logged and adds nothing.
+    void OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPath);
+    // Removes every picture of the alarm from the strip and deletes their files. Unknown ids do nothing.
+    void OnDeleteAlarmPic(QString strAlarmId);
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void AddDefaultPic();
+    void RemoveDefaultPic();
+    QLabel* CreatePicLabel(QWidget* pParent, int nMaxWidth);
+    void CreatePicRow();
+    void ApplyStyleSheet();
+    bool IsLaidOut() const;
+    static QSize FrameSize(QLabel* pLabel);
+    QSize PictureBox(QLabel* pLabel) const;
+    bool LoadPicture(const QString& strPath, const QSize& sizeBox, QPixmap& pixmap, const char* szFunction) const;
+    QWidget* PageForNextPicture();
+    void PlaceInRow(QLabel* pLabel);
+    void RemoveFromRow(const QList<QLabel*>& listLabel);
+    void EnsureCanvasRoom(int nRowWidth);
+    void FitCanvas();
+    static void DeletePicFile(const QString& strPath);
+
+    Ui::QPyrandelAlarmPic* ui = nullptr;
+    std::map<std::string, AlarmPicItem> m_mapAlarmPic;
+    QLabel* m_pDefaultPicLabel = nullptr;
+    QSpacerItem* m_pSpacerItem = nullptr;
+
+    // The picture row. A box layout moves every picture whenever one is added at its left end, so adding
+    // grew slower with every alarm kept. Instead m_HLayoutExceptionPic holds one window as wide as all
+    // pictures together, and the labels sit, in pages of a few dozen, on a wider canvas inside it whose
+    // right edge is pinned to the window's: a new picture takes the free place left of the newest one and
+    // nothing else moves.
+    QWidget* m_pPicWindow = nullptr;
+    QWidget* m_pPicCanvas = nullptr;
+    QList<QLabel*> m_listPicLabel;      // every alarm picture label, oldest first
+    int m_nPicRowWidth = 0;             // their widths together
+};
+
+} // namespace PyrandelUI

@@ -1,0 +1,148 @@
+// Time from an alarm's publication on the platform to its record in the page, over HTTPS on loopback, beside
+// the loopback round trip of a plain REST request measured in the same run. 100 alarms about a second apart
+// (BENCH_ALARMS overrides the count).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include "SimProcess.h"
+#include "kvl/DPrintLog.h"
+#include "orvex/CHostServices.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "ui/QPyrandelCtrl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+struct Publication
+{
+    std::string strCode;
+    Clock::time_point sent;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    kvl::DPrintLog::instance()->SetStderrLevel(99);
+    const int nAlarms = qEnvironmentVariableIsSet("BENCH_ALARMS") ? qEnvironmentVariableIntValue("BENCH_ALARMS") : 100;
+
+    PyrandelTest::CSimProcess sim;
+    QString strError;
+    if (!sim.Start(&strError)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(strError));
+        return 1;
+    }
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QFile ini(work.filePath("Localcfg.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QString("[Https]\nenable=1\ncaFile=%1\n").arg(sim.CertPath()).toUtf8());
+    ini.close();
+
+    Orvex::CHostServices::Options options;
+    options.session.strWorkDir = work.path().toStdString();
+    Orvex::CHostServices services(options);
+    std::string strMessage;
+    if (services.Start(sim.Server().toStdString(), "admin", "admin123", strMessage) != 0) {
+        std::fprintf(stderr, "login: %s\n", strMessage.c_str());
+        return 1;
+    }
+
+    auto makeClient = [&] {
+        auto pClient = std::make_unique<httplib::SSLClient>("127.0.0.1", sim.Port());
+        pClient->set_ca_cert_path(sim.CertPath().toStdString().c_str());
+        pClient->enable_server_certificate_verification(true);
+        pClient->set_tcp_nodelay(true);
+        return pClient;
+    };
+
+    // Loopback round trip of a small authorised REST request, on a kept-alive connection.
+    std::vector<double> vecRoundTrip;
+    {
+        auto pClient = makeClient();
+        pClient->set_keep_alive(true);
+        const httplib::Headers headers = {{"X-Subject-Token", services.GetSession()->GetToken()}};
+        for (int i = 0; i < 50; ++i) {
+            const auto t0 = Clock::now();
+            auto result = pClient->Get("/videoService/eventCenter/messages/subscribeAddress", headers);
+            const auto t1 = Clock::now();
+            if (result && result->status == 200)
+                vecRoundTrip.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    }
+
+    Orvex::CInterfaceSetManager registry;
+    PyrandelUI::QPyrandelCtrl page;
+    page.Init(&registry);
+    const auto waitUntil = Clock::now() + std::chrono::seconds(10);
+    while (page.GetMsgId() < 0 && Clock::now() < waitUntil)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    std::mutex mutex;
+    std::vector<Publication> vecPublished;
+    std::thread publisher([&] {
+        auto pClient = makeClient();
+        pClient->set_keep_alive(true);
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> gap(500, 1500);
+        for (int i = 0; i < nAlarms; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+            const std::string strCode = "LAT-" + std::to_string(i);
+            const std::string strBody = R"({"alarmCode":")" + strCode +
+                                        R"(","alarmType":"15771","deviceName":"Gate A","channelName":"T1"})";
+            const auto sent = Clock::now();
+            auto result = pClient->Post("/sim/alarms", strBody, "application/json");
+            if (result && result->status == 200) {
+                std::lock_guard<std::mutex> lock(mutex);
+                vecPublished.push_back({strCode, sent});
+            }
+        }
+    });
+
+    std::vector<double> vecLatency;
+    size_t nSeen = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(nAlarms * 2 + 30);
+    while (Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::lock_guard<std::mutex> lock(mutex);
+        while (nSeen < vecPublished.size() && page.FindAlarm(QString::fromStdString(vecPublished[nSeen].strCode))) {
+            vecLatency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - vecPublished[nSeen].sent).count());
+            ++nSeen;
+        }
+        if (nSeen == static_cast<size_t>(nAlarms))
+            break;
+    }
+    publisher.join();
+    page.Uninit();
+
+    std::printf("alarms received     : %zu of %d\n", vecLatency.size(), nAlarms);
+    std::printf("publication->record: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median < 60, p99 < 700)\n",
+                Percentile(vecLatency, 0.5), Percentile(vecLatency, 0.9), Percentile(vecLatency, 0.99),
+                Percentile(vecLatency, 1.0));
+    std::printf("loopback REST round trip: median %.2f ms, p99 %.2f ms\n", Percentile(vecRoundTrip, 0.5),
+                Percentile(vecRoundTrip, 0.99));
+    services.Stop();
+    return 0;
+}

@@ -1,0 +1,463 @@
+// The alarm strip: placeholder and spacer, which pictures are shown and in what order, double-clicks, deleting
+// an alarm with its files, bad picture files, and the size of what a label keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "kvl/DPrintLog.h"
+#include "ui/QPyrandelAlarmPic.h"
+#include "ui/QPyrandelDefine.h"
+
+using namespace PyrandelUI;
+
+namespace {
+
+const int kOverTemperature = 15771;
+const int kUnderTemperature = 5129;
+
+AlarmInfo_t Alarm(const QString& strId, int nType = kOverTemperature)
+{
+    AlarmInfo_t alarm;
+    alarm.strAlarmCode = strId;
+    alarm.nAlarmType = nType;
+    return alarm;
+}
+
+QImage Frame(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 60, 90));
+    QPainter painter(&image);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(image.rect().adjusted(size.width() / 4, size.height() / 4, -size.width() / 4, -size.height() / 4));
+    return image;
+}
+
+// Everything the log facility wrote since the fixture started.
+class LogReader
+{
+public:
+    LogReader() : m_nStart(QFile(Path()).size()) {}
+    QString Text() const
+    {
+        QFile file(Path());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        file.seek(m_nStart);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    static QString Path() { return QString::fromStdString(kvl::DPrintLog::instance()->GetLogFile()); }
+    qint64 m_nStart;
+};
+
+class AlarmPicTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_pStrip.reset(new QPyrandelAlarmPic(nullptr));
+        m_pStrip->resize(900, 200);
+        m_pStrip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pStrip.get()));
+        Settle();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    }
+
+    QString Picture(const QString& strName, const QSize& size = QSize(1920, 1080), const char* szFormat = "JPEG")
+    {
+        const QString strPath = m_dir.filePath(strName);
+        EXPECT_TRUE(Frame(size).save(strPath, szFormat));
+        return strPath;
+    }
+
+    QString RawFile(const QString& strName, const QByteArray& bytes)
+    {
+        const QString strPath = m_dir.filePath(strName);
+        QFile file(strPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return strPath;
+    }
+
+    void Add(const QString& strId, const QString& strPath, int nType = kOverTemperature)
+    {
+        AlarmInfo_t alarm = Alarm(strId, nType);
+        m_pStrip->OnAddAlarmPic(&alarm, strPath);
+        Settle();
+    }
+
+    // The picture labels the strip shows, left to right as the operator sees them.
+    std::vector<QLabel*> Row() const
+    {
+        auto* pPictures = m_pStrip->findChild<QWidget*>("m_wgExceptionPic");
+        std::vector<QLabel*> vec;
+        for (QLabel* pLabel : pPictures->findChildren<QLabel*>()) {
+            if (pLabel->isVisibleTo(pPictures))
+                vec.push_back(pLabel);
+        }
+        std::sort(vec.begin(), vec.end(), [pPictures](QLabel* pA, QLabel* pB) {
+            return pA->mapTo(pPictures, QPoint()).x() < pB->mapTo(pPictures, QPoint()).x();
+        });
+        return vec;
+    }
+
+    bool HasSpacer() const
+    {
+        auto* pOuter = m_pStrip->findChild<QHBoxLayout*>("horizontalLayout_2");
+        for (int i = 0; pOuter && i < pOuter->count(); ++i) {
+            if (pOuter->itemAt(i)->spacerItem())
+                return true;
+        }
+        return false;
+    }
+
+    QScrollArea* ScrollArea() const { return m_pStrip->findChild<QScrollArea*>("scrollArea"); }
+
+    // The alarm id each label of the row opens, left to right ("" for a label that opens nothing).
+    QStringList OpenedIds() const
+    {
+        QStringList list;
+        QSignalSpy spy(m_pStrip.get(), SIGNAL(sgnOpenAlarmDetail(QString)));
+        for (QLabel* pLabel : Row()) {
+            const int nBefore = spy.count();
+            QTest::mouseDClick(pLabel, Qt::LeftButton);
+            list << (spy.count() > nBefore ? spy.last().at(0).toString() : QString());
+        }
+        return list;
+    }
+
+    // The pictures stand side by side from the left edge, as high as the row, the newest in sight.
+    void ExpectRowPacked() const
+    {
+        auto* pPictures = m_pStrip->findChild<QWidget*>("m_wgExceptionPic");
+        const int nRowHeight = m_pStrip->findChild<QWidget*>("scrollAreaWidgetContents")->height();
+        int nX = 0;
+        for (QLabel* pLabel : Row()) {
+            const QRect rect(pLabel->mapTo(pPictures, QPoint()), pLabel->size());
+            EXPECT_EQ(rect.x(), nX);
+            EXPECT_EQ(rect.y(), 0);
+            EXPECT_EQ(rect.height(), nRowHeight);
+            EXPECT_LE(rect.width(), 350);
+            nX = rect.right() + 1;
+        }
+        if (!Row().empty()) {
+            EXPECT_FALSE(Row().front()->visibleRegion().isEmpty()) << "the newest picture is out of sight";
+        }
+    }
+
+    void ExpectPlaceholderOnly() const
+    {
+        const auto vecRow = Row();
+        ASSERT_EQ(vecRow.size(), 1u);
+        EXPECT_FALSE(vecRow[0]->pixmap(Qt::ReturnByValue).isNull()) << "placeholder picture not loaded";
+        EXPECT_EQ(vecRow[0]->width(), ScrollArea()->width() - 6);
+        EXPECT_FALSE(HasSpacer());
+        EXPECT_EQ(OpenedIds(), QStringList{QString()});
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QPyrandelAlarmPic> m_pStrip;
+    LogReader m_log;
+};
+
+TEST_F(AlarmPicTest, NewStripShowsOnlyThePlaceholderInItsForm)
+{
+    ExpectPlaceholderOnly();
+    EXPECT_EQ(m_pStrip->objectName(), "QPyrandelAlarmPic");
+    EXPECT_EQ(m_pStrip->maximumHeight(), 200);
+    for (const char* szName : {"m_wgInfoArea", "m_lableExPic", "scrollArea", "scrollAreaWidgetContents",
+                               "m_wgExceptionPic"})
+        EXPECT_NE(m_pStrip->findChild<QWidget*>(szName), nullptr) << szName;
+    auto* pTitle = m_pStrip->findChild<QLabel*>("m_lableExPic");
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_EQ(pTitle->text(), "exception pic");
+    EXPECT_EQ(m_pStrip->findChild<QWidget*>("m_wgInfoArea")->height(), 28);
+    EXPECT_EQ(ScrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(m_pStrip->findChild<QWidget*>("scrollAreaWidgetContents")->height(), ScrollArea()->height() - 5);
+}
+
+struct IgnoredAdd
+{
+    const char* szName;
+    bool bNullAlarm;
+    int nType;
+    bool bEmptyPath;
+};
+
+class IgnoredAddTest : public AlarmPicTest, public ::testing::WithParamInterface<IgnoredAdd>
+{
+};
+
+TEST_P(IgnoredAddTest, AddsNothing)
+{
+    const IgnoredAdd& row = GetParam();
+    const QString strPath = row.bEmptyPath ? QString() : Picture("valid.jpg");
+    AlarmInfo_t alarm = Alarm("A", row.nType);
+    m_pStrip->OnAddAlarmPic(row.bNullAlarm ? nullptr : &alarm, strPath);
+    Settle();
+    ExpectPlaceholderOnly();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IgnoredAddTest,
+    ::testing::Values(IgnoredAdd{"OtherAlarmType", false, 5130, false}, IgnoredAdd{"TypeZero", false, 0, false},
+                      IgnoredAdd{"EmptyPath", false, kOverTemperature, true},
+                      IgnoredAdd{"NullAlarm", true, kOverTemperature, false}),
+    [](const ::testing::TestParamInfo<IgnoredAdd>& info) { return std::string(info.param.szName); });
+
+TEST_F(AlarmPicTest, BothPicturesOfAnAlarmOpenItOnDoubleClickOnly)
+{
+    Add("A", Picture("a1.jpg"));
+    Add("A", Picture("a2.jpg"), kOverTemperature);
+    const auto vecRow = Row();
+    ASSERT_EQ(vecRow.size(), 2u);
+    EXPECT_TRUE(HasSpacer());
+
+    QSignalSpy spy(m_pStrip.get(), SIGNAL(sgnOpenAlarmDetail(QString)));
+    for (QLabel* pLabel : vecRow)
+        QTest::mouseClick(pLabel, Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 0) << "a single click must not open the alarm";
+    EXPECT_EQ(OpenedIds(), (QStringList{"A", "A"}));
+
+    const QString strLog = m_log.Text();
+    EXPECT_TRUE(strLog.contains(QString::fromUtf8("第一张图片路径：%1").arg(m_dir.filePath("a1.jpg")))) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains(QString::fromUtf8("第二张图片路径：%1").arg(m_dir.filePath("a2.jpg"))));
+    EXPECT_TRUE(strLog.contains("DblClick JumpToException alarmId=A"));
+}
+
+TEST_F(AlarmPicTest, NewestAlarmStandsAtTheLeft)
+{
+    Add("A", Picture("a.jpg"));
+    Add("B", Picture("b.jpg"), kUnderTemperature);
+    Add("C", Picture("c.jpg"));
+    EXPECT_EQ(OpenedIds(), (QStringList{"C", "B", "A"}));
+    ExpectRowPacked();
+
+    // A lower strip: the pictures follow the row's height and keep their width.
+    m_pStrip->resize(m_pStrip->width(), 150);
+    Settle();
+    ExpectRowPacked();
+    EXPECT_EQ(OpenedIds(), (QStringList{"C", "B", "A"}));
+}
+
+// Alarms keep arriving while the page is on another tab: the strip has never been shown yet.
+TEST_F(AlarmPicTest, PicturesAddedBeforeTheStripIsShownAppearWhenItIs)
+{
+    m_pStrip.reset(new QPyrandelAlarmPic(nullptr));
+    m_pStrip->resize(900, 200);
+    Add("A", Picture("a.jpg"));
+    Add("B", Picture("b.jpg"));
+    m_pStrip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pStrip.get()));
+    Settle();
+    EXPECT_EQ(OpenedIds(), (QStringList{"B", "A"}));
+    ExpectRowPacked();
+    for (QLabel* pLabel : Row()) {
+        EXPECT_EQ(pLabel->pixmap(Qt::ReturnByValue).size(), pLabel->contentsRect().size() * m_pStrip->devicePixelRatioF());
+    }
+}
+
+// Far more pictures than fit in the view: they stay in order, side by side, while some leave from the middle.
+TEST_F(AlarmPicTest, LongRowStaysInOrderWhileAlarmsLeave)
+{
+    const QString strPicture = Picture("shared.jpg", QSize(640, 360));
+    QStringList listExpected;
+    for (int i = 0; i < 150; ++i) {
+        const QString strId = QString("N%1").arg(i);
+        const QString strPath = m_dir.filePath(strId + ".jpg");
+        ASSERT_TRUE(QFile::copy(strPicture, strPath));
+        Add(strId, strPath, i % 2 ? kOverTemperature : kUnderTemperature);
+        listExpected.prepend(strId);
+    }
+    EXPECT_EQ(OpenedIds(), listExpected);
+    ExpectRowPacked();
+
+    for (int i = 0; i < 150; i += 3) {
+        if (i >= 40 && i < 80)
+            continue;
+        m_pStrip->OnDeleteAlarmPic(QString("N%1").arg(i));
+        listExpected.removeOne(QString("N%1").arg(i));
+    }
+    for (int i = 40; i < 80; ++i) {   // whole pages of the row
+        m_pStrip->OnDeleteAlarmPic(QString("N%1").arg(i));
+        listExpected.removeOne(QString("N%1").arg(i));
+    }
+    Settle();
+    EXPECT_EQ(OpenedIds(), listExpected);
+    ExpectRowPacked();
+
+    Add("Latest", Picture("latest.jpg"));
+    listExpected.prepend("Latest");
+    EXPECT_EQ(OpenedIds(), listExpected);
+    ExpectRowPacked();
+}
+
+class DeleteAlarmTest : public AlarmPicTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DeleteAlarmTest, RemovesEveryLabelAndFileOfTheAlarm)
+{
+    const int nPictures = GetParam();
+    QStringList listFiles;
+    Add("Older", Picture("older.jpg"));
+    for (int i = 0; i < nPictures; ++i) {
+        listFiles << Picture(QString("x%1.jpg").arg(i));
+        Add("X", listFiles.last());
+    }
+    Add("Newer", Picture("newer.jpg"));
+    ASSERT_EQ(Row().size(), static_cast<size_t>(nPictures + 2));
+
+    m_pStrip->OnDeleteAlarmPic("unknown");
+    Settle();
+    EXPECT_EQ(Row().size(), static_cast<size_t>(nPictures + 2));
+
+    m_pStrip->OnDeleteAlarmPic("X");
+    Settle();
+    EXPECT_EQ(OpenedIds(), (QStringList{"Newer", "Older"})) << "a label of X was left behind";
+    ExpectRowPacked();
+    for (const QString& strFile : listFiles)
+        EXPECT_FALSE(QFile::exists(strFile)) << qPrintable(strFile);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("older.jpg")));
+    EXPECT_TRUE(HasSpacer());
+    EXPECT_TRUE(m_log.Text().contains("AlarmId=X"));
+
+    m_pStrip->OnDeleteAlarmPic("Newer");
+    Settle();
+    EXPECT_EQ(OpenedIds(), QStringList{"Older"});
+    ExpectRowPacked();
+    m_pStrip->OnDeleteAlarmPic("Older");
+    Settle();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("older.jpg")));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("newer.jpg")));
+    ExpectPlaceholderOnly();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DeleteAlarmTest, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(AlarmPicTest, DestroyingTheStripKeepsThePictureFiles)
+{
+    Add("A", Picture("a.jpg"));
+    m_pStrip.reset();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("a.jpg")));
+}
+
+struct BadFile
+{
+    const char* szName;
+    int nKind;   // 0 text, 1 empty, 2 truncated JPEG, 3 missing, 4 truncated PNG
+};
+
+class BadFileTest : public AlarmPicTest, public ::testing::WithParamInterface<BadFile>
+{
+protected:
+    QString BadPath()
+    {
+        switch (GetParam().nKind) {
+        case 0: return RawFile("note.jpg", "this is not a picture\n");
+        case 1: return RawFile("empty.jpg", QByteArray());
+        case 2: {
+            QFile file(Picture("whole.jpg"));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            return RawFile("cut.jpg", bytes.left(bytes.size() / 2));
+        }
+        case 3: return m_dir.filePath("never-downloaded.jpg");
+        default: {
+            QFile file(Picture("whole.png", QSize(640, 480), "PNG"));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            return RawFile("cut.png", bytes.left(bytes.size() / 2));
+        }
+        }
+    }
+};
+
+TEST_P(BadFileTest, AddsNoLabelAndLogs)
+{
+    const QString strBad = BadPath();
+    Add("A", strBad);
+    ExpectPlaceholderOnly();
+    EXPECT_TRUE(m_log.Text().contains("ERROR UI\\QPyrandelAlarmPic")) << qPrintable(m_log.Text());
+    EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: pic load fail"));
+
+    // The same file as a later picture of a shown alarm leaves no empty label either.
+    Add("B", Picture("b.jpg"));
+    Add("B", strBad);
+    EXPECT_EQ(OpenedIds(), QStringList{"B"});
+    m_pStrip->OnDeleteAlarmPic("B");
+    Settle();
+    ExpectPlaceholderOnly();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadFileTest,
+                         ::testing::Values(BadFile{"NotAnImage", 0}, BadFile{"Empty", 1}, BadFile{"TruncatedJpeg", 2},
+                                           BadFile{"Missing", 3}, BadFile{"TruncatedPng", 4}),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.szName); });
+
+struct PictureSize
+{
+    const char* szName;
+    QSize size;
+    const char* szFormat;
+};
+
+class KeptPixmapTest : public AlarmPicTest, public ::testing::WithParamInterface<PictureSize>
+{
+};
+
+TEST_P(KeptPixmapTest, IsNoLargerThanTheLabelShowsIt)
+{
+    const PictureSize& row = GetParam();
+    Add("A", Picture(QString("pic.") + row.szFormat, row.size, row.szFormat));
+    const auto vecRow = Row();
+    ASSERT_EQ(vecRow.size(), 1u);
+    QLabel* pLabel = vecRow[0];
+    const QPixmap pixmap = pLabel->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_TRUE(pLabel->hasScaledContents());
+
+    const qreal dDpr = m_pStrip->devicePixelRatioF();
+    const int nHeight = m_pStrip->findChild<QWidget*>("scrollAreaWidgetContents")->height();
+    EXPECT_LE(pixmap.width(), qRound(350 * dDpr));
+    EXPECT_LE(pixmap.height(), qRound(nHeight * dDpr));
+    EXPECT_LE(pLabel->width(), 350);
+    if (row.size.width() >= 350) {
+        // Exactly the label's contents: the label then has no reason to keep a rescaled second copy.
+        EXPECT_EQ(pixmap.size(), pLabel->contentsRect().size() * dDpr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptPixmapTest,
+    ::testing::Values(PictureSize{"FullHdJpeg", QSize(1920, 1080), "JPEG"},
+                      PictureSize{"LargePng", QSize(4000, 3000), "PNG"},
+                      PictureSize{"TallBmp", QSize(400, 1200), "BMP"},
+                      PictureSize{"SmallJpeg", QSize(200, 100), "JPEG"}),
+    [](const ::testing::TestParamInfo<PictureSize>& info) { return std::string(info.param.szName); });
+
+} // namespace
