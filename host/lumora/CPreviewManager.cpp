@@ -1,8 +1,73 @@
 #include "lumora/CPreviewManager.h"
 
+#include "kvl/HostLog.h"
+#include "lumora/CLivePreview.h"
+
 namespace Lumora {
 
-CPreviewManager::CPreviewManager() = default;
-CPreviewManager::~CPreviewManager() = default;
+CPreviewManager::CPreviewManager()
+    : m_pContext(std::make_shared<CPreviewContext>(
+          [this](const std::shared_ptr<Orvex::BaseParam>& pParam) { Notify(pParam); }))
+{
+}
+
+CPreviewManager::~CPreviewManager()
+{
+    // Nothing may reach this manager's observers once it is gone.
+    m_pContext->Detach();
+    std::set<CLivePreview*> setLeft;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setLeft.swap(m_setPreview);
+    }
+    if (!setLeft.empty())
+        HOST_LOG_ERROR("%zu preview(s) not handed back before the preview service ended; their streams stop",
+                       setLeft.size());
+    for (CLivePreview* pPreview : setLeft)
+        pPreview->CloseVideo();
+}
+
+CPreviewExternal* CPreviewManager::CreatePreview()
+{
+    auto* pPreview = new CLivePreview(m_pContext);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setPreview.insert(pPreview);
+    return pPreview;
+}
+
+void CPreviewManager::DestroyPreview(CPreviewExternal* pPreview)
+{
+    auto* pLive = static_cast<CLivePreview*>(pPreview);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (pPreview == nullptr || m_setPreview.erase(pLive) == 0) {
+            if (pPreview != nullptr)
+                HOST_LOG_ERROR("DestroyPreview of an object this manager did not make; ignored");
+            return;
+        }
+    }
+    delete pLive;
+}
+
+CPreviewContext::Settings CPreviewManager::GetSettings() const
+{
+    return m_pContext->GetSettings();
+}
+
+void CPreviewManager::SetSettings(const CPreviewContext::Settings& settings)
+{
+    m_pContext->SetSettings(settings);
+}
+
+void CPreviewManager::SetSessionProvider(CPreviewContext::SessionProvider fnProvider)
+{
+    m_pContext->SetSessionProvider(std::move(fnProvider));
+}
+
+size_t CPreviewManager::PreviewCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_setPreview.size();
+}
 
 } // namespace Lumora

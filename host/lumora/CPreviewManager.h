@@ -1,16 +1,42 @@
 #pragma once
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "lumora/CPreviewContext.h"
 #include "lumora/CPreviewManagerExternal.h"
 #include "orvex/CObservableService.h"
 
 namespace Lumora {
 
-// Live preview service. Present so modules find a preview manager.
-// Observers registered here are kept in a thread-safe list; Notify() reaches them on the calling thread.
+class CLivePreview;
+
+// Live preview service: makes the players (CLivePreview) of the cells and passes their results to its
+// observers, which the players call on their own threads (the observer list is thread-safe).
+// Previews still alive when the manager goes away are stopped and report nothing more; their owner then
+// deletes them itself (the manager that made them is gone, so DestroyPreview is no longer there).
 class CPreviewManager : public Orvex::CObservableService<CPreviewManagerExternal>
 {
 public:
     CPreviewManager();
     ~CPreviewManager() override;
+
+    CPreviewExternal* CreatePreview() override;
+    void DestroyPreview(CPreviewExternal* pPreview) override;
+
+    // For previews opened from now on.
+    CPreviewContext::Settings GetSettings() const;
+    void SetSettings(const CPreviewContext::Settings& settings);
+    // The platform session to play from; by default the session of the user manager announced in the
+    // service directory.
+    void SetSessionProvider(CPreviewContext::SessionProvider fnProvider);
+
+    size_t PreviewCount() const;
+
+private:
+    const std::shared_ptr<CPreviewContext> m_pContext;
+    mutable std::mutex m_mutex;
+    std::set<CLivePreview*> m_setPreview;
 };
 
 } // namespace Lumora

@@ -1,2 +1,12 @@
 list(APPEND HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CPreviewManager.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLivePreview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLiveStreamRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CMjpegStreamReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CStreamWatchdog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CMultipartParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CJpegFrameDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.h
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPresenterLink.cpp)

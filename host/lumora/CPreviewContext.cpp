@@ -1,0 +1,77 @@
+#include "lumora/CPreviewContext.h"
+
+#include <atomic>
+
+#include "idrel/CUserManagerExternal.h"
+#include "lumora/CStreamWatchdog.h"
+#include "orvex/CPlatformSession.h"
+#include "orvex/CServiceDirectory.h"
+
+namespace Lumora {
+
+CPreviewContext::CPreviewContext(NotifyFunction fnNotify)
+    : m_fnNotify(std::move(fnNotify))
+    , m_pWatchdog(new CStreamWatchdog())
+{
+}
+
+CPreviewContext::~CPreviewContext() = default;
+
+void CPreviewContext::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
+{
+    // Held for the whole call: Detach() waits for a notification on its way to the observers.
+    std::lock_guard<std::mutex> lock(m_mutexNotify);
+    if (m_fnNotify)
+        m_fnNotify(pParam);
+}
+
+void CPreviewContext::Detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutexNotify);
+    m_fnNotify = nullptr;
+}
+
+CPreviewContext::Settings CPreviewContext::GetSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings;
+}
+
+void CPreviewContext::SetSettings(const Settings& settings)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings = settings;
+}
+
+void CPreviewContext::SetSessionProvider(SessionProvider fnProvider)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fnSessionProvider = std::move(fnProvider);
+}
+
+std::shared_ptr<Orvex::CPlatformSession> CPreviewContext::FindSession() const
+{
+    SessionProvider fnProvider;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fnProvider = m_fnSessionProvider;
+    }
+    if (fnProvider)
+        return fnProvider();
+    Idrel::CUserManagerExternal* pUserManager = Orvex::CServiceDirectory::Instance().Get().pUserManager;
+    if (pUserManager == nullptr)
+        return nullptr;
+    return Orvex::CPlatformSession::Find(pUserManager->GetUserSessionId());
+}
+
+int CPreviewContext::NextObjectHandle()
+{
+    static std::atomic<int> s_nNext {1};
+    int nHandle = s_nNext.fetch_add(1);
+    // After two thousand million opens the counter wraps; -1 and 0 are never handed out.
+    while (nHandle <= 0)
+        nHandle = s_nNext.fetch_add(1);
+    return nHandle;
+}
+
+} // namespace Lumora

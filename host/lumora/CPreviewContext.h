@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "orvex/BaseParam.h"
+
+namespace Orvex { class CPlatformSession; }
+
+namespace Lumora {
+
+class CStreamWatchdog;
+
+// What a preview manager shares with its preview objects and their threads, which may outlive it by
+// a little: the way to the manager's observers (cut when the manager goes away), the settings, the
+// platform session to play from, and the watchdog of the stream time limits.
+class CPreviewContext
+{
+public:
+    struct Settings
+    {
+        int nRequestTimeoutMs = 10000;           // no answer within this: Event_RequestTimeout
+        int nStallTimeoutMs = 10000;             // no data within this: the stream is lost
+        size_t nMaxPartBytes = 8 * 1024 * 1024;  // a larger picture ends the stream as bad data
+    };
+    using NotifyFunction = std::function<void(const std::shared_ptr<Orvex::BaseParam>&)>;
+    using SessionProvider = std::function<std::shared_ptr<Orvex::CPlatformSession>()>;
+
+    explicit CPreviewContext(NotifyFunction fnNotify);
+    ~CPreviewContext();
+    CPreviewContext(const CPreviewContext&) = delete;
+    CPreviewContext& operator=(const CPreviewContext&) = delete;
+
+    // Hands the result to the manager's observers on the calling thread; nothing after Detach().
+    void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
+    // Returns once no notification runs any more.
+    void Detach();
+
+    Settings GetSettings() const;
+    void SetSettings(const Settings& settings);
+
+    // The session of the logged-in user (the user manager's session id), unless a provider is set.
+    std::shared_ptr<Orvex::CPlatformSession> FindSession() const;
+    void SetSessionProvider(SessionProvider fnProvider);
+
+    CStreamWatchdog& Watchdog() { return *m_pWatchdog; }
+
+    // A handle no other preview of this process has had.
+    static int NextObjectHandle();
+
+private:
+    mutable std::mutex m_mutex;
+    std::mutex m_mutexNotify;
+    NotifyFunction m_fnNotify;
+    Settings m_settings;
+    SessionProvider m_fnSessionProvider;
+    std::unique_ptr<CStreamWatchdog> m_pWatchdog;
+};
+
+} // namespace Lumora
