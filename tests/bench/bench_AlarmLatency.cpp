@@ -3,6 +3,7 @@
 // (BENCH_ALARMS overrides the count).
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -94,7 +95,9 @@ int main(int argc, char** argv)
     }
 
     Orvex::CInterfaceSetManager registry;
-    PyrandelUI::QPyrandelCtrl page;
+    // The page goes before the services it registered with (see the end of main).
+    auto pPage = std::make_unique<PyrandelUI::QPyrandelCtrl>();
+    PyrandelUI::QPyrandelCtrl& page = *pPage;
     page.Init(&registry);
     const auto waitUntil = Clock::now() + std::chrono::seconds(10);
     while (page.GetMsgId() < 0 && Clock::now() < waitUntil)
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
     }
     publisher.join();
     page.Uninit();
+    pPage.reset();
 
     std::printf("alarms received     : %zu of %d\n", vecLatency.size(), nAlarms);
     std::printf("publication->record: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median < 60, p99 < 700)\n",
