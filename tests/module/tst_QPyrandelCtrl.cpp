@@ -5,7 +5,10 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 
 #include "CPyrandelSortFilterProxyModel.h"
 #include "RecordingLiveWindow.h"
@@ -13,6 +16,7 @@
 #include "idrel/CLoginParam.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvSingleton.h"
+#include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"
 #include "velmo/CDownLoadManager.h"
 #include "velmo/CGlobalPlayInfo.h"
@@ -248,4 +252,30 @@ TEST_F(PageTest, PicturesOnlyComeFromThePictureServer)
     m_pPage->AddAlarm(PyrandelUI::AlarmInfoMsg(
         R"({"alarmCode":"P1","alarmType":"15771","alarmDate":"1700000000","alarmPicture":"@evil.example/x.jpg,/ok.jpg"})"));
     EXPECT_EQ(pDownLoad->GetPendingCount(), 1);
+}
+
+TEST_F(PageTest, FinishedDownloadsBecomeTilesAndFailuresAreOnlyLogged)
+{
+    // Two pictures make two tasks (ids 0 and 1); the real transfers fail against nothing listening, and the
+    // finished-download path is driven by hand as the download manager would.
+    m_pPage->AddAlarm(PyrandelUI::AlarmInfoMsg(
+        R"({"alarmCode":"D1","alarmType":"5129","alarmDate":"1700000000","alarmPicture":"/a.jpg,/b.jpg"})"));
+    const QString strFile = QDir(PyrandelUI::QPyrandelCtrl::GetPictureFolder()).filePath("given.jpg");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(strFile, "JPG"));
+
+    m_pPage->OnDownLoadFinish(1, 3, strFile);    // failed: logged, nothing added
+    m_pPage->OnDownLoadFinish(42, 0, strFile);   // unknown task: ignored
+    m_pPage->OnDownLoadFinish(0, 0, strFile);    // the first picture arrived
+    const PyrandelUI::AlarmInfo_t* pAlarm = m_pPage->FindAlarm("D1");
+    ASSERT_NE(pAlarm, nullptr);
+    EXPECT_EQ(pAlarm->vecPicPath, QList<QString>({strFile}));
+    QWidget* pRow = m_pPage->GetAlarmPic()->findChild<QWidget*>("m_wgExceptionPic");
+    ASSERT_NE(pRow, nullptr);
+    EXPECT_EQ(pRow->findChildren<QLabel*>().size(), 1);
+
+    // The real transfers' failures come later and change nothing.
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(m_pPage->FindAlarm("D1")->vecPicPath.size(), 1);
 }
