@@ -1,84 +1,171 @@
 #include "livevideo/QRealMonitorWnd.h"
 
-#include <QGridLayout>
-#include <QLabel>
+#include <QFontMetrics>
 
-#include "velmo/tagSplitInfo.h"
+#include "idrel/CLoginManagerExternal.h"
+#include "idrel/CUserManagerExternal.h"
+#include "kvl/DPrintLog.h"
+#include "livevideo/CDigitalZoomMgr.h"
+#include "lumora/CPreviewExternal.h"
+#include "lumora/CPreviewManagerExternal.h"
+#include "mekan/CDeviceFunctionManagerExternal.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "quorin/CGroupManagerExternal.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CErrorCode.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoWndToolBar.h"
+#include "vocel/CAudioTalkManagerExternal.h"
+
+// One line in the client's log under this window's source name.
+#define LVW_LOG(szFunction, nLevel, ...) \
+    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
 
 namespace Lvw {
 
 namespace {
-const int kAllowedSplits[] = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36, 64};
+
+enum LogLevel { LogDebug = 2, LogInfo = 4, LogError = 6 };
+
+// The host's count type of the window's own preview bookkeeping.
+const int kCountTypeWindow = 0;
+const int kStreamMain = 1;
+const int kChannelTypeEncoder = 1;
+const int kChannelKindFlag = 1;
+const int kDeviceTypeFlagged = 1012;
+const int kAlarmCountdownStart = 20;
+const int kCloseReasonAlarmConfirm = 5;
+const int kShowTimerMs = 500;
+const int kReopenDelayMs = 1000;
+
+Velmo::CGlobalPlayInfo& PlayInfo()
+{
+    return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
 }
+
+// The player and the grid name a cell's surface by the same handle.
+Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
+{
+    return hWnd;
+}
+
+} // namespace
 
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
-    : QWidget(pParent), m_nUseType(nUseType)
+    : QBasePlayWnd(pParent), m_pDigitalZoom(new CDigitalZoomMgr()), m_nUseType(nUseType)
 {
-    setObjectName("QRealMonitorWnd");
-    m_pGrid = new QGridLayout(this);
-    m_pGrid->setContentsMargins(0, 0, 0, 0);
-    m_pGrid->setSpacing(1);
+    setWindowFlags(Qt::Widget);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    qRegisterMetaType<std::shared_ptr<Lumora::CPreviewParam>>("std::shared_ptr<Lumora::CPreviewParam>");
+
+    connect(&m_showTimer, SIGNAL(timeout()), this, SLOT(OnShowTimerOut()));
+    connect(this, SIGNAL(sgnDealWithFirstStreamOccur(int, long)), this, SLOT(OnDealWithFirstStreamOccur(int, long)));
+    // Both are emitted on the host's player threads.
+    connect(this, SIGNAL(SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), this,
+            SLOT(OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnIFrameNotify(int)), this, SLOT(OnIFrameNotify(int)), Qt::QueuedConnection);
+    connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
 }
 
-QRealMonitorWnd::~QRealMonitorWnd() = default;
+QRealMonitorWnd::~QRealMonitorWnd()
+{
+    // Only reached with cells still open when the owner skipped Uninit; whoever listened is going away.
+    blockSignals(true);
+    Uninit();
+}
+
+// ---- set-up ----
 
 void QRealMonitorWnd::SetUseType(int nUseType)
 {
     m_nUseType = nUseType;
+    if (nUseType == 3)
+        m_pSmartVideoWnd->setWndVideoLineShow(true);
 }
 
 int QRealMonitorWnd::Init(int nWndCount)
 {
-    if (nWndCount < 0 || nWndCount > kMaxWnd)
-        return -1;
-    for (int i = m_vecCell.size(); i < nWndCount; ++i) {
-        Cell cell;
-        cell.pLabel = new QLabel(this);
-        cell.pLabel->setAlignment(Qt::AlignCenter);
-        cell.pLabel->setObjectName(QString("m_cell%1").arg(i));
-        cell.pLabel->setStyleSheet("background-color:#101214;color:#d0d4da;border:1px solid #2a2e35;");
-        cell.pLabel->setMinimumSize(32, 24);
-        m_vecCell.append(cell);
-    }
-    m_nShownCells = 1;
-    RelayoutCells();
+    const int nRet = QBasePlayWnd::Init(nWndCount);
+    if (nRet != 0)
+        return nRet;
+    SetCellBackground(0, true);
     return 0;
 }
 
 int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
 {
+    if (pManager == nullptr)
+        return -4;
+    // Previews go back to the service that made them: a new preview service takes over empty cells only.
+    if (m_pPreviewManager && m_pPreviewManager != pManager->GetPreviewManagerExternal())
+        CloseAllVideo(0);
+    UnRegisterObservers();
     m_pInterfaceSetManager = pManager;
+    m_pAudioTalkManager = pManager->GetAudioTalkManagerExternal();
+    m_pGroupManager = pManager->GetGroupManagerExternal();
+    m_pLocalConfigManager = pManager->GetLocalConfigManagerExternal();
+    m_pLocalDBManager = pManager->GetLocalDBManagerExternal();
+    m_pPlaybackManager = pManager->GetPlaybackManagerExternal();
+    m_pPreviewManager = pManager->GetPreviewManagerExternal();
+    m_pUserManager = pManager->GetUserManagerExternal();
+    m_pDeviceFunctionManager = pManager->GetDeviceFunctionManagerExternal();
+    m_pLoginManager = m_pUserManager ? m_pUserManager->GetLoginManager() : nullptr;
+    RegisterObservers();
     return 0;
+}
+
+void QRealMonitorWnd::RegisterObservers()
+{
+    // The results of this window's previews reach it through the preview service's observers.
+    if (m_pPreviewManager && m_pPreviewManager->RegisterObserver(this))
+        m_pObservedPreview = m_pPreviewManager;
+    if (m_pAudioTalkManager && m_pAudioTalkManager->RegisterObserver(this))
+        m_pObservedTalk = m_pAudioTalkManager;
+    if (m_pDeviceFunctionManager && m_pDeviceFunctionManager->RegisterObserver(this))
+        m_pObservedDeviceFunction = m_pDeviceFunctionManager;
+}
+
+void QRealMonitorWnd::UnRegisterObservers()
+{
+    // Each returns only when no notification to this window is running any more.
+    if (m_pObservedPreview)
+        m_pObservedPreview->UnRegisterObserver(this);
+    if (m_pObservedTalk)
+        m_pObservedTalk->UnRegisterObserver(this);
+    if (m_pObservedDeviceFunction)
+        m_pObservedDeviceFunction->UnRegisterObserver(this);
+    m_pObservedPreview = nullptr;
+    m_pObservedTalk = nullptr;
+    m_pObservedDeviceFunction = nullptr;
+}
+
+void QRealMonitorWnd::ForgetServices()
+{
+    m_pInterfaceSetManager = nullptr;
+    m_pAudioTalkManager = nullptr;
+    m_pDeviceFunctionManager = nullptr;
+    m_pGroupManager = nullptr;
+    m_pLocalConfigManager = nullptr;
+    m_pLocalDBManager = nullptr;
+    m_pPlaybackManager = nullptr;
+    m_pPreviewManager = nullptr;
+    m_pUserManager = nullptr;
+    m_pLoginManager = nullptr;
 }
 
 int QRealMonitorWnd::Uninit()
 {
+    m_showTimer.stop();
     CloseAllVideo(0);
-    return 0;
-}
-
-int QRealMonitorWnd::SetSplit(int nSplit)
-{
-    if (std::find(std::begin(kAllowedSplits), std::end(kAllowedSplits), nSplit) == std::end(kAllowedSplits))
-        return -1;
-    // Cells beyond the created records cannot be shown.
-    if (nSplit > m_vecCell.size())
-        Init(nSplit);
-    m_nShownCells = nSplit;
-    RelayoutCells();
-    return 0;
-}
-
-int QRealMonitorWnd::SetSplitInfo(const Velmo::tagSplitInfo* pInfo)
-{
-    if (!pInfo)
-        return -1;
-    const int nCells = qBound(1, pInfo->GetCellCount(), kMaxWnd);
-    if (nCells > m_vecCell.size())
-        Init(nCells);
-    m_nShownCells = nCells;
-    RelayoutCells();
-    return 0;
+    UnRegisterObservers();
+    m_setRangeSelectChannels.clear();
+    m_setSimPtzChannels.clear();
+    m_mapFaceMonitorChannels.clear();
+    m_listReopen.clear();
+    ForgetServices();
+    return QBasePlayWnd::Uninit();
 }
 
 void QRealMonitorWnd::SetModuleName(const QString& strModuleName)
@@ -86,91 +173,1003 @@ void QRealMonitorWnd::SetModuleName(const QString& strModuleName)
     m_strModuleName = strModuleName;
 }
 
-int QRealMonitorWnd::OpenVideo(QString strChannelId, int /*iStreamType*/, int /*nParam*/, int nWnd, bool /*bFlagA*/,
-                               bool /*bAudio*/, QString /*strDisplayCode*/, bool /*bRoute*/, QString /*strRoute1*/,
-                               QString /*strRoute2*/, QString /*strRoute3*/, bool /*bVideoFlag*/)
+void QRealMonitorWnd::SetCmsConnected(bool bConnected)
 {
-    if (!IsValidWnd(nWnd))
-        return -4;
-    if (!m_vecCell[nWnd].strChannelId.isEmpty())
-        CloseVideoByWId(nWnd, 0);
-    m_vecCell[nWnd].strChannelId = strChannelId;
-    m_vecCell[nWnd].strText = strChannelId;
-    RefreshCell(nWnd);
-    emit sgnUpdatePreviewCount(strChannelId, true);
+    m_bOperEnabled = bConnected;
+}
+
+int QRealMonitorWnd::SetReopen4KSplit(bool bReopen)
+{
+    m_bReopen4KSplit = bReopen;
     return 0;
 }
 
-int QRealMonitorWnd::CloseVideoByWId(int nWnd, int /*nReason*/)
+void QRealMonitorWnd::AddRangeSelectChannel(const QString& strChannelId)
 {
+    m_setRangeSelectChannels.insert(strChannelId.toUtf8());
+}
+
+void QRealMonitorWnd::AddSimPtzChannel(const QString& strChannelId)
+{
+    m_setSimPtzChannels.insert(strChannelId.toUtf8());
+}
+
+void QRealMonitorWnd::AddFaceMonitorChannel(const QString& strChannelId, long nSession)
+{
+    m_mapFaceMonitorChannels.insert(strChannelId.toUtf8(), nSession);
+}
+
+// ---- preview objects ----
+
+Lumora::CPreviewExternal* QRealMonitorWnd::CreatePreviewObject()
+{
+    Lumora::CPreviewExternal* pPreview = m_pPreviewManager ? m_pPreviewManager->CreatePreview() : nullptr;
+    if (pPreview == nullptr)
+        ShowNotice(tr("Lack of Preview Plug-in!"));
+    return pPreview;
+}
+
+void QRealMonitorWnd::DestroyPreviewObject(Lumora::CPreviewExternal* pPreview)
+{
+    if (pPreview == nullptr)
+        return;
+    if (m_pPreviewManager)
+        m_pPreviewManager->DestroyPreview(pPreview);
+    else
+        LVW_LOG("Lvw::QRealMonitorWnd::DestroyPreviewObject", LogError,
+                "preview service gone; preview of handle %d left to it", pPreview->GetObjectHandle());
+}
+
+// ---- opening ----
+
+int QRealMonitorWnd::OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
+                               QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
+                               QString strRoute3, bool bVideoFlag)
+{
+    if (m_pLoginManager == nullptr)
+        return -4;
+    if (nWnd < 0) {
+        nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
+        if (nWnd < 0)
+            return -4;
+    }
+    const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
+    if (hWnd == nullptr)
+        return -4;
+
+    const int nRet = OpenVideoByWId(strChannelId, iStreamType, nWnd, nParam, hWnd, bFlagA, bAudio, strDisplayCode,
+                                    bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
+    if (nRet != 0)
+        return nRet;
+
+    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayRequesting);
+    if (!IsKeepPicture()) {
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+        SetCellBackground(nWnd, false);
+    }
+    RepaintCellFrame(nWnd);
+
+    const QByteArray strId = strChannelId.toUtf8();
+    if (m_setRangeSelectChannels.contains(strId))
+        m_pSmartVideoWnd->EnableRangeSelect(nWnd, true);
+    if (m_setSimPtzChannels.contains(strId))
+        m_pSmartVideoWnd->EnableSimulatePTZ(nWnd, true);
+    if (m_mapFaceMonitorChannels.contains(strId))
+        emit sgnOpenFaceMonitor(strChannelId);
+    return 0;
+}
+
+int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int nWnd, int nParam, Velmo::NativeWnd hWnd,
+                                    bool /*bFlagA*/, bool bAudio, QString strDisplayCode, bool bRoute,
+                                    QString strRoute1, QString strRoute2, QString strRoute3, bool bVideoFlag)
+{
+    static const char* const kFunction = "Lvw::QRealMonitorWnd::OpenVideoByWId";
+    if (m_pGroupManager == nullptr || m_pLoginManager == nullptr || hWnd == nullptr)
+        return -4;
+    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -4;
+
+    if (pInfo->pPreview != nullptr || pInfo->IsPlayingBack()) {
+        CloseVideoByWId(nWnd, 0);
+    } else if (!IsKeepPicture()) {
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+        SetCellBackground(nWnd, true);
+    }
+
+    const std::string strId = strChannelId.toStdString();
+    Quorin::ChannelInfo channel;
+    bool bFound = false;
+    if (!bRoute)
+        bFound = m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
+                 m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0;
+
+    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    if (pPreview == nullptr)
+        return -1;
+
+    Lumora::VideoRouteParam route;
+    route.bRoute = bRoute;
+    route.strRoute1 = strRoute1.toStdString();
+    route.strRoute2 = strRoute2.toStdString();
+    route.strRoute3 = strRoute3.toStdString();
+    pPreview->SetVideoRouteParam(route);
+    Lumora::VideoParam video;
+    video.strChannelId = strId;
+    video.nStreamType = iStreamType;
+    video.hWnd = NativeHandleOf(hWnd);
+    video.strModuleName = m_strModuleName.toStdString();
+    video.bVideoFlag = bVideoFlag;
+    pPreview->SetVideoParam(video);
+    const int nOpen = pPreview->OpenVideo();
+    emit sgnAddChannelToHistory(strChannelId);
+    pPreview->SetFishInfoCallBack();
+    if (nOpen < 0) {
+        LVW_LOG(kFunction, LogError, "OpenVideo of %s failed: %d", strId.c_str(), nOpen);
+        DestroyPreviewObject(pPreview);
+        return -1;
+    }
+
+    pInfo->pPreview = pPreview;
+    pInfo->nWndIndex = nWnd;
+    pInfo->nParam = nParam;
+    pInfo->hWnd = hWnd;
+    pInfo->strChannelId = strChannelId;
+    pInfo->strDisplayCode = strDisplayCode;
+    pInfo->nStreamType = iStreamType;
+    pInfo->nObjectHandle = pPreview->GetObjectHandle();
+    pInfo->bAudio = bAudio;
+    pInfo->bTalking = false;
+    pInfo->bLocked = false;
+    pInfo->nStreamState = 0;
+    pInfo->bOpenMark = m_bOpenMark;
+    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->bRoute = bRoute;
+    pInfo->strRoute1 = strRoute1;
+    pInfo->strRoute2 = strRoute2;
+    pInfo->strRoute3 = strRoute3;
+    pInfo->bPreviewCounted = false;
+
+    // The stream stays in the cell until it is closed, even when the channel turns out not to fit.
+    if (!bFound || channel.nType != kChannelTypeEncoder) {
+        LVW_LOG(kFunction, LogInfo, "%s(%s) is not encode channel", channel.strName.c_str(), strId.c_str());
+        return -1;
+    }
+    pInfo->strChannelName = QString::fromStdString(channel.strName);
+    pInfo->nChannelExtra = channel.nIndex;
+    pInfo->nChnFlags = channel.nFlags;
+    pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
+    Quorin::DeviceInfo device;
+    if (m_pGroupManager->GetDevInfoByChnID(strId, device) && device.nType == kDeviceTypeFlagged)
+        pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
+    return 0;
+}
+
+int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB, int nParam, int nWnd)
+{
+    if (m_pLoginManager == nullptr)
+        return -4;
+    if (nWnd < 0) {
+        nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
+        if (nWnd < 0)
+            return -4;
+    }
+    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -4;
+    if (pInfo->pPreview != nullptr || pInfo->IsPlayingBack())
+        CloseVideoByWId(nWnd, 0);
+    const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
+    if (hWnd == nullptr)
+        return -4;
+    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    if (pPreview == nullptr)
+        return -1;
+    pPreview->SetPreviewVideoParam(strChannelId.toStdString(), NativeHandleOf(hWnd), nArgB, nArgA, std::string());
+    const int nOpen = pPreview->OpenVideo();
+    emit sgnAddChannelToHistory(strChannelId);
+    if (nOpen < 0) {
+        LVW_LOG("Lvw::QRealMonitorWnd::OpenVideoSimple", LogError, "OpenVideo of %s failed: %d",
+                strChannelId.toUtf8().constData(), nOpen);
+        DestroyPreviewObject(pPreview);
+        return -1;
+    }
+    pInfo->pPreview = pPreview;
+    pInfo->nWndIndex = nWnd;
+    pInfo->nParam = nParam;
+    pInfo->hWnd = hWnd;
+    pInfo->strChannelId = strChannelId;
+    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->nObjectHandle = pPreview->GetObjectHandle();
+    pInfo->bAudio = false;
+    pInfo->bTalking = false;
+    pInfo->bLocked = false;
+    pInfo->nStreamState = 0;
+    pInfo->bByChannelId = true;
+    pInfo->nStreamType = nArgA;
+    pInfo->bPreviewCounted = false;
+    if (!IsKeepPicture()) {
+        SetCellBackground(nWnd, false);
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("Video Requesting..."));
+        m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
+    }
+    RepaintCellFrame(nWnd);
+    return 0;
+}
+
+// ---- closing ----
+
+int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
+{
+    if (nWnd == -1)
+        nWnd = m_pSmartVideoWnd->GetWndVideoPoint();
     if (!IsValidWnd(nWnd))
         return -4;
-    const QString strChannelId = m_vecCell[nWnd].strChannelId;
-    if (strChannelId.isEmpty())
-        return 0;
-    m_vecCell[nWnd].strChannelId.clear();
-    m_vecCell[nWnd].strText.clear();
-    RefreshCell(nWnd);
-    emit sgnUpdatePreviewCount(strChannelId, false);
+    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+
+    m_pSmartVideoWnd->SetToolBarHeightTo0(nWnd);
+    if (m_bFixToolBarOnClose && !(pInfo && pInfo->IsPlayingBack())) {
+        m_pSmartVideoWnd->SetToolBarFixed(nWnd);
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    }
+    if (pInfo == nullptr)
+        return -4;
+
+    if (pInfo->nSmartTrack == 1) {
+        SetSmartTrackOpen(false, nWnd);
+        pInfo->nSmartTrack = 0;
+    }
+    if (pInfo->IsPlayingBack()) {
+        pInfo->strPlaybackChannelId.clear();
+        m_pDigitalZoom->Remove(pInfo->hWnd);
+    }
+
+    const QString strName = pInfo->NameForCount();
+    Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
+    const bool bHadStream = pPreview != nullptr;
+    if (bHadStream) {
+        const int nState = pPreview->GetVideoState();
+        const bool bLive = nState != Lumora::VideoState_Idle && nState != Lumora::VideoState_Stopped;
+        const bool bCounted = pInfo->bPreviewCounted;
+        GivePreviewCountBack(*pInfo);
+        if (bLive || bCounted)
+            emit sgnCloseVideoWnd(strName);
+    }
+
+    m_pDigitalZoom->Remove(pInfo->hWnd);
+    pInfo->bLocked = false;
+    pInfo->bTalking = false;
+    if (pInfo->bFishOpen)
+        SwitchFisheyeOff(*pInfo);
+
+    if (bHadStream) {
+        if (pInfo->bAudio)
+            PlayInfo().DetachComponent(pPreview);
+        pPreview->CloseVideo();
+        DestroyPreviewObject(pPreview);
+        pInfo->pPreview = nullptr;
+        LVW_LOG("Lvw::QRealMonitorWnd::CloseVideoByWId", LogDebug, "cell %d closed %s (reason %d)", nWnd,
+                strName.toUtf8().constData(), nReason);
+    }
+    if (!IsKeepPicture()) {
+        SetCellBackground(nWnd, true);
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+        if (bHadStream)
+            m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayClosed);
+    }
+
+    if (bHadStream) {
+        const QByteArray strId = pInfo->strChannelId.toUtf8();
+        if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId) &&
+            !AnyCellShows(pInfo->strChannelId, nWnd))
+            emit sgnCloseFaceMonitor(m_mapFaceMonitorChannels.take(strId));
+        m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
+        emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
+    }
+
+    if (!(nReason == kCloseReasonAlarmConfirm && pInfo->bAlarmConfirm))
+        pInfo->ResetStream();
+    pInfo->nSplitTraceMode = 0;
+    ClearWndLines(nWnd);
+    m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
+
+    if (m_bViewOpened) {
+        bool bAnyOpen = false;
+        for (int i = 0; i < kMaxWnd && !bAnyOpen; ++i) {
+            const WndChannel_Info_t* pOther = GetLiveWndInfo(i);
+            bAnyOpen = pOther && pOther->pPreview;
+        }
+        if (!bAnyOpen) {
+            m_bViewOpened = false;
+            emit SignalUpdateViewTreeIcon();
+        }
+    }
     return 0;
 }
 
 int QRealMonitorWnd::CloseAllVideo(int nReason)
 {
-    for (int i = 0; i < m_vecCell.size(); ++i)
-        CloseVideoByWId(i, nReason);
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        CloseVideoByWId(nWnd, nReason);
+        m_pSmartVideoWnd->ResetToolBar(nWnd);
+    }
+    emit SignalInstancePlayBack(false);
     return 0;
 }
+
+bool QRealMonitorWnd::AnyCellShows(const QString& strChannelId, int nExceptWnd) const
+{
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+        if (nWnd != nExceptWnd && pInfo && pInfo->pPreview && pInfo->strChannelId == strChannelId)
+            return true;
+    }
+    return false;
+}
+
+void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
+{
+    const int nWnd = info.nWndIndex;
+    SetFishModeOpen(false, nWnd);
+    info.bFishOpen = false;
+    info.nFishMountMode = 0;
+    info.nFishShowMode = 0;
+    m_pSmartVideoWnd->SetWndScaleById(nWnd, Velmo::CSmartVideoWnd::ScaleOriginal, true);
+    m_pSmartVideoWnd->SetFloatWndVisible(nWnd, false);
+}
+
+// ---- preview counts ----
+
+void QRealMonitorWnd::TakePreviewCount(WndChannel_Info_t& info)
+{
+    if (info.bPreviewCounted)
+        return;
+    info.bPreviewCounted = true;
+    info.strCountedName = info.NameForCount();
+    PlayInfo().IncreasePreviewCount(info.strCountedName, kCountTypeWindow);
+    emit sgnUpdatePreviewCount(info.strCountedName, true);
+}
+
+void QRealMonitorWnd::GivePreviewCountBack(WndChannel_Info_t& info)
+{
+    if (!info.bPreviewCounted)
+        return;
+    info.bPreviewCounted = false;
+    const QString strName = info.strCountedName;
+    info.strCountedName.clear();
+    PlayInfo().DecreasePreviewCount(strName, kCountTypeWindow);
+    emit sgnUpdatePreviewCount(strName, false);
+}
+
+// ---- records ----
+
+WndChannel_Info_t* QRealMonitorWnd::GetLiveWndInfo(int nWnd) const
+{
+    return static_cast<WndChannel_Info_t*>(GetWndInfo(nWnd));
+}
+
+WndChannel_Info_t* QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle) const
+{
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+        if (pInfo && pInfo->pPreview && pInfo->pPreview->GetObjectHandle() == iObjectHandle)
+            return pInfo;
+    }
+    return nullptr;
+}
+
+int QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle, WndChannel_Info_t& info) const
+{
+    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(iObjectHandle);
+    if (pInfo == nullptr)
+        return -1;
+    info = *pInfo;
+    return 0;
+}
+
+Velmo::BaseWndInfo* QRealMonitorWnd::CreateWndInfo()
+{
+    return new WndChannel_Info_t();
+}
+
+int QRealMonitorWnd::DestroyWndInfo(Velmo::BaseWndInfo* pInfo)
+{
+    if (pInfo == nullptr)
+        return -4;
+    delete pInfo;
+    return 0;
+}
+
+int QRealMonitorWnd::CopyWndInfo(const Velmo::BaseWndInfo* pFrom, Velmo::BaseWndInfo* pTo)
+{
+    if (pFrom == nullptr || pTo == nullptr)
+        return -4;
+    const auto* pLiveFrom = dynamic_cast<const WndChannel_Info_t*>(pFrom);
+    auto* pLiveTo = dynamic_cast<WndChannel_Info_t*>(pTo);
+    if (pLiveFrom && pLiveTo)
+        *pLiveTo = *pLiveFrom;
+    else
+        *pTo = *pFrom;
+    return 0;
+}
+
+int QRealMonitorWnd::CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo)
+{
+    return CopyWndInfo(pInfo, GetWndInfo(nWnd));
+}
+
+int QRealMonitorWnd::SetRClickAction(QObject* pAction)
+{
+    m_pRClickAction = pAction;
+    return 0;
+}
+
+void QRealMonitorWnd::OnWndWheel(int /*nWnd*/, int /*nDelta*/)
+{
+    // The digital zoom steps come with the zoom arithmetic; the wheel changes nothing until then.
+}
+
+void QRealMonitorWnd::OnWndMouseMove(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+{
+}
+
+void QRealMonitorWnd::OnWndRangeSelect(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+{
+}
+
+void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)
+{
+    // The grid has moved the two surfaces with their pictures; the streams' records go with them.
+    SwapWndInfo(nSrc, nDst);
+}
+
+// ---- texts, marks and toolbars ----
 
 void QRealMonitorWnd::ShowWndText(int nWnd, const QString& strText)
 {
+    ShowCellText(nWnd, strText);
+}
+
+void QRealMonitorWnd::ShowCellText(int nWnd, const QString& strText)
+{
     if (!IsValidWnd(nWnd))
         return;
-    m_vecCell[nWnd].strText = strText;
-    RefreshCell(nWnd);
+    if (IsKeepPicture())
+        m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
+    SetCellBackground(nWnd, false);
+    if (m_bShowStateText)
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
 }
 
-int QRealMonitorWnd::SetWndBackground(int nWnd, bool /*bDefault*/)
+void QRealMonitorWnd::ShowStateText(int nWnd, const QString& strText, int nPlayState)
 {
-    if (!IsValidWnd(nWnd))
-        return -1;
-    RefreshCell(nWnd);
-    return 0;
-}
-
-void QRealMonitorWnd::SetCmsConnected(bool bConnected)
-{
-    m_bCmsConnected = bConnected;
-}
-
-QString QRealMonitorWnd::GetWndChannelId(int nWnd) const
-{
-    return IsValidWnd(nWnd) ? m_vecCell[nWnd].strChannelId : QString();
-}
-
-QString QRealMonitorWnd::GetWndText(int nWnd) const
-{
-    return IsValidWnd(nWnd) ? m_vecCell[nWnd].strText : QString();
-}
-
-void QRealMonitorWnd::RelayoutCells()
-{
-    int nCols = 1;
-    while (nCols * nCols < m_nShownCells)
-        ++nCols;
-    for (int i = 0; i < m_vecCell.size(); ++i) {
-        QLabel* pLabel = m_vecCell[i].pLabel;
-        m_pGrid->removeWidget(pLabel);
-        const bool bShown = i < m_nShownCells;
-        pLabel->setVisible(bShown);
-        if (bShown)
-            m_pGrid->addWidget(pLabel, i / nCols, i % nCols);
+    if (m_bShowStateText) {
+        m_pSmartVideoWnd->SetPlayState(nWnd, nPlayState);
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
+    } else {
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
     }
 }
 
-void QRealMonitorWnd::RefreshCell(int nWnd)
+int QRealMonitorWnd::SetWndAlarmConfirm(int nWnd, const QString& strCode, int nKind, const QString& strText,
+                                        qint64 nValue)
 {
-    m_vecCell[nWnd].pLabel->setText(m_vecCell[nWnd].strText);
+    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || nWnd >= m_pSmartVideoWnd->GetSmartWndVideoNum())
+        return -1;
+    // The alarm's toolbar replaces the hover toolbar of the cell under the pointer.
+    if (nWnd == m_pSmartVideoWnd->GetWndVideoPoint() && !pInfo->bAlarmConfirm)
+        m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
+    pInfo->bAlarmConfirm = true;
+    pInfo->strBindChannelId = strCode;
+    pInfo->nAlarmCountdown = kAlarmCountdownStart;
+    pInfo->nAlarmKind = nKind;
+    pInfo->strAlarmText = strText;
+    pInfo->nAlarmValue = nValue;
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    return 0;
+}
+
+int QRealMonitorWnd::ClearWndAlarmConfirm(int nWnd)
+{
+    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || nWnd >= m_pSmartVideoWnd->GetSmartWndVideoNum())
+        return -1;
+    pInfo->ClearAlarmConfirm();
+    if (nWnd == m_pSmartVideoWnd->GetWndVideoPoint())
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    else
+        m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
+    return 0;
+}
+
+int QRealMonitorWnd::ShowToolBar(int nWnd, bool bShow)
+{
+    if (!m_bToolBarOnHover)
+        return -1;
+    m_nHoverWnd = nWnd;
+    if (bShow) {
+        m_showTimer.start(kShowTimerMs);
+    } else {
+        SetToolBarTitle(nWnd);
+        m_showTimer.stop();
+    }
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (!(pInfo && pInfo->bAlarmConfirm))
+        QBasePlayWnd::ShowToolBar(nWnd, bShow);
+    return 0;
+}
+
+void QRealMonitorWnd::SetToolBarTitle(int nWnd)
+{
+    Velmo::CVideoWndToolBar* pBar = IsValidWnd(nWnd) ? m_pSmartVideoWnd->GetToolBar(nWnd) : nullptr;
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pBar == nullptr || pInfo == nullptr || pInfo->strChannelId.isEmpty())
+        return;
+    const QString strName = ChannelNameOf(*pInfo);
+    const QString strShort = pBar->GetToolBarTextFontMetrics().elidedText(strName, Qt::ElideRight,
+                                                                         pBar->GetToolBarTextRect().width());
+    pBar->SetToolBarText(strShort, strName);
+}
+
+QString QRealMonitorWnd::ChannelNameOf(const WndChannel_Info_t& info) const
+{
+    Quorin::ChannelInfo channel;
+    if (m_pGroupManager && m_pGroupManager->GetChannelInfoByCode(info.strChannelId.toStdString(), channel))
+        return QString::fromStdString(channel.strName);
+    return info.strChannelName.isEmpty() ? info.strChannelId : info.strChannelName;
+}
+
+void QRealMonitorWnd::RefreshToolBar()
+{
+    QBasePlayWnd::RefreshToolBar();
+    RefreshAllWnd();
+}
+
+void QRealMonitorWnd::RefreshAllWnd()
+{
+    const int nShown = m_pSmartVideoWnd->GetSmartWndVideoNum();
+    for (int nWnd = 0; nWnd < nShown; ++nWnd) {
+        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+        if (pInfo == nullptr || pInfo->pPreview != nullptr || !pInfo->bAlarmConfirm)
+            continue;
+        if (pInfo->strBindChannelId != pInfo->strChannelId)
+            ClearWndAlarmConfirm(nWnd);
+        else
+            m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    }
+    emit SignalUpdatePlayBackTimeThumb(0, 0);
+}
+
+void QRealMonitorWnd::OnShowTimerOut()
+{
+    // Hover ticks of the cell under the pointer; the PTZ overlay of the cell builds on them.
+}
+
+void QRealMonitorWnd::OnIFrameNotify(int /*nObjectHandle*/)
+{
+    // A key frame after a stream change; snapshots and the video lock wait for it.
+}
+
+void QRealMonitorWnd::OnSWDBClicked(int nWnd, int nX, int nY, int nButton)
+{
+    if (nButton == Qt::LeftButton)
+        emit sgnSWDbClicked(nWnd, nX, nY);
+}
+
+void QRealMonitorWnd::OnReOpen4KSplit()
+{
+    // Split-trace cells of 4K streams are opened again here once their first picture has come; no stream of
+    // this platform needs it, so the cells waiting are only released.
+    m_bReopenScheduled = false;
+    m_listReopen.clear();
+}
+
+void QRealMonitorWnd::RepaintCellFrame(int nWnd)
+{
+    m_pSmartVideoWnd->update(m_pSmartVideoWnd->GetWndFrameRegion(nWnd));
+}
+
+void QRealMonitorWnd::ShowNotice(const QString& strText) const
+{
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
+// ---- host notifications ----
+
+void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
+{
+    Notify(pParam);
+}
+
+void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
+{
+    if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
+        return;
+    std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
+    if (!pPreviewParam)
+        return;
+    // Snapshot and record-file results belong to the snapshot and local-record features.
+    const int nType = pPreviewParam->GetEventType();
+    if (nType == Lumora::CPreviewParam::Event_CapturePicture || nType == Lumora::CPreviewParam::Event_RecordInfo)
+        return;
+    emit SignalNotifyPreviewState(pPreviewParam);
+}
+
+void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam)
+{
+    if (!pParam)
+        return;
+    const int nResult = pParam->GetEventResult();
+    const int nHandle = pParam->GetObjectHandle();
+    switch (pParam->GetEventType()) {
+    case Lumora::CPreviewParam::Event_GetStreamResult:
+        NotifyGetStreamResult(nResult, nHandle, QString::fromStdString(pParam->GetRtspConnectIp()),
+                              pParam->GetRtspConnectPort(), pParam->GetUserErrorCode(), pParam->IsForceMainStream());
+        break;
+    case Lumora::CPreviewParam::Event_CloseStreamResult:
+        NotifyCloseStreamResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()));
+        break;
+    case Lumora::CPreviewParam::Event_StreamRunState:
+        NotifyStreamRunState(nResult, nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_StreamRequesting:
+        NotifyStreamRequesting(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_FirstStreamOccur:
+        NotifyFirstStreamOccur(nResult, nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_RequestTimeout:
+        NotifyRequestTimeout(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_StreamStopped:
+        NotifyStreamStopped(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_HandleChanged:
+        NotifyHandleChanged(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_NoDeviceRight:
+        NotifyNoDeviceRight(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_FirstDataParse:
+        if (GetWndInfoByHandle(nHandle) != nullptr)
+            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+        break;
+    default:
+        // Sound, record, fisheye, lock and overlay results belong to their own features.
+        break;
+    }
+}
+
+// ---- stream results ----
+
+QString QRealMonitorWnd::FailureText(int nResult, int nUserError)
+{
+    if (nResult == 0)
+        return QString();
+    if (nUserError == 0)
+        return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nResult);
+    return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nUserError, true);
+}
+
+QString QRealMonitorWnd::StreamFailedText(int nResult, const QString& strIp, int nPort, int nUserError)
+{
+    if (nResult == Lumora::CPreviewParam::StreamResult_ConnectFailed)
+        return tr("Failed to connect %1:%2").arg(strIp).arg(nPort);
+    if (nResult == Lumora::CPreviewParam::StreamResult_PullFailed && nUserError == 0)
+        return tr("Failed to pull stream");
+    return FailureText(nResult, nUserError);
+}
+
+int QRealMonitorWnd::DisplayTypeOf(const WndChannel_Info_t& info)
+{
+    if (info.bChnFlag)
+        return 0;
+    return (info.nChnFlags & WndChannel_Info_t::kChnFlagDeviceType1012) ? 2 : 3;
+}
+
+void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
+                                            int nUserError, bool bForceMain)
+{
+    static const char* const kFunction = "Lvw::QRealMonitorWnd::NotifyGetStreamResult";
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return;
+    const int nWnd = pInfo->nWndIndex;
+
+    if (nResult == 0) {
+        LVW_LOG(kFunction, LogDebug, "NotifyGetStreamResult VideoState:OpenVideo_Result_Succeed,iObjectHandle:%d",
+                nObjectHandle);
+        if (bForceMain) {
+            const std::string strId = pInfo->strChannelId.toStdString();
+            Quorin::ChannelInfo channel;
+            const bool bFound = m_pGroupManager && (m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
+                                                    m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0);
+            const QString strChannelName = QString::fromStdString(channel.strName);
+            if (bFound && pInfo->nStreamType == 2)
+                ShowNotice(tr("Channel %1 has no sub stream 1 right!").arg(strChannelName));
+            else if (bFound && pInfo->nStreamType == 3)
+                ShowNotice(tr("Channel %1 has no sub stream 2 right!").arg(strChannelName));
+            pInfo->nStreamType = kStreamMain;
+        }
+        TakePreviewCount(*pInfo);
+        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+        if (pInfo->pPreview->GetVideoState() < Lumora::VideoState_Playing) {
+            if (IsKeepPicture()) {
+                m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+            } else {
+                m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
+                m_pSmartVideoWnd->SetWndVideoText(nWnd, FailureText(nResult, nUserError));
+            }
+        }
+        const QString strName = pInfo->NameForCount();
+        emit sgnRealStreamResult(pInfo->strChannelId, 0, nObjectHandle);
+        emit SignalVideoStateResult(strName, true);
+        emit SignalVideoStateResult(pInfo->strChannelId, true);
+        // Called on the player's thread.
+        pInfo->pPreview->RegisterIFrameNotifyFun([this](int nHandle) { emit sgnIFrameNotify(nHandle); });
+    } else {
+        LVW_LOG(kFunction, LogError, "NotifyGetStreamResult VideoState OpenVideo_Result_Failed,iObjectHandle:%d",
+                nObjectHandle);
+        pInfo->nDisplayType = 3;
+        if (!IsKeepPicture()) {
+            SetCellBackground(nWnd, false);
+            ShowStateText(nWnd, StreamFailedText(nResult, strIp, nPort, nUserError),
+                          Velmo::CSmartVideoWnd::PlayFailed);
+        }
+        if (pInfo->nExchanging == 1) {
+            pInfo->nExchanging = 0;
+            const QString strText =
+                pInfo->nStreamType == kStreamMain ? tr("Exchange Main Stream Failed") : tr("Exchange Sub Stream Failed");
+            emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, nResult));
+        }
+        emit sgnRealStreamResult(pInfo->strChannelId, 1, nObjectHandle);
+    }
+    emit sgnDealWithStreamResult(nResult, nObjectHandle);
+}
+
+void QRealMonitorWnd::NotifyCloseStreamResult(int nResult, int nObjectHandle, const QString& /*strCodeId*/)
+{
+    // A close result comes last from a preview the cell has already let go of, so it is reported for any
+    // handle.
+    emit sgnRealMonitorCloseStream(nResult, nObjectHandle);
+    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo != nullptr && pInfo->pPreview != nullptr) {
+        emit SignalVideoStateResult(pInfo->NameForCount(), false);
+        m_pSmartVideoWnd->SetPlayState(pInfo->nWndIndex, Velmo::CSmartVideoWnd::PlayClosed);
+        m_pSmartVideoWnd->SetWndUpdateEnabled(pInfo->nWndIndex, true);
+    }
+    LVW_LOG("Lvw::QRealMonitorWnd::NotifyCloseStreamResult", LogInfo,
+            "NotifyCloseStreamResult result:%d iObjectHandle:%d", nResult, nObjectHandle);
+}
+
+void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
+{
+    LVW_LOG("Lvw::QRealMonitorWnd::NotifyStreamRunState", LogInfo, "NotifyStreamRunState result:%d iObjectHandle:%d",
+            nResult, nObjectHandle);
+    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    WndChannel_Info_t info = *pInfo;
+    const int nWnd = info.nWndIndex;
+    const QString strName = info.NameForCount();
+
+    GivePreviewCountBack(info);
+    m_pSmartVideoWnd->SetWndUpdateEnabled(nWnd, true);
+    m_pDigitalZoom->Remove(info.hWnd);
+    if (!IsKeepPicture()) {
+        const QString strText = nResult == 0 ? tr("Session has been removed")
+                                             : Velmo::CErrorCode::GetErrorCodeInfo(QString(), nResult, true);
+        ShowStateText(nWnd, strText, Velmo::CSmartVideoWnd::PlayFailed);
+        SetCellBackground(nWnd, false);
+    }
+    info.bTalking = false;
+    // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
+    if (info.bAudio && info.pPreview) {
+        info.pPreview->StopSound();
+        PlayInfo().DetachComponent(info.pPreview);
+    }
+    if (info.bFishOpen)
+        SwitchFisheyeOff(info);
+    m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
+    // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
+    info.nStreamState = 2;
+    CopyWndInfoOut(nWnd, &info);
+    emit sgnOnStreamRunState(nResult, nObjectHandle);
+    emit SignalVideoStateResult(strName, false);
+}
+
+void QRealMonitorWnd::NotifyStreamRequesting(int nObjectHandle)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    pInfo->nObjectHandle = nObjectHandle;
+    if (IsKeepPicture())
+        return;
+    const int nWnd = pInfo->nWndIndex;
+    SetCellBackground(nWnd, false);
+    m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
+    m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayRequesting);
+}
+
+void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
+{
+    LVW_LOG("Lvw::QRealMonitorWnd::NotifyFirstStreamOccur", LogInfo,
+            "NotifyFirstStreamOccur result:%d iObjectHandle:%d", nResult, nObjectHandle);
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    const int nWnd = pInfo->nWndIndex;
+    if (nResult == 0) {
+        pInfo->nStreamState = 0;
+        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+    }
+    emit sgnDealWithFirstStreamOccur(nResult, nObjectHandle);
+    emit sgnRealMonitorFirstStream(nResult, nObjectHandle);
+    if (m_bReopen4KSplit) {
+        if (!m_listReopen.contains(nWnd))
+            m_listReopen.append(nWnd);
+        if (!m_bReopenScheduled) {
+            m_bReopenScheduled = true;
+            QTimer::singleShot(kReopenDelayMs, this, SLOT(OnReOpen4KSplit()));
+        }
+    }
+    // An empty first picture is not playing yet: the next good picture reports again.
+    if (nResult == 0)
+        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayPlaying);
+}
+
+void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
+{
+    WndChannel_Info_t* pInfo = nullptr;
+    for (int nWnd = 0; nWnd < kMaxWnd && pInfo == nullptr; ++nWnd) {
+        WndChannel_Info_t* pCandidate = GetLiveWndInfo(nWnd);
+        if (pCandidate && pCandidate->pPreview && pCandidate->nObjectHandle == nObjectHandle)
+            pInfo = pCandidate;
+    }
+    if (pInfo == nullptr)
+        return;
+    const int nWnd = pInfo->nWndIndex;
+    if (result != 0) {
+        m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+        if (!IsKeepPicture())
+            SetCellBackground(nWnd, true);
+        return;
+    }
+    m_pDigitalZoom->Remove(pInfo->hWnd);
+    m_pDigitalZoom->AddPreview(pInfo->hWnd, pInfo->pPreview);
+    if (pInfo->nExchanging == 1)
+        pInfo->nExchanging = 0;
+    if (!m_bKeepPicEnable)
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+    // The picture shows now, also after an empty first picture covered the cell with the default one.
+    if (IsKeepPicture())
+        m_pSmartVideoWnd->ClearWndPixmap(nWnd, false);
+    else
+        SetCellBackground(nWnd, false);
+    int nWidth = 0, nHeight = 0;
+    if (pInfo->bFishOpen && pInfo->pPreview->GetPictureSize(nWidth, nHeight))
+        m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
+    emit sgnWndClick(nWnd, 0, 0);
+    m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+}
+
+void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
+{
+    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    WndChannel_Info_t info = *pInfo;
+    const int nWnd = info.nWndIndex;
+    GivePreviewCountBack(info);
+    if (!info.strChannelId.isEmpty())
+        info.nStreamState = 3;
+    if (!IsKeepPicture()) {
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_bShowStateText ? tr("Request Timeout") : QString());
+        SetCellBackground(nWnd, false);
+    }
+    CopyWndInfoOut(nWnd, &info);
+    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayTimeout);
+}
+
+void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return;
+    m_pDigitalZoom->Remove(pInfo->hWnd);
+    pInfo->bTalking = false;
+    if (pInfo->bFishOpen)
+        SwitchFisheyeOff(*pInfo);
+    pInfo->nDisplayType = 3;
+    m_pSmartVideoWnd->SetZoomFlag(pInfo->nWndIndex, false);
+}
+
+void QRealMonitorWnd::NotifyHandleChanged(int nObjectHandle)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo != nullptr && pInfo->pPreview != nullptr)
+        pInfo->nObjectHandle = nObjectHandle;
+}
+
+void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
+{
+    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    const int nWnd = pInfo->nWndIndex;
+    CloseVideoByWId(nWnd, 0);
+    if (m_bShowStateText) {
+        SetCellBackground(nWnd, false);
+        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("No device right"));
+    }
+}
+
+// ---- devices and channels coming and going ----
+
+QString QRealMonitorWnd::DeviceIdOfChannel(const QString& strChannelId) const
+{
+    Quorin::DeviceInfo device;
+    if (m_pGroupManager == nullptr || !m_pGroupManager->GetDevInfoByChnID(strChannelId.toStdString(), device))
+        return QString();
+    return QString::fromStdString(device.strDeviceId.empty() ? device.strCode : device.strDeviceId);
+}
+
+void QRealMonitorWnd::OnDevicesRemoved(const QStringList& listDeviceId)
+{
+    RemoveCellsOf(listDeviceId, true, tr("Device has been removed"));
+}
+
+void QRealMonitorWnd::OnChannelsRemoved(const QStringList& listChannelId)
+{
+    RemoveCellsOf(listChannelId, false, tr("Chnl has been removed"));
+}
+
+void QRealMonitorWnd::OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId)
+{
+    OnDevicesRemoved(listDeviceId);
+    OnChannelsRemoved(listChannelId);
+}
+
+void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText)
+{
+    if (listId.isEmpty())
+        return;
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+        if (pInfo == nullptr || !pInfo->bByChannelId)
+            continue;
+        const QString strChannelId = pInfo->strChannelId.isEmpty() ? pInfo->strPlaybackChannelId : pInfo->strChannelId;
+        // A removed device may already be gone from the directory: its id was kept at opening.
+        const QString strId = bDevices ? pInfo->strDeviceId : strChannelId;
+        if (strId.isEmpty() || !listId.contains(strId))
+            continue;
+        CloseVideoByWId(nWnd, 0);
+        SetCellBackground(nWnd, false);
+        ShowCellText(nWnd, strText);
+    }
+}
+
+int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
+{
+    if (m_pLoginManager == nullptr)
+        return -4;
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+        if (pInfo == nullptr || pInfo->strChannelId.isEmpty() || pInfo->nStreamState != 2 || pInfo->bByChannelId)
+            continue;
+        const QString strOwner = DeviceIdOfChannel(pInfo->strChannelId);
+        if ((strOwner.isEmpty() ? pInfo->strDeviceId : strOwner) != strDeviceId)
+            continue;
+        // OpenVideo closes the cell first, which empties the record: take its values before.
+        const WndChannel_Info_t stored = *pInfo;
+        OpenVideo(stored.strChannelId, stored.nStreamType, stored.nParam, nWnd, true, stored.bAudio, QString(),
+                  stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
+    }
+    return 0;
 }
 
 } // namespace Lvw

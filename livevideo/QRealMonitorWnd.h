@@ -1,77 +1,275 @@
 #pragma once
-#include <QString>
-#include <QVector>
-#include <QWidget>
+#include <memory>
 
-class QGridLayout;
-class QLabel;
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "livevideo/QBasePlayWnd.h"
+#include "livevideo/WndChannelInfo.h"
+#include "lumora/CPreviewParam.h"
+#include "orvex/IObserver.h"
 
 namespace Orvex { class CInterfaceSetManager; }
+namespace Quorin { class CGroupManagerExternal; }
+namespace Idrel {
+class CUserManagerExternal;
+class CLoginManagerExternal;
+}
+namespace Setrix { class CLocalConfigManagerExternal; }
+namespace Lumora {
+class CPreviewManagerExternal;
+class CPreviewExternal;
+}
+namespace Revana { class CPlaybackManagerExternal; }
+namespace Vocel { class CAudioTalkManagerExternal; }
+namespace Mekan { class CDeviceFunctionManagerExternal; }
+namespace Arkiv { class CLocalDBManagerExternal; }
 namespace Velmo { struct tagSplitInfo; }
 
 namespace Lvw {
 
-// The page's live-video window: a grid of up to 64 cells, each showing a stream or a text.
-// Operations return 0 on success, -1 when refused, -4 when a cell or service is missing.
-// GUI thread only.
-class QRealMonitorWnd : public QWidget
+class CDigitalZoomMgr;
+
+// The live-video window: a play window whose cells show the live streams of channels. It takes its host
+// services from the registry (InitLogic), makes one host preview object per opened cell, and turns the
+// asynchronous results of each stream (obtained or failed, first picture, lost, timed out, refused,
+// closed) into the cell's text, play state and the preview counts.
+//
+// Preview counts: a cell's stream is counted from its "stream obtained" result until it is closed or
+// lost, in the host's play bookkeeping (count type 0) and, through sgnUpdatePreviewCount, in the page's
+// (count type 1); every count taken is given back exactly once, whatever the order of results and closes.
+//
+// Return codes: 0 success; -1 refused or failed (a preview object that cannot be made, a host OpenVideo
+// failure, a channel that is not an encoding channel); -4 a missing service, window handle, selected cell or
+// record (a cell index outside 0 to 63 has none).
+//
+// Threads: NotifyObserver/Notify run on the host's player threads; they only test the business value and
+// emit SignalNotifyPreviewState, which reaches OnNotifyPreviewState queued on the GUI thread. Everything
+// else, including every handler of a stream result, runs on the GUI thread.
+class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
 public:
-    static const int kMaxWnd = 64;
-
     explicit QRealMonitorWnd(QWidget* pParent = nullptr, int nUseType = 1);
+    // Releases what Uninit would if the owner did not call it.
     ~QRealMonitorWnd() override;
 
+    // ---- set-up by the page ----
+    // Use type 3 also draws the lines between cells.
     virtual void SetUseType(int nUseType);
     int GetUseType() const { return m_nUseType; }
-    // Creates the records of cells 0 .. nWndCount-1 and shows one cell with the default picture.
-    virtual int Init(int nWndCount);
+    // Records of cells 0 .. nWndCount-1; cell 0 shows the default picture.
+    int Init(int nWndCount) override;
+    // Takes the host services from the registry and registers for their results; -4 without a registry.
     virtual int InitLogic(Orvex::CInterfaceSetManager* pManager);
-    virtual int Uninit();
-
-    virtual int SetSplit(int nSplit);
-    virtual int SetSplitInfo(const Velmo::tagSplitInfo* pInfo);
-    int GetSplit() const { return m_nShownCells; }
-
+    // Closes every cell, leaves the host services and destroys the records.
+    int Uninit() override;
+    // The requesting module, sent with every stream request.
     virtual void SetModuleName(const QString& strModuleName);
+    QString GetModuleName() const { return m_strModuleName; }
+    // The platform connection: while it is down the operations that need it are not offered.
+    virtual void SetCmsConnected(bool bConnected);
+    bool IsOperEnabled() const { return m_bOperEnabled; }
+
+    // ---- opening and closing ----
+    // Opens a channel's live stream in cell nWnd (-1: the selected cell) and shows it as requesting; the
+    // results arrive later. bFlagA is accepted and not used.
     virtual int OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
                           QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
                           QString strRoute3, bool bVideoFlag);
+    // The part of OpenVideo that makes the preview and fills the record, for a known surface handle. A
+    // stream already in the cell is closed first.
+    virtual int OpenVideoByWId(QString strChannelId, int iStreamType, int nWnd, int nParam, Velmo::NativeWnd hWnd,
+                               bool bFlagA, bool bAudio, QString strDisplayCode, bool bRoute, QString strRoute1,
+                               QString strRoute2, QString strRoute3, bool bVideoFlag);
+    // Opens a channel by id alone with stream type nArgA (play mode nArgB) and shows "Video Requesting...".
+    int OpenVideoSimple(QString strChannelId, int nArgA, int nArgB, int nParam, int nWnd);
+    // Closes the cell's stream (-1: the cell under the pointer). Reason 5 keeps the record's contents when
+    // the cell shows an alarm awaiting confirmation. -4 for a cell without a record.
     virtual int CloseVideoByWId(int nWnd, int nReason);
+    // Closes all 64 cells and resets their toolbars.
     virtual int CloseAllVideo(int nReason);
+    // Opens again, with the values they were opened with, the streams of a device that were lost.
+    // -4 without a login manager.
+    int ReopenDeviceVideo(const QString& strDeviceId);
+    virtual int SetReopen4KSplit(bool bReopen);
 
+    // ---- records ----
+    WndChannel_Info_t* GetLiveWndInfo(int nWnd) const;
+    // The record whose preview reports this handle (cells in index order), or null.
+    WndChannel_Info_t* GetWndInfoByHandle(int iObjectHandle) const;
+    // Copies that record out; -1 when none.
+    int GetWndInfoByHandle(int iObjectHandle, WndChannel_Info_t& info) const;
+
+    // ---- cell marks and texts ----
+    // A shown cell with a record only; -1 otherwise.
+    int SetWndAlarmConfirm(int nWnd, const QString& strCode, int nKind, const QString& strText, qint64 nValue);
+    int ClearWndAlarmConfirm(int nWnd);
+    // Clears the cell's picture and writes the text (when state texts are shown).
     virtual void ShowWndText(int nWnd, const QString& strText);
-    virtual int SetWndBackground(int nWnd, bool bDefault);
-    virtual void SetCmsConnected(bool bConnected);
-    bool IsCmsConnected() const { return m_bCmsConnected; }
 
-    // Channel shown in a cell, empty when the cell is closed.
-    QString GetWndChannelId(int nWnd) const;
-    QString GetWndText(int nWnd) const;
+    // ---- switches ----
+    void SetKeepPicFlag1(bool bKeep) { m_bKeepPicFlag1 = bKeep; }
+    void SetKeepPicFlag2(bool bKeep) { m_bKeepPicFlag2 = bKeep; }
+    void SetKeepPicEnable(bool bEnable) { m_bKeepPicEnable = bEnable; }
+    // Picture keeping: opening, closing and failures leave the cell's last picture and text alone.
+    bool IsKeepPicture() const { return m_bKeepPicEnable && (m_bKeepPicFlag1 || m_bKeepPicFlag2); }
+    void SetShowStateText(bool bShow) { m_bShowStateText = bShow; }
+    void SetToolBarOnHover(bool bOnHover) { m_bToolBarOnHover = bOnHover; }
+    void SetFixToolBarOnClose(bool bFix) { m_bFixToolBarOnClose = bFix; }
+    void SetOpenMark(bool bMark) { m_bOpenMark = bMark; }
+    // A saved view was opened in the window; closing its last cell reports SignalUpdateViewTreeIcon.
+    void SetViewOpened(bool bOpened) { m_bViewOpened = bOpened; }
+    bool IsViewOpened() const { return m_bViewOpened; }
+    // Cells of these channels get range select, mouse PTZ, or report the face monitor when opened.
+    void AddRangeSelectChannel(const QString& strChannelId);
+    void AddSimPtzChannel(const QString& strChannelId);
+    void AddFaceMonitorChannel(const QString& strChannelId, long nSession);
+
+    int GetHoverWnd() const { return m_nHoverWnd; }
+    bool IsShowTimerActive() const { return m_showTimer.isActive(); }
+    CDigitalZoomMgr* GetDigitalZoom() const { return m_pDigitalZoom.get(); }
+
+    // ---- base overrides ----
+    Velmo::BaseWndInfo* CreateWndInfo() override;
+    int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
+    int CopyWndInfo(const Velmo::BaseWndInfo* pFrom, Velmo::BaseWndInfo* pTo) override;
+    int SetRClickAction(QObject* pAction) override;
+    // Nothing and -1 while toolbars do not follow the pointer; a cell showing an alarm keeps its toolbar.
+    int ShowToolBar(int nWnd, bool bShow) override;
+    void OnWndWheel(int nWnd, int nDelta) override;
+    void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    void OnWndOrderChanged(int nSrc, int nDst, void* pParam) override;
+    int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo) override;
+    void RefreshToolBar() override;
+    // Every second after the toolbar refresh: cells that show an alarm without a stream.
+    virtual void RefreshAllWnd();
+
+    // ---- host observer (host threads) ----
+    void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
+    void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
 signals:
-    // A cell started (bAdd true) or stopped (false) previewing a channel.
+    // Host threads, queued to OnNotifyPreviewState.
+    void SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    void sgnRealStreamResult(QString szCarmerId, int Result, long sessionid);
+    void sgnOnStreamRunState(int result, long sessionid);
+    void sgnshowNotify(QString strText);
+    void sgnRealMonitorFirstStream(int result, long sessionid);
+    void sgnRealMonitorCloseStream(int result, long sessionid);
+    void sgnRealStreamCloseResult(QString szCarmerId, int nWndId, int nResult);
+    void SignalVideoStateResult(QString strChannelId, bool bOpen);
+    void sgnDealWithStreamResult(int result, long nObjectHandle);
+    void sgnDealWithFirstStreamOccur(int result, long nObjectHandle);
+    // A cell started (bAdd) or stopped counting a preview of the channel (or display code).
     void sgnUpdatePreviewCount(const QString& strChannelId, bool bAdd);
+    void sgnCloseVideoWnd(QString strChannelId);
+    void sgnAddChannelToHistory(QString strChannelId);
+    void sgnOpenFaceMonitor(QString strCameraID);
+    void sgnCloseFaceMonitor(long nSession);
+    void SignalUpdateViewTreeIcon();
+    void SignalInstancePlayBack(bool bStart);
+    void SignalFirstDataParse(long nObjectHandle, int iStreamManufacture);
+    void SignalUpdatePlayBackTimeThumb(int nFirst, int nSecond);
+    // A player thread decoded the first key frame after the registration; queued to OnIFrameNotify.
+    void sgnIFrameNotify(int nObjectHandle);
+
+public slots:
+    void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    void OnDevicesRemoved(const QStringList& listDeviceId);
+    void OnChannelsRemoved(const QStringList& listChannelId);
+    void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
+
+protected slots:
+    void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
+    void OnShowTimerOut();
+    void OnIFrameNotify(int nObjectHandle);
+    void OnReOpen4KSplit();
+    void OnSWDBClicked(int nWnd, int nX, int nY, int nButton);
+
+protected:
+    // Stream results, on the GUI thread; a handle no record knows changes nothing.
+    virtual void NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
+                                       int nUserError, bool bForceMain);
+    void NotifyCloseStreamResult(int nResult, int nObjectHandle, const QString& strCodeId);
+    void NotifyStreamRunState(int nResult, int nObjectHandle);
+    void NotifyStreamRequesting(int nObjectHandle);
+    void NotifyFirstStreamOccur(int nResult, int nObjectHandle);
+    void NotifyRequestTimeout(int nObjectHandle);
+    void NotifyStreamStopped(int nObjectHandle);
+    void NotifyHandleChanged(int nObjectHandle);
+    void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
-    struct Cell
-    {
-        QLabel* pLabel = nullptr;
-        QString strChannelId;
-        QString strText;
-    };
-    bool IsValidWnd(int nWnd) const { return nWnd >= 0 && nWnd < m_vecCell.size(); }
-    void RelayoutCells();
-    void RefreshCell(int nWnd);
+    Lumora::CPreviewExternal* CreatePreviewObject();
+    void DestroyPreviewObject(Lumora::CPreviewExternal* pPreview);
+    void RegisterObservers();
+    void UnRegisterObservers();
+    void ForgetServices();
+    // The count of a cell's stream, taken when its stream is obtained and given back once.
+    void TakePreviewCount(WndChannel_Info_t& info);
+    void GivePreviewCountBack(WndChannel_Info_t& info);
+    // Text of a failed stream request.
+    static QString FailureText(int nResult, int nUserError);
+    static QString StreamFailedText(int nResult, const QString& strIp, int nPort, int nUserError);
+    static int DisplayTypeOf(const WndChannel_Info_t& info);
+    // Writes a state text into a cell (failed state), or an empty text when state texts are off.
+    void ShowStateText(int nWnd, const QString& strText, int nPlayState);
+    // The variant of ShowWndText the window uses itself (not routed through overrides).
+    void ShowCellText(int nWnd, const QString& strText);
+    void SwitchFisheyeOff(WndChannel_Info_t& info);
+    void RepaintCellFrame(int nWnd);
+    void ShowNotice(const QString& strText) const;
+    QString DeviceIdOfChannel(const QString& strChannelId) const;
+    QString ChannelNameOf(const WndChannel_Info_t& info) const;
+    void SetToolBarTitle(int nWnd);
+    void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
+    bool AnyCellShows(const QString& strChannelId, int nExceptWnd) const;
 
-    QGridLayout* m_pGrid = nullptr;
-    QVector<Cell> m_vecCell;
-    int m_nUseType;
-    int m_nShownCells = 1;
-    bool m_bCmsConnected = true;
-    QString m_strModuleName;
     Orvex::CInterfaceSetManager* m_pInterfaceSetManager = nullptr;
+    Vocel::CAudioTalkManagerExternal* m_pAudioTalkManager = nullptr;
+    Mekan::CDeviceFunctionManagerExternal* m_pDeviceFunctionManager = nullptr;
+    Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
+    Setrix::CLocalConfigManagerExternal* m_pLocalConfigManager = nullptr;
+    Arkiv::CLocalDBManagerExternal* m_pLocalDBManager = nullptr;
+    Revana::CPlaybackManagerExternal* m_pPlaybackManager = nullptr;
+    Lumora::CPreviewManagerExternal* m_pPreviewManager = nullptr;
+    Idrel::CUserManagerExternal* m_pUserManager = nullptr;
+    Idrel::CLoginManagerExternal* m_pLoginManager = nullptr;
+    // Where this window is registered as observer (so that exactly these registrations are undone).
+    Lumora::CPreviewManagerExternal* m_pObservedPreview = nullptr;
+    Vocel::CAudioTalkManagerExternal* m_pObservedTalk = nullptr;
+    Mekan::CDeviceFunctionManagerExternal* m_pObservedDeviceFunction = nullptr;
+
+    std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
+    QTimer m_showTimer;
+    int m_nHoverWnd = -1;
+    int m_nUseType = 1;
+    QString m_strModuleName;
+    bool m_bKeepPicFlag1 = false;
+    bool m_bKeepPicFlag2 = false;
+    bool m_bKeepPicEnable = false;
+    bool m_bShowStateText = true;
+    bool m_bToolBarOnHover = true;
+    bool m_bOperEnabled = true;
+    bool m_bFixToolBarOnClose = false;
+    bool m_bOpenMark = false;
+    bool m_bViewOpened = false;
+    bool m_bReopen4KSplit = true;
+    bool m_bReopenScheduled = false;
+    QSet<QByteArray> m_setRangeSelectChannels;
+    QSet<QByteArray> m_setSimPtzChannels;
+    QMap<QByteArray, long> m_mapFaceMonitorChannels;
+    QList<int> m_listReopen;   // cells whose first picture came since the last OnReOpen4KSplit
 };
 
 } // namespace Lvw
+
+Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)

@@ -1,5 +1,7 @@
 #pragma once
-// Live window that journals what the page asks of it instead of playing video.
+// Live window that journals what the page asks of it. Its streams come from the fake preview service,
+// whose results the window takes in before OpenVideo returns, so the page sees their effects at once.
+#include <QCoreApplication>
 #include <QStringList>
 #include <QThread>
 
@@ -39,7 +41,11 @@ public:
         m_listCall << "SetSplitInfo";
         return Lvw::QRealMonitorWnd::SetSplitInfo(pInfo);
     }
-    void SetModuleName(const QString& strName) override { m_listCall << QString("SetModuleName(%1)").arg(strName); }
+    void SetModuleName(const QString& strName) override
+    {
+        m_listCall << QString("SetModuleName(%1)").arg(strName);
+        Lvw::QRealMonitorWnd::SetModuleName(strName);
+    }
     int OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
                   QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2, QString strRoute3,
                   bool bVideoFlag) override
@@ -47,8 +53,12 @@ public:
         m_listCall << QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
                           .arg(strChannelId).arg(iStreamType).arg(nParam).arg(nWnd).arg(bFlagA).arg(bAudio)
                           .arg(strDisplayCode).arg(bRoute).arg(strRoute1, strRoute2, strRoute3).arg(bVideoFlag);
-        return Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio,
-                                               strDisplayCode, bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
+        const int nRet = Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio,
+                                                         strDisplayCode, bRoute, strRoute1, strRoute2, strRoute3,
+                                                         bVideoFlag);
+        // The fake players have told their results (queued to this window) before OpenVideo returned.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        return nRet;
     }
     int CloseAllVideo(int nReason) override
     {

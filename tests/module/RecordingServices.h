@@ -1,9 +1,14 @@
 #pragma once
 // Recording stand-ins for the client's services: each call that matters is appended to a shared journal
 // so tests can check the order in which the module uses them.
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -11,7 +16,9 @@
 #include "arkiv/CLocalDBManagerExternal.h"
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
+#include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManagerExternal.h"
+#include "lumora/CPreviewParam.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "orvex/CObserverList.h"
 #include "orvex/CServiceDirectory.h"
@@ -239,18 +246,252 @@ public:
     Orvex::CObserverList m_observers;
 };
 
+class CFakePreviewManager;
+
+// A preview object that journals what it is asked ("preview<handle>.<call>") and reports stream results to
+// the manager's observers from a thread of its own, as the host's players do. The state it reports follows
+// the results it played, the way the host's does.
+class CFakePreview : public Lumora::CPreviewExternal
+{
+public:
+    CFakePreview(CFakePreviewManager& manager, int nHandle) : m_manager(manager), m_nHandle(nHandle) {}
+
+    int SetVideoParam(const Lumora::VideoParam& param) override
+    {
+        m_param = param;
+        Journal("SetVideoParam:" + param.strChannelId + "," + std::to_string(param.nStreamType) + "," +
+                param.strModuleName + "," + std::to_string(param.bVideoFlag) + "," +
+                std::string(param.hWnd ? "surface" : "null"));
+        return param.strChannelId.empty() ? -1 : 0;
+    }
+    Lumora::VideoParam GetVideoParam() const override { return m_param; }
+    int SetVideoRouteParam(const Lumora::VideoRouteParam& param) override
+    {
+        m_route = param;
+        Journal("SetVideoRouteParam:" + std::to_string(param.bRoute) + "," + param.strRoute1 + "," + param.strRoute2 +
+                "," + param.strRoute3);
+        return 0;
+    }
+    Lumora::VideoRouteParam GetVideoRouteParam() const override { return m_route; }
+    int SetPreviewVideoParam(const std::string& strChannelId, Lumora::NativeHandle hWnd, int nPlayMode,
+                             int nStreamType, const std::string&) override
+    {
+        m_param.strChannelId = strChannelId;
+        m_param.hWnd = hWnd;
+        m_param.nStreamType = nStreamType;
+        Journal("SetPreviewVideoParam:" + strChannelId + "," + std::to_string(nPlayMode) + "," +
+                std::to_string(nStreamType));
+        return strChannelId.empty() ? -1 : 0;
+    }
+    inline int OpenVideo() override;
+    int CloseVideo() override
+    {
+        Journal("CloseVideo");
+        m_nState = Lumora::VideoState_Idle;
+        return 0;
+    }
+    int ExchangeStreamType(int) override { return -1; }
+    int SetDisplayRegion(const Lumora::DisplayRegion&, Lumora::NativeHandle, bool) override { return 0; }
+    int GetVideoState() const override { return m_nState; }
+    bool GetPictureSize(int& nWidth, int& nHeight) const override
+    {
+        nWidth = 640;
+        nHeight = 480;
+        return m_nState == Lumora::VideoState_Playing;
+    }
+    int GetDemuxDecType() const override { return Lumora::DemuxDecType_Mjpeg; }
+    double GetRealFrameBitRate() const override { return 0; }
+    int GetObjectHandle() const override { return m_nHandle; }
+    unsigned long long GetFrameTime() const override { return 0; }
+    int OpenSound() override
+    {
+        m_bSound = true;
+        return 0;
+    }
+    int StopSound() override
+    {
+        Journal("StopSound");
+        m_bSound = false;
+        return 0;
+    }
+    bool IsOpenSound() const override { return m_bSound; }
+    int SetFishInfoCallBack() override { return 0; }
+    int RegisterIFrameNotifyFun(Lumora::IFrameNotifyFun fnNotify) override
+    {
+        m_fnIFrame = std::move(fnNotify);
+        return 0;
+    }
+    int LockVideo(bool) override { return -1; }
+    bool IsMulitcast() const override { return false; }
+
+    // Reports one result of this preview to the manager's observers on a thread of its own (joined before
+    // returning). fnFill adds the fields of the result (address, user error code, ...).
+    inline void Play(int nEvent, int nResult, const std::function<void(Lumora::CPreviewParam&)>& fnFill = {});
+    // Calls the registered key-frame notification on a thread of its own.
+    void PlayIFrame()
+    {
+        std::thread thread([this] {
+            if (m_fnIFrame)
+                m_fnIFrame(m_nHandle);
+        });
+        thread.join();
+    }
+
+    const Lumora::VideoParam& Param() const { return m_param; }
+    const Lumora::VideoRouteParam& Route() const { return m_route; }
+
+private:
+    inline void Journal(const std::string& strCall);
+
+    CFakePreviewManager& m_manager;
+    const int m_nHandle;
+    std::atomic<int> m_nState {Lumora::VideoState_Idle};
+    std::atomic<bool> m_bSound {false};
+    Lumora::VideoParam m_param;
+    Lumora::VideoRouteParam m_route;
+    Lumora::IFrameNotifyFun m_fnIFrame;
+};
+
+// The preview service: makes CFakePreview objects with handles 1001, 1002, ... and tells its observers
+// their results. Every preview plays m_vecAutoPlay (event, result) when it is opened; tests that script the
+// results themselves empty it.
+class CFakePreviewManager : public Lumora::CPreviewManagerExternal
+{
+public:
+    explicit CFakePreviewManager(CJournal& journal) : m_observable(journal, "preview"), m_journal(journal) {}
+    ~CFakePreviewManager() override
+    {
+        for (CFakePreview* pPreview : m_setPreview)
+            delete pPreview;
+    }
+
+    bool RegisterObserver(Orvex::IObserver* p) override { return m_observable.Register(p); }
+    bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observable.UnRegister(p); }
+    Lumora::CPreviewExternal* CreatePreview() override
+    {
+        if (m_bFailCreate) {
+            m_journal.Add("preview.Create:refused");
+            return nullptr;
+        }
+        auto* pPreview = new CFakePreview(*this, m_nNextHandle++);
+        m_journal.Add("preview.Create:" + std::to_string(pPreview->GetObjectHandle()));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_setPreview.insert(pPreview);
+        m_pLatest = pPreview;
+        return pPreview;
+    }
+    void DestroyPreview(Lumora::CPreviewExternal* pPreview) override
+    {
+        auto* pFake = static_cast<CFakePreview*>(pPreview);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (pPreview == nullptr || m_setPreview.erase(pFake) == 0)
+                return;
+            if (m_pLatest == pFake)
+                m_pLatest = nullptr;
+        }
+        m_journal.Add("preview.Destroy:" + std::to_string(pPreview->GetObjectHandle()));
+        delete pFake;
+    }
+
+    // The preview made last, null when it was destroyed.
+    CFakePreview* Latest() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pLatest;
+    }
+    CFakePreview* Find(int nHandle) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (CFakePreview* pPreview : m_setPreview)
+            if (pPreview->GetObjectHandle() == nHandle)
+                return pPreview;
+        return nullptr;
+    }
+    // Previews made and not handed back.
+    size_t LiveCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_setPreview.size();
+    }
+    bool HasObserver(Orvex::IObserver* p) const { return m_observable.Has(p); }
+    // Tells the observers a result on the calling thread.
+    void Notify(const std::shared_ptr<Orvex::BaseParam>& p) { m_observable.Notify(p); }
+    CJournal& Journal() { return m_journal; }
+
+    std::vector<std::pair<int, int>> m_vecAutoPlay = {{Lumora::CPreviewParam::Event_StreamRequesting, 0},
+                                                      {Lumora::CPreviewParam::Event_GetStreamResult, 0},
+                                                      {Lumora::CPreviewParam::Event_FirstStreamOccur, 0}};
+    int m_nOpenResult = 0;       // what OpenVideo() answers; a negative value starts nothing
+    bool m_bFailCreate = false;  // CreatePreview() answers null
+
+private:
+    CRecordingObservable m_observable;
+    CJournal& m_journal;
+    mutable std::mutex m_mutex;
+    std::set<CFakePreview*> m_setPreview;
+    CFakePreview* m_pLatest = nullptr;
+    int m_nNextHandle = 1001;
+};
+
+void CFakePreview::Journal(const std::string& strCall)
+{
+    m_manager.Journal().Add("preview" + std::to_string(m_nHandle) + "." + strCall);
+}
+
+int CFakePreview::OpenVideo()
+{
+    Journal("OpenVideo");
+    if (m_manager.m_nOpenResult < 0)
+        return m_manager.m_nOpenResult;
+    m_nState = Lumora::VideoState_Requesting;
+    for (const auto& event : m_manager.m_vecAutoPlay)
+        Play(event.first, event.second);
+    return 0;
+}
+
+void CFakePreview::Play(int nEvent, int nResult, const std::function<void(Lumora::CPreviewParam&)>& fnFill)
+{
+    auto pParam = std::make_shared<Lumora::CPreviewParam>(nEvent, nResult, m_nHandle);
+    if (fnFill)
+        fnFill(*pParam);
+    // The state changes before the result is told, as the host's players do.
+    switch (nEvent) {
+    case Lumora::CPreviewParam::Event_StreamRequesting:
+        m_nState = Lumora::VideoState_Requesting;
+        break;
+    case Lumora::CPreviewParam::Event_GetStreamResult:
+        m_nState = nResult == 0 ? Lumora::VideoState_Playing : Lumora::VideoState_Stopped;
+        break;
+    case Lumora::CPreviewParam::Event_StreamRunState:
+    case Lumora::CPreviewParam::Event_RequestTimeout:
+    case Lumora::CPreviewParam::Event_NoDeviceRight:
+        m_nState = Lumora::VideoState_Stopped;
+        break;
+    case Lumora::CPreviewParam::Event_CloseStreamResult:
+        m_nState = Lumora::VideoState_Idle;
+        break;
+    default:
+        break;
+    }
+    std::thread thread([this, pParam] { m_manager.Notify(pParam); });
+    thread.join();
+}
+
 // The whole set, announced to the process's service directory for the life of the object.
 class CFakeServices
 {
 public:
     CFakeServices()
-        : m_group(m_journal), m_login(m_journal), m_user(&m_login), m_baseConfig(m_journal), m_localConfig(&m_baseConfig)
+        : m_group(m_journal), m_login(m_journal), m_user(&m_login), m_baseConfig(m_journal), m_localConfig(&m_baseConfig),
+          m_preview(m_journal)
     {
         Orvex::CServiceDirectory::Services services;
         services.pGroupManager = &m_group;
         services.pUserManager = &m_user;
         services.pLocalConfigManager = &m_localConfig;
         services.pDeviceFunctionManager = &m_deviceFunction;
+        services.pPreviewManager = &m_preview;
         Orvex::CServiceDirectory::Instance().Announce(services);
     }
     ~CFakeServices() { Orvex::CServiceDirectory::Instance().Withdraw(); }
@@ -269,6 +510,7 @@ public:
     CFakeBaseConfig m_baseConfig;
     CFakeLocalConfigManager m_localConfig;
     CFakeDeviceFunctionManager m_deviceFunction;
+    CFakePreviewManager m_preview;
 };
 
 } // namespace Fakes

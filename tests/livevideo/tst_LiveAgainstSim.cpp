@@ -1,0 +1,185 @@
+// The live window with the host's real player and services, logged in to the platform simulator over
+// verified HTTPS: a channel plays into its cell, and each way a stream can go wrong ends in its cell text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "SimProcess.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "lumora/CPreviewManager.h"
+#include "orvex/CHostServices.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CErrorCode.h"
+#include "velmo/CFrameSink.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoSurface.h"
+
+inline void PrintTo(const QString& strText, std::ostream* pOut)
+{
+    *pOut << '"' << strText.toStdString() << '"';
+}
+
+namespace {
+
+// One device with a channel for each live behaviour of the simulator; the drop comes early.
+const char* const kDevices = R"({
+  "devices": [
+    {
+      "code": "8000001", "name": "Live bench", "type": 1, "kind": 1026, "online": 1,
+      "channels": [
+        {"code": "8000001$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
+        {"code": "8000001$1$0$1", "name": "Offline", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+         "liveBehaviour": "offline"},
+        {"code": "8000001$1$0$2", "name": "Refused", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+         "liveBehaviour": "refuses"},
+        {"code": "8000001$1$0$3", "name": "Never answers", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+         "liveBehaviour": "neverAnswers"},
+        {"code": "8000001$1$0$4", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+         "liveBehaviour": "dropsAfter", "dropAfterSeconds": 1.5}
+      ]
+    }
+  ],
+  "plans": []
+})";
+
+template <class Pred>
+bool WaitFor(Pred pred, int nTimeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < nTimeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+class LiveAgainstSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_work.isValid());
+        m_strOldDir = QDir::currentPath();
+        QDir::setCurrent(m_work.path());
+        QFile devices(m_work.filePath("devices.json"));
+        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+        devices.write(kDevices);
+        devices.close();
+
+        PyrandelTest::CSimProcess::Options options;
+        options.extraArgs << "--devices" << devices.fileName();
+        QString strError;
+        ASSERT_TRUE(m_sim.Start(options, &strError)) << strError.toStdString();
+        QFile config(m_work.filePath("Localcfg.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()).toUtf8());
+        config.close();
+
+        Orvex::CHostServices::Options serviceOptions;
+        serviceOptions.session.strWorkDir = m_work.path().toStdString();
+        m_pServices = std::make_unique<Orvex::CHostServices>(serviceOptions);
+        std::string strMessage;
+        ASSERT_EQ(m_pServices->Start(m_sim.Server().toStdString(), "admin", "admin123", strMessage), 0) << strMessage;
+        // A request the platform never answers gives up after two seconds here.
+        m_pPreviewManager = dynamic_cast<Lumora::CPreviewManager*>(m_pServices->GetServices().pPreviewManager);
+        ASSERT_NE(m_pPreviewManager, nullptr);
+        Lumora::CPreviewContext::Settings settings = m_pPreviewManager->GetSettings();
+        settings.nRequestTimeoutMs = 2000;
+        m_pPreviewManager->SetSettings(settings);
+
+        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
+        m_pWnd->resize(800, 600);
+        m_pWnd->show();
+        m_pWnd->SetUseType(7);
+        ASSERT_EQ(m_pWnd->Init(16), 0);
+        ASSERT_EQ(m_pWnd->SetSplit(9), 0);
+        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
+        m_pWnd->SetModuleName("002001");
+        m_pGrid = m_pWnd->GetSmartVideoWnd();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "--- simulator output ---\n" << m_sim.Output().toStdString() << std::endl;
+        if (m_pWnd) {
+            m_pWnd->Uninit();
+            delete m_pWnd;
+        }
+        if (m_pServices)
+            m_pServices->Stop();
+        m_sim.Stop();
+        QDir::setCurrent(m_strOldDir);
+    }
+
+    int Open(const char* szChannel, int nWnd)
+    {
+        return m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(), QString(),
+                                 false);
+    }
+    QString Text(int nWnd) const { return m_pGrid->GetWndVideoText(nWnd); }
+    int State(int nWnd) const { return m_pGrid->GetPlayState(nWnd); }
+    static Velmo::CGlobalPlayInfo& PlayInfo() { return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance(); }
+
+    QTemporaryDir m_work;
+    QString m_strOldDir;
+    PyrandelTest::CSimProcess m_sim;
+    std::unique_ptr<Orvex::CHostServices> m_pServices;
+    Lumora::CPreviewManager* m_pPreviewManager = nullptr;
+    Orvex::CInterfaceSetManager m_registry;
+    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
+    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveAgainstSimTest, ChannelsPlayOrShowWhyTheyDoNot)
+{
+    const char* const szNormal = "8000001$1$0$0";
+    for (int i = 0; i < 5; ++i) {
+        const std::string strChannel = "8000001$1$0$" + std::to_string(i);
+        ASSERT_EQ(Open(strChannel.c_str(), i), 0) << strChannel;
+    }
+
+    // The normal channel plays: frames reach the cell's surface.
+    Velmo::CVideoSurface* pSurface = Velmo::CVideoSurface::FromHandle(m_pWnd->GetWndHwnd(0));
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return State(0) == Velmo::CSmartVideoWnd::PlayPlaying; })) << Text(0).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= 3; }));
+    int nWidth = 0, nHeight = 0;
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(0)->pPreview->GetPictureSize(nWidth, nHeight));
+    EXPECT_GT(nWidth, 0);
+    EXPECT_GT(nHeight, 0);
+    EXPECT_EQ(Text(0), "");
+    EXPECT_EQ(PlayInfo().GetPreviewCount(szNormal, 0), 1);
+
+    // The offline camera: the platform has no stream and says why with its own code.
+    ASSERT_TRUE(WaitFor([&] { return State(1) == Velmo::CSmartVideoWnd::PlayFailed; }));
+    EXPECT_TRUE(Text(1).startsWith("Failed to open video")) << Text(1).toStdString();
+    // The refusing one: no right, the cell lets go of its stream.
+    ASSERT_TRUE(WaitFor([&] { return Text(2) == "No device right"; })) << Text(2).toStdString();
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(2)->pPreview, nullptr);
+    // The one that never answers.
+    ASSERT_TRUE(WaitFor([&] { return State(3) == Velmo::CSmartVideoWnd::PlayTimeout; })) << Text(3).toStdString();
+    EXPECT_EQ(Text(3), "Request Timeout");
+    // The one that drops its stream after a while: it played, then it is lost.
+    ASSERT_TRUE(WaitFor([&] { return Text(4) == "Session has been removed"; })) << Text(4).toStdString();
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(4)->nStreamState, 2);
+    EXPECT_EQ(PlayInfo().GetPreviewCount("8000001$1$0$4", 0), 0);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(PlayInfo().GetPreviewCount(QString("8000001$1$0$%1").arg(i), 0), 0) << i;
+
+    EXPECT_EQ(m_pWnd->CloseAllVideo(0), 0);
+    EXPECT_EQ(PlayInfo().GetPreviewCount(szNormal, 0), 0);
+    EXPECT_EQ(m_pPreviewManager->PreviewCount(), 0u);
+    EXPECT_EQ(State(0), Velmo::CSmartVideoWnd::PlayClosed);
+}
