@@ -47,3 +47,11 @@ list(APPEND HOST_SOURCES
   ${HOSTAPI_DIR}/velmo/CVideoSurface.h
   ${HOSTAPI_DIR}/velmo/CVideoWndToolBar.h
   ${HOSTAPI_DIR}/velmo/CSmartVideoWnd.h)
+
+# Ready-made players for dialogs: a live/playback grid and the record playback control.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPlayerWnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPlayerCtrl.cpp
+  ${HOSTAPI_DIR}/velmo/CPlayerWnd.h
+  ${HOSTAPI_DIR}/velmo/CPlayerCtrl.h
+  ${HOSTAPI_DIR}/revana/RecordQueryParam.h)

@@ -1,0 +1,76 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+#include "rurav/KvCustomDialog.h"
+#include "ui/QPyrandelDefine.h"
+
+class QShowEvent;
+
+namespace Idrel { class CUserManagerExternal; }
+namespace Orvex { class CInterfaceSetManager; }
+namespace Quorin { class CGroupManagerExternal; }
+namespace Velmo { class CPlayerCtrl; class CPlayerWnd; }
+namespace Ui { class QAlarmDetailInfoDlg; }
+
+namespace PyrandelUI {
+
+class QAlarmDealWithDlg;
+
+// One recording to play on the record tab: a linked-video entry of the alarm.
+struct RecordQueryItem
+{
+    QDateTime dtStart;
+    QDateTime dtEnd;
+    int nStreamType = 3;
+    std::string strChannelId;
+    int nRecordSource = 0;
+};
+
+// The window a double-click on an alarm tile opens: the alarm's facts on the left; its snapshots, the
+// recordings around it and the live video of its linked channels on three tabs; the handling pane below.
+// Created once per page and hidden between alarms. GUI thread only.
+class QAlarmDetailInfoDlg : public RuRAV::KvCustomDialog
+{
+    Q_OBJECT
+public:
+    explicit QAlarmDetailInfoDlg(QWidget* pParent = nullptr);
+    ~QAlarmDetailInfoDlg() override;
+
+    void Init(Orvex::CInterfaceSetManager* pManager);
+    void Uninit();
+    void SetAlarmInfo(AlarmInfo_t* pAlarmInfo);
+
+signals:
+    void sgnDealWithBtnOkClicked(QString strAlarmId, PyrandelUI::Alarm_DealWith_e nState, QString strIdea);
+
+public slots:
+    void OnCloseBtmClicked() override;
+    void OnTabChange(int index);
+    void showEvent(QShowEvent* e) override;
+    void OnBtnOk();
+
+private:
+    int OpenRecord();
+    int OpenVideo();
+    void LoadPicture1(QString strPath);
+    void LoadPicture2(QString strPath);
+    void CloseAllVideo();
+    void ParseDateTime(const QString& strText, QDateTime& dtOut);
+
+    Ui::QAlarmDetailInfoDlg* ui = nullptr;
+    Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
+    Idrel::CUserManagerExternal* m_pUserManager = nullptr;
+    Orvex::CInterfaceSetManager* m_pInterfaceSetManager = nullptr;
+    Velmo::CPlayerCtrl* m_pPlayerCtrl = nullptr;
+    Velmo::CPlayerWnd* m_pPlayerWnd = nullptr;
+    QAlarmDealWithDlg* m_pAlarmDealWithDlg = nullptr;
+    QString m_strAlarmId;
+    std::vector<RecordQueryItem> m_vecRecordQuery;
+    std::vector<std::string> m_vecLiveChannelId;
+};
+
+} // namespace PyrandelUI
