@@ -18,6 +18,7 @@
 
 #include "kvl/HostLog.h"
 #include "lumora/CStreamWatchdog.h"
+#include "lumora/CTrustStoreCache.h"
 
 namespace Lumora {
 
@@ -73,11 +74,16 @@ bool ConfigureTls(httplib::SSLClient& client, const std::string& strHost, const 
         strError = "cannot require TLS 1.2: " + OpenSslErrorText();
         return false;
     }
-    if (SSL_CTX_set_default_verify_paths(pContext) != 1)
-        HOST_LOG_ERROR("cannot load the system CA store: %s", OpenSslErrorText().c_str());
-    if (!strCaFile.empty() && SSL_CTX_load_verify_locations(pContext, strCaFile.c_str(), nullptr) != 1)
-        HOST_LOG_ERROR("cannot load the CA file %s (%s); only the system CAs are trusted", strCaFile.c_str(),
-                       OpenSslErrorText().c_str());
+    X509_STORE* pStore = CTrustStoreCache::Acquire(strCaFile);
+    if (pStore == nullptr) {
+        strError = "no trust store: " + OpenSslErrorText();
+        return false;
+    }
+    SSL_CTX_set_cert_store(pContext, pStore);   // takes the reference Acquire gave us
+    // Without a path of its own the HTTP library loads the whole system bundle into the store again at the
+    // first connection. The CA file is small, and the system folder is only searched when needed; both are
+    // already in the store, so this adds nothing but keeps the library from loading the bundle.
+    client.set_ca_cert_path(strCaFile, X509_get_default_cert_dir());
     X509_VERIFY_PARAM* pParam = SSL_CTX_get0_param(pContext);
     const int nSet = IsIpAddress(strHost) ? X509_VERIFY_PARAM_set1_ip_asc(pParam, strHost.c_str())
                                           : X509_VERIFY_PARAM_set1_host(pParam, strHost.c_str(), 0);

@@ -85,6 +85,7 @@ int main(int argc, char** argv)
         window.show();
         QCoreApplication::processEvents();
 
+        const double dOpenCpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto opened = Clock::now();
         for (int i = 0; i < kCells; ++i)
             window.OpenVideo(listChannel.at(i % listChannel.size()), nStream, 0, i, true, false, QString(), false,
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
             }
         }
 
+        const double dOpenCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - dOpenCpu0;
         const double dGui0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double dProc0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         quint64 nFrames0 = 0;
@@ -124,6 +126,8 @@ int main(int argc, char** argv)
         std::sort(vecSorted.begin(), vecSorted.end());
         std::printf("first frame: fastest %.1f ms, slowest %.1f ms (goal: every cell within 1000 ms; -1 = none)\n",
                     vecSorted.front(), vecSorted.back());
+        std::printf("CPU of the whole process from the open until every cell showed a picture: %.0f ms\n",
+                    dOpenCpu * 1000.0);
         std::printf("while playing %.1f s: %.1f frames painted per second in all\n", dWall, (nFrames - nFrames0) / dWall);
         std::printf("GUI thread CPU: %.1f %% of one core (module slots + cell painting; goal for the module < 5 %%)\n",
                     100.0 * dGui / dWall);
