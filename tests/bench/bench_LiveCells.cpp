@@ -3,20 +3,17 @@
 // adds the host players' decoding threads) while the 16 cells play. BENCH_SECONDS sets the play time (default 30),
 // BENCH_STREAM the stream type (1 main 1280x720, 2 sub 640x360; default 1).
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
-#include "SimProcess.h"
+#include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
@@ -40,33 +37,52 @@ quint64 PaintedFrames(Lvw::QRealMonitorWnd& window, int nWnd)
     return pSurface ? pSurface->GetPaintedFrameCount() : 0;
 }
 
+// Adds up the GUI thread's CPU time spent in events delivered to the live window's own objects (its slots,
+// queued stream results, its timers and painting of its frame), apart from the host grid and players.
+class CModuleTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        if (m_nDepth > 0 || !IsModuleObject(pReceiver))
+            return QApplication::notify(pReceiver, pEvent);
+        ++m_nDepth;
+        const double dStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const bool bResult = QApplication::notify(pReceiver, pEvent);
+        m_dModuleSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dStart;
+        ++m_nModuleEvents;
+        --m_nDepth;
+        return bResult;
+    }
+    double ModuleSeconds() const { return m_dModuleSeconds; }
+    quint64 ModuleEvents() const { return m_nModuleEvents; }
+
+private:
+    static bool IsModuleObject(QObject* pObject)
+    {
+        return pObject && std::strncmp(pObject->metaObject()->className(), "Lvw::", 5) == 0;
+    }
+
+    int m_nDepth = 0;
+    double m_dModuleSeconds = 0.0;
+    quint64 m_nModuleEvents = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    CModuleTimingApp app(argc, argv);
     kvl::DPrintLog::instance()->SetStderrLevel(99);
     const int nSeconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 30;
     const int nStream = qEnvironmentVariableIsSet("BENCH_STREAM") ? qEnvironmentVariableIntValue("BENCH_STREAM") : 1;
 
-    PyrandelTest::CSimProcess sim;
+    PyrandelTest::CSimServices platform;
     QString strError;
-    if (!sim.Start(&strError)) {
+    if (!platform.Start(&strError)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(strError));
-        return 1;
-    }
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    QFile ini(work.filePath("Localcfg.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QString("[Https]\nenable=1\ncaFile=%1\n").arg(sim.CertPath()).toUtf8());
-    ini.close();
-    Orvex::CHostServices::Options options;
-    options.session.strWorkDir = work.path().toStdString();
-    Orvex::CHostServices services(options);
-    std::string strMessage;
-    if (services.Start(sim.Server().toStdString(), "admin", "admin123", strMessage) != 0) {
-        std::fprintf(stderr, "login: %s\n", strMessage.c_str());
         return 1;
     }
 
@@ -104,6 +120,8 @@ int main(int argc, char** argv)
 
         const double dOpenCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - dOpenCpu0;
         const double dGui0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double dModule0 = app.ModuleSeconds();
+        const quint64 nModuleEvents0 = app.ModuleEvents();
         const double dProc0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         quint64 nFrames0 = 0;
         for (int i = 0; i < kCells; ++i)
@@ -113,6 +131,8 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const double dWall = std::chrono::duration<double>(Clock::now() - playStart).count();
         const double dGui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dGui0;
+        const double dModule = app.ModuleSeconds() - dModule0;
+        const quint64 nModuleEvents = app.ModuleEvents() - nModuleEvents0;
         const double dProc = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - dProc0;
         quint64 nFrames = 0;
         for (int i = 0; i < kCells; ++i)
@@ -129,13 +149,15 @@ int main(int argc, char** argv)
         std::printf("CPU of the whole process from the open until every cell showed a picture: %.0f ms\n",
                     dOpenCpu * 1000.0);
         std::printf("while playing %.1f s: %.1f frames painted per second in all\n", dWall, (nFrames - nFrames0) / dWall);
-        std::printf("GUI thread CPU: %.1f %% of one core (module slots + cell painting; goal for the module < 5 %%)\n",
+        std::printf("GUI thread CPU: %.1f %% of one core (the module's events, the host grid's painting)\n",
                     100.0 * dGui / dWall);
+        std::printf("  of which the live window's own events: %.2f %% of one core, %llu events (goal < 5 %%)\n",
+                    100.0 * dModule / dWall, static_cast<unsigned long long>(nModuleEvents));
         std::printf("whole process CPU: %.1f %% of one core (adds the host players' receiving and decoding)\n",
                     100.0 * dProc / dWall);
         window.CloseAllVideo(0);
         window.Uninit();
     }
-    services.Stop();
+    platform.Stop();
     return 0;
 }
