@@ -44,7 +44,10 @@ if [ -n "${DISPLAY:-}" ]; then
   "${client[@]}"
 else
   seconds=${DEMO_SECONDS:-30}
-  echo "No display: running headless under Xvfb for $seconds s"
+  echo "No display: running headless under Xvfb for $seconds s, opening channels as a person would"
+  # The test bench first (a stream the camera drops after 8 s, one that never answers, one refused), then
+  # live thermal video beside an offline channel (Hall C); a channel row opens its whole device from cell 0.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
-    --screenshot "$work/screenshot.png"
+    --open "Drop after 8 s" --open wait:12 --open "shot:$work/screenshot-test-bench.png" \
+    --open "Hall C thermal 1" --screenshot "$work/screenshot.png"
 fi

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "CClientMainWindow.h"
+#include "CDemoScript.h"
 #include "CClientOptions.h"
 #include "CModuleHost.h"
 #include "kvl/DPrintLog.h"
@@ -27,6 +28,20 @@ enum ExitCode
     Exit_PlatformUnavailable = 4,
     Exit_ModuleFailed = 5,
 };
+
+// A shown alarm dialog goes beside the window's screenshot: FILE.png gives FILE-dialog.png.
+void SaveDialogScreenshot(QWidget* pDialog, const QString& strScreenshot)
+{
+    if (!pDialog)
+        return;
+    const QFileInfo info(strScreenshot);
+    const QString strPath = info.dir().filePath(info.completeBaseName() + "-dialog." +
+                                                (info.suffix().isEmpty() ? QString("png") : info.suffix()));
+    if (pDialog->grab().save(strPath))
+        std::printf("Dialog screenshot saved to %s\n", qPrintable(QFileInfo(strPath).absoluteFilePath()));
+    else
+        std::fprintf(stderr, "Cannot save the dialog screenshot to %s\n", qPrintable(strPath));
+}
 
 QString DefaultModulePath()
 {
@@ -90,6 +105,8 @@ int main(int argc, char** argv)
         if (nExit == Exit_Ok) {
             window.SetPage(pPage, module.GetWidgetHandle()->GetTitle() + " - pyrandel-client");
             window.show();
+            PyrandelClient::CDemoScript demo(pPage, options.listOpenRows, options.nAlarmTab);
+            demo.Start();
             RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
                 QObject::tr("Connected to %1").arg(options.strServer));
             if (options.dQuitAfterSeconds > 0) {
@@ -99,6 +116,7 @@ int main(int argc, char** argv)
                             std::printf("Screenshot saved to %s\n", qPrintable(QFileInfo(options.strScreenshot).absoluteFilePath()));
                         else
                             std::fprintf(stderr, "Cannot save the screenshot to %s\n", qPrintable(options.strScreenshot));
+                        SaveDialogScreenshot(demo.GetAlarmDialog(), options.strScreenshot);
                     }
                     QApplication::quit();
                 });

@@ -88,11 +88,16 @@ TEST_F(ClientTest, LogsInOverHttpsAndShowsThePage)
 {
     WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
     const QString strShot = m_work.filePath("shot.png");
+    const QString strStepShot = m_work.filePath("step.png");
+    // The demo steps: a real double-click on a tree row, a pause, a picture of the window.
     const ClientRun run = RunClient({"--server", m_sim.Server(), "--user", "admin", "--workdir", m_work.path(),
-                                     "--quit-after", "2", "--screenshot", strShot});
+                                     "--quit-after", "4", "--screenshot", strShot, "--open", "Hall C thermal 1",
+                                     "--open", "wait:0.5", "--open", "shot:" + strStepShot});
     EXPECT_EQ(run.nExit, 0) << run.strOutput.toStdString();
     EXPECT_TRUE(run.strOutput.contains("Logged in")) << run.strOutput.toStdString();
+    EXPECT_TRUE(run.strOutput.contains("Demo: opened 'Hall C thermal 1'")) << run.strOutput.toStdString();
     EXPECT_GT(QFileInfo(strShot).size(), 0);
+    EXPECT_GT(QFileInfo(strStepShot).size(), 0);
 }
 
 TEST_F(ClientTest, RefusalsAreClearExitCodes)
@@ -112,8 +117,11 @@ TEST_F(ClientTest, RefusalsAreClearExitCodes)
     const ClientRun down = RunClient({"--server", strServer, "--workdir", m_work.path()});
     EXPECT_EQ(down.nExit, 4) << down.strOutput.toStdString();
 
-    const ClientRun usage = RunClient({"--bogus"});
-    EXPECT_EQ(usage.nExit, 2);
+    for (const QStringList& listArgs : {QStringList {"--bogus"}, QStringList {"--open-alarm", "7"},
+                                        QStringList {"--open"}}) {
+        const ClientRun usage = RunClient(listArgs);
+        EXPECT_EQ(usage.nExit, 2) << listArgs.join(' ').toStdString();
+    }
 }
 
 namespace {
