@@ -15,6 +15,7 @@
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
 #include "livevideo/QRealMonitorWnd.h"
+#include "ui/QAlarmDetailInfoDlg.h"
 #include "ui/QPyrandelAlarmPic.h"
 #include "velmo/CDownLoadManager.h"
 #include "idrel/LoginInfo.h"
@@ -82,6 +83,8 @@ QPyrandelCtrl::~QPyrandelCtrl()
     delete m_pNetworkManager;
     m_pNetworkManager = nullptr;
     m_pSubscribeReply = nullptr;
+    delete m_pAlarmDetailDlg;
+    m_pAlarmDetailDlg = nullptr;
     m_mapAlarmInfo.clear();
     m_vecOwnedAlarm.clear();
     m_mapDownLoadTask.clear();
@@ -172,6 +175,8 @@ void QPyrandelCtrl::Uninit()
     m_pTimer->stop();
     if (m_pNetworkManager)
         disconnect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
+    if (m_pAlarmDetailDlg)
+        m_pAlarmDetailDlg->Uninit();
     QDir(GetPictureFolder()).removeRecursively();
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->Uninit();
@@ -664,9 +669,19 @@ bool QPyrandelCtrl::RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId)
 
 void QPyrandelCtrl::OnOpenAlarmDetail(QString strAlarmCode)
 {
-    // The detail dialog opens here for a known alarm.
-    if (m_mapAlarmInfo.find(strAlarmCode) == m_mapAlarmInfo.end())
+    if (!m_pAlarmDetailDlg && m_pInterfaceSetManager) {
+        m_pAlarmDetailDlg = new QAlarmDetailInfoDlg(this);
+        m_pAlarmDetailDlg->Init(m_pInterfaceSetManager);
+        connect(m_pAlarmDetailDlg, &QAlarmDetailInfoDlg::sgnDealWithBtnOkClicked, this,
+                &QPyrandelCtrl::OnDealWithBtnOkClicked);
+    }
+    if (!m_pAlarmDetailDlg)
         return;
+    const auto found = m_mapAlarmInfo.find(strAlarmCode);
+    if (found == m_mapAlarmInfo.end())
+        return;
+    m_pAlarmDetailDlg->SetAlarmInfo(found->second);
+    m_pAlarmDetailDlg->show();
 }
 
 void QPyrandelCtrl::OnDealWithBtnOkClicked(QString strAlarmId, Alarm_DealWith_e nState, QString /*strIdea*/)

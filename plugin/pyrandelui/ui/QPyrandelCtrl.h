@@ -30,6 +30,7 @@ namespace Ui { class QPyrandelCtrl; }
 namespace PyrandelUI {
 
 class CPyrandelSortFilterProxyModel;
+class QAlarmDetailInfoDlg;
 class QPyrandelAlarmPic;
 
 // The body-temperature monitoring page: device tree, live-video window and alarm strip. Owns the alarm
@@ -119,6 +120,7 @@ private:
     CPyrandelSortFilterProxyModel* m_pProxyModel = nullptr;
     Lvw::QRealMonitorWnd* m_pRealMonitorWnd = nullptr;
     QPyrandelAlarmPic* m_pAlarmPic = nullptr;
+    QAlarmDetailInfoDlg* m_pAlarmDetailDlg = nullptr;   // made on the first double-click on a tile
     QString m_strImageAddress;
     Velmo::CDownLoadManager* m_pDownLoadManager = nullptr;
     std::atomic<int> m_nTaskId{0};
