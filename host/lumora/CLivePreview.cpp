@@ -162,9 +162,7 @@ int CLivePreview::StartRun(bool bStreamChange)
     request.bHttps = pSession->IsHttps();
     request.strCaFile = pSession->GetCaFile();
     request.strToken = pSession->GetToken();
-    request.strTarget = std::string(kLivePath) + "?"
-                        + Orvex::CPlatformSession::BuildQuery(
-                            {{"channel", m_param.strChannelId}, {"stream", std::to_string(nStreamType)}});
+    request.strTarget = BuildTarget(m_param.strChannelId, nStreamType);
     request.nRequestTimeoutMs = settings.nRequestTimeoutMs;
     request.nStallTimeoutMs = settings.nStallTimeoutMs;
     request.nMaxPartBytes = settings.nMaxPartBytes;
@@ -187,6 +185,12 @@ int CLivePreview::StartRun(bool bStreamChange)
     m_pRun->Start();
     m_bOpened = true;
     return 0;
+}
+
+std::string CLivePreview::BuildTarget(const std::string& strChannelId, int nStreamType) const
+{
+    return std::string(kLivePath) + "?"
+           + Orvex::CPlatformSession::BuildQuery({{"channel", strChannelId}, {"stream", std::to_string(nStreamType)}});
 }
 
 int CLivePreview::CloseVideo()

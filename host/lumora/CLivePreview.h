@@ -52,6 +52,11 @@ public:
     int LockVideo(bool bLock) override;
     bool IsMulitcast() const override;
 
+protected:
+    // Path and query of the stream request for a channel and stream type: the live stream here; a
+    // player of recordings asks for its window instead. Called with the preview's lock held.
+    virtual std::string BuildTarget(const std::string& strChannelId, int nStreamType) const;
+
 private:
     // With m_mutex held.
     int StartRun(bool bStreamChange);

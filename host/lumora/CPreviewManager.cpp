@@ -2,6 +2,7 @@
 
 #include "kvl/HostLog.h"
 #include "lumora/CLivePreview.h"
+#include "lumora/CPlaybackPreview.h"
 
 namespace Lumora {
 
@@ -30,6 +31,20 @@ CPreviewManager::~CPreviewManager()
 CPreviewExternal* CPreviewManager::CreatePreview()
 {
     auto* pPreview = new CLivePreview(m_pContext);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setPreview.insert(pPreview);
+    return pPreview;
+}
+
+CPreviewExternal* CPreviewManager::CreatePlaybackPreview(int64_t nStartTime, int64_t nEndTime, double dSpeed)
+{
+    if (!CPlaybackPreview::IsValidWindow(nStartTime, nEndTime, dSpeed)) {
+        HOST_LOG_ERROR("no playback of the window %lld..%lld at speed %g: the end must follow the start and "
+                       "the speed be %g to %g", static_cast<long long>(nStartTime), static_cast<long long>(nEndTime),
+                       dSpeed, CPlaybackPreview::kMinSpeed, CPlaybackPreview::kMaxSpeed);
+        return nullptr;
+    }
+    auto* pPreview = new CPlaybackPreview(m_pContext, nStartTime, nEndTime, dSpeed);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_setPreview.insert(pPreview);
     return pPreview;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -23,6 +24,11 @@ public:
 
     CPreviewExternal* CreatePreview() override;
     void DestroyPreview(CPreviewExternal* pPreview) override;
+    // A player of the recorded window [nStartTime, nEndTime] (seconds since 1970) at dSpeed times real
+    // time, set up and opened like a preview (SetPreviewVideoParam, OpenVideo) and handed back with
+    // DestroyPreview. Null for a window whose end is not after its start or a speed the platform does not
+    // play (CPlaybackPreview::IsValidWindow).
+    CPreviewExternal* CreatePlaybackPreview(int64_t nStartTime, int64_t nEndTime, double dSpeed = 1.0);
 
     // For previews opened from now on.
     CPreviewContext::Settings GetSettings() const;

@@ -11,3 +11,8 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.h
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPresenterLink.cpp)
+
+# Player of recordings: the live player asking for a recorded window.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.h
+  ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.cpp)

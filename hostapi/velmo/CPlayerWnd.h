@@ -73,14 +73,17 @@ public:
     std::string GetWndChannelId(int nWnd) const;
     bool IsWndPlayback(int nWnd) const;
     int GetWndVideoState(int nWnd) const;
-    // Number of cells with an open stream.
+    // Time of the newest picture the cell showed as the platform stamped it (ms since 1970; for a
+    // recording the recorded instant), 0 before any picture or for a closed cell.
+    unsigned long long GetWndFrameTime(int nWnd) const;
+    // Number of cells with an open stream (requested, playing, or stopped and showing why until closed).
     int GetOpenCount() const;
     CSmartVideoWnd* GetSmartVideoWnd() const;
 
 signals:
     // A cell's first picture was shown.
     void sgnFirstFrame(int nWnd);
-    // A cell's stream failed or was lost; strText is what the cell shows.
+    // A cell's stream failed or was lost; strText says why (the cell shows it with Display_StateText).
     void sgnStreamFailed(int nWnd, QString strText);
 
 private:
