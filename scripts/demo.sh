@@ -43,11 +43,16 @@ export PYRANDEL_PASSWORD="${DEMO_PASSWORD:-admin123}"
 if [ -n "${DISPLAY:-}" ]; then
   "${client[@]}"
 else
-  seconds=${DEMO_SECONDS:-30}
-  echo "No display: running headless under Xvfb for $seconds s, opening channels as a person would"
+  seconds=${DEMO_SECONDS:-50}
+  echo "No display: running headless under Xvfb for $seconds s, doing what a person would"
   # The test bench first (a stream the camera drops after 8 s, one that never answers, one refused), then
-  # live thermal video beside an offline channel (Hall C); a channel row opens its whole device from cell 0.
+  # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
+  # then the newest alarm's dialog on each of its tabs.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:12 --open "shot:$work/screenshot-test-bench.png" \
-    --open "Hall C thermal 1" --screenshot "$work/screenshot.png"
+    --open "Hall C thermal 1" --open wait:4 --open "shot:$work/screenshot-live.png" \
+    --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
+    --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
+    --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \
+    --screenshot "$work/screenshot.png"
 fi

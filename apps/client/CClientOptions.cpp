@@ -6,11 +6,11 @@ QString CClientOptions::Usage()
 {
     return "Usage: pyrandel-client [--server HOST:PORT] [--user NAME] [--password PW] [--workdir DIR]\n"
            "                       [--module FILE] [--screenshot FILE] [--quit-after SECONDS]\n"
-           "                       [--open TREE-ROW]... [--open-alarm TAB]\n"
-           "--open double-clicks a device-tree row by its text (--open wait:SECONDS pauses, --open shot:FILE\n"
-           "saves a picture of the window); --open-alarm double-clicks the newest alarm\n"
-           "picture once one arrived and shows tab TAB (0 snapshots, 1 recordings, 2 live) of its dialog.\n"
-           "With --screenshot FILE, a shown alarm dialog is saved too, as FILE with -dialog before .png.\n"
+           "                       [--open STEP]...\n"
+           "--open steps, in order: a device-tree row's text (double-clicked), wait:SECONDS,\n"
+           "alarm:TAB (the newest alarm's dialog on tab 0 snapshots, 1 recordings or 2 live video) and\n"
+           "shot:FILE (a picture of the window and of a shown alarm dialog, as FILE-dialog.png).\n"
+           "With --screenshot FILE, a shown alarm dialog is saved too, as FILE-dialog.png.\n"
            "The password may also come from the PYRANDEL_PASSWORD environment variable.\n";
 }
 
@@ -50,14 +50,11 @@ bool CClientOptions::Parse(const QStringList& listArgs)
                 return false;
             }
         } else if (strArg == "--open") {
-            listOpenRows.append(strValue);
-        } else if (strArg == "--open-alarm") {
-            bool bOk = false;
-            nAlarmTab = strValue.toInt(&bOk);
-            if (!bOk || nAlarmTab < 0 || nAlarmTab > 2) {
-                strError = QString("--open-alarm needs a tab 0, 1 or 2, not '%1'").arg(strValue);
+            if (strValue.startsWith("alarm:") && !QStringList({"0", "1", "2"}).contains(strValue.mid(6))) {
+                strError = QString("--open alarm: needs a tab 0, 1 or 2, not '%1'").arg(strValue);
                 return false;
             }
+            listSteps.append(strValue);
         } else {
             strError = QString("unknown option %1\n%2").arg(strArg, Usage());
             return false;

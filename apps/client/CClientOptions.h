@@ -14,8 +14,7 @@ struct CClientOptions
     QString strModulePath;       // empty: libpyrandelui.so beside the program
     QString strScreenshot;       // save a picture of the window before quitting
     double dQuitAfterSeconds = 0;  // 0: run until closed
-    QStringList listOpenRows;    // device-tree rows to double-click, in order, once they appear
-    int nAlarmTab = -1;          // open the newest alarm on this tab of its dialog; -1: do not
+    QStringList listSteps;       // demo steps (see CDemoScript), in order
     QString strError;            // set when the command line is wrong
 
     // Parses the arguments (without the program name); false with strError set on a mistake.

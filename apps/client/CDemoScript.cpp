@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -17,16 +19,22 @@ namespace {
 const int kTickMs = 250;
 const int kGiveUpTicks = 240;   // a minute
 
+void Say(const QString& strText)
+{
+    std::printf("Demo: %s\n", qPrintable(strText));
+    std::fflush(stdout);
+}
+
 } // namespace
 
-CDemoScript::CDemoScript(QWidget* pPage, const QStringList& listTreeRows, int nAlarmTab, QObject* pParent)
-    : QObject(pParent), m_pPage(pPage), m_listTreeRows(listTreeRows), m_nAlarmTab(nAlarmTab)
+CDemoScript::CDemoScript(QWidget* pPage, const QStringList& listSteps, QObject* pParent)
+    : QObject(pParent), m_pPage(pPage), m_listSteps(listSteps)
 {
 }
 
 void CDemoScript::Start()
 {
-    if (!m_listTreeRows.isEmpty() || m_nAlarmTab >= 0)
+    if (!m_listSteps.isEmpty())
         QTimer::singleShot(kTickMs, this, &CDemoScript::OnTick);
 }
 
@@ -35,24 +43,32 @@ QWidget* CDemoScript::GetAlarmDialog() const
     return m_pAlarmDialog && m_pAlarmDialog->isVisible() ? m_pAlarmDialog.data() : nullptr;
 }
 
+void CDemoScript::SaveDialogShot(QWidget* pDialog, const QString& strWindowShot)
+{
+    if (!pDialog)
+        return;
+    const QFileInfo info(strWindowShot);
+    const QString strPath = info.dir().filePath(info.completeBaseName() + "-dialog." +
+                                                (info.suffix().isEmpty() ? QString("png") : info.suffix()));
+    if (pDialog->grab().save(strPath))
+        Say(QString("dialog screenshot saved to %1").arg(QFileInfo(strPath).absoluteFilePath()));
+    else
+        std::fprintf(stderr, "Demo: cannot save the dialog screenshot to %s\n", qPrintable(strPath));
+}
+
 void CDemoScript::OnTick()
 {
     if (!m_pPage)
         return;
-    // Steps in the order given: the next one only once the previous was done.
-    while (!m_listTreeRows.isEmpty() && RunStep(m_listTreeRows.first()))
-        m_listTreeRows.removeFirst();
-    if (m_listTreeRows.isEmpty() && m_nAlarmTab >= 0 && OpenNewestAlarm())
-        m_nAlarmTab = -1;
-    if (m_listTreeRows.isEmpty() && m_nAlarmTab < 0)
+    while (!m_listSteps.isEmpty() && RunStep(m_listSteps.first())) {
+        m_listSteps.removeFirst();
+        m_nTicks = 0;
+    }
+    if (m_listSteps.isEmpty())
         return;
-    if (m_waitStarted.isValid())
-        m_nTicks = 0;   // waiting is not failing
-    if (++m_nTicks >= kGiveUpTicks) {
-        for (const QString& strRow : m_listTreeRows)
-            std::fprintf(stderr, "Demo: no device-tree row '%s' appeared\n", qPrintable(strRow));
-        if (m_nAlarmTab >= 0)
-            std::fprintf(stderr, "Demo: no alarm arrived to open\n");
+    if (!m_waitStarted.isValid() && ++m_nTicks >= kGiveUpTicks) {
+        std::fprintf(stderr, "Demo: gave up at step '%s' (nothing to click appeared)\n",
+                     qPrintable(m_listSteps.first()));
         return;
     }
     QTimer::singleShot(kTickMs, this, &CDemoScript::OnTick);
@@ -60,24 +76,34 @@ void CDemoScript::OnTick()
 
 bool CDemoScript::RunStep(const QString& strStep)
 {
-    if (strStep.startsWith(QLatin1String("wait:"))) {
-        if (!m_waitStarted.isValid())
-            m_waitStarted.start();
-        if (m_waitStarted.elapsed() < static_cast<qint64>(strStep.mid(5).toDouble() * 1000))
-            return false;
-        m_waitStarted.invalidate();
-        return true;
-    }
+    if (strStep.startsWith(QLatin1String("wait:")))
+        return Wait(strStep.mid(5).toDouble());
     if (strStep.startsWith(QLatin1String("shot:"))) {
-        const QString strPath = strStep.mid(5);
-        if (m_pPage->window()->grab().save(strPath))
-            std::printf("Demo: screenshot saved to %s\n", qPrintable(strPath));
-        else
-            std::fprintf(stderr, "Demo: cannot save a screenshot to %s\n", qPrintable(strPath));
-        std::fflush(stdout);
+        Shoot(strStep.mid(5));
         return true;
     }
+    if (strStep.startsWith(QLatin1String("alarm:")))
+        return ShowAlarmTab(strStep.mid(6).toInt());
     return OpenTreeRow(strStep);
+}
+
+bool CDemoScript::Wait(double dSeconds)
+{
+    if (!m_waitStarted.isValid())
+        m_waitStarted.start();
+    if (m_waitStarted.elapsed() < static_cast<qint64>(dSeconds * 1000))
+        return false;
+    m_waitStarted.invalidate();
+    return true;
+}
+
+void CDemoScript::Shoot(const QString& strPath)
+{
+    if (m_pPage->window()->grab().save(strPath))
+        Say(QString("screenshot saved to %1").arg(strPath));
+    else
+        std::fprintf(stderr, "Demo: cannot save a screenshot to %s\n", qPrintable(strPath));
+    SaveDialogShot(GetAlarmDialog(), strPath);
 }
 
 QAbstractItemView* CDemoScript::FindTree(QWidget* pPage)
@@ -104,46 +130,49 @@ bool CDemoScript::OpenTreeRow(const QString& strText)
     if (!rcItem.isValid())
         return false;
     DoubleClick(pTree->viewport(), rcItem.center());
-    std::printf("Demo: opened '%s' from the device tree\n", qPrintable(strText));
-    std::fflush(stdout);
+    Say(QString("opened '%1' from the device tree").arg(strText));
     return true;
 }
 
-bool CDemoScript::OpenNewestAlarm()
+QWidget* CDemoScript::FindAlarmDialog() const
 {
-    // The strip shows the newest alarm's tiles at the left of its row.
-    QWidget* pStrip = m_pPage->findChild<QWidget*>(QStringLiteral("m_wgExceptionPic"));
-    if (!pStrip)
-        return false;
-    QLabel* pNewest = nullptr;
-    int nLeft = 0;
-    for (QLabel* pLabel : pStrip->findChildren<QLabel*>()) {
-        const QPixmap* pPixmap = pLabel->pixmap();
-        // The form's own labels (the placeholder) have names; the tiles do not.
-        if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || !pLabel->objectName().isEmpty())
-            continue;
-        const int nX = pLabel->mapTo(pStrip, QPoint(0, 0)).x();
-        if (!pNewest || nX < nLeft) {
-            pNewest = pLabel;
-            nLeft = nX;
-        }
-    }
-    if (!pNewest)
-        return false;
-    DoubleClick(pNewest, pNewest->rect().center());
     for (QWidget* pTop : QApplication::topLevelWidgets()) {
         auto* pDialog = qobject_cast<QDialog*>(pTop);
-        if (!pDialog || !pDialog->isVisible())
-            continue;
-        if (auto* pTabs = pDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))) {
-            pTabs->setCurrentIndex(m_nAlarmTab);
-            m_pAlarmDialog = pDialog;
-            std::printf("Demo: opened the newest alarm, tab %d\n", m_nAlarmTab);
-            std::fflush(stdout);
-            return true;
-        }
+        if (pDialog && pDialog->isVisible() && pDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget")))
+            return pDialog;
     }
-    return false;
+    return nullptr;
+}
+
+bool CDemoScript::ShowAlarmTab(int nTab)
+{
+    if (!GetAlarmDialog()) {
+        // The strip shows the newest alarm's tiles at the left of its row; the form's own labels
+        // (the placeholder) have names, the tiles do not.
+        QWidget* pStrip = m_pPage->findChild<QWidget*>(QStringLiteral("m_wgExceptionPic"));
+        QLabel* pNewest = nullptr;
+        int nLeft = 0;
+        for (QLabel* pLabel : pStrip ? pStrip->findChildren<QLabel*>() : QList<QLabel*>()) {
+            const QPixmap* pPixmap = pLabel->pixmap();
+            if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || !pLabel->objectName().isEmpty())
+                continue;
+            const int nX = pLabel->mapTo(pStrip, QPoint(0, 0)).x();
+            if (!pNewest || nX < nLeft) {
+                pNewest = pLabel;
+                nLeft = nX;
+            }
+        }
+        if (!pNewest)
+            return false;
+        DoubleClick(pNewest, pNewest->rect().center());
+        m_pAlarmDialog = FindAlarmDialog();
+        if (!m_pAlarmDialog)
+            return false;
+        Say("opened the newest alarm");
+    }
+    m_pAlarmDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(nTab);
+    Say(QString("alarm dialog on tab %1").arg(nTab));
+    return true;
 }
 
 void CDemoScript::DoubleClick(QWidget* pTarget, const QPoint& pt)

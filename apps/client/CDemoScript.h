@@ -10,34 +10,42 @@ class QWidget;
 
 namespace PyrandelClient {
 
-// Plays a person's first moves on the page, for unattended demos and screenshots: steps that double-click
-// device-tree rows by their text (each once it has appeared), wait ("wait:SECONDS") or save a picture of
-// the window ("shot:FILE"), then, optionally, a double-click on the newest alarm tile once one has arrived
-// and a tab of the alarm dialog. The clicks go through the widgets' own mouse handling, as
-// real clicks do. Gives up on a step after a while and says so on stderr.
+// Plays a person's moves on the page, for unattended demos and screenshots. Steps run in order, each once
+// the previous one is done:
+//   TEXT          double-click the device-tree row shown as TEXT (once it has appeared)
+//   wait:SECONDS  pause
+//   alarm:TAB     double-click the newest alarm tile (once one has arrived) unless its dialog is already
+//                 shown, and show tab TAB of the dialog (0 snapshots, 1 recordings, 2 live video)
+//   shot:FILE     save a picture of the window to FILE, and of a shown alarm dialog to FILE-dialog.png
+// The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
+// within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
 {
     Q_OBJECT
 public:
-    CDemoScript(QWidget* pPage, const QStringList& listTreeRows, int nAlarmTab, QObject* pParent = nullptr);
+    CDemoScript(QWidget* pPage, const QStringList& listSteps, QObject* pParent = nullptr);
 
     void Start();
     // The alarm dialog when the script opened one and it is still shown, else null.
     QWidget* GetAlarmDialog() const;
+    // Saves the dialog beside strWindowShot: FILE.png gives FILE-dialog.png. Nothing without a dialog.
+    static void SaveDialogShot(QWidget* pDialog, const QString& strWindowShot);
 
 private slots:
     void OnTick();
 
 private:
     bool RunStep(const QString& strStep);
+    bool Wait(double dSeconds);
+    void Shoot(const QString& strPath);
     bool OpenTreeRow(const QString& strText);
-    bool OpenNewestAlarm();
+    bool ShowAlarmTab(int nTab);
+    QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
 
     QPointer<QWidget> m_pPage;
-    QStringList m_listTreeRows;
-    int m_nAlarmTab = -1;          // -1: do not open an alarm
+    QStringList m_listSteps;
     int m_nTicks = 0;
     QElapsedTimer m_waitStarted;   // running while a wait step waits
     QPointer<QWidget> m_pAlarmDialog;

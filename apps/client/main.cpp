@@ -29,20 +29,6 @@ enum ExitCode
     Exit_ModuleFailed = 5,
 };
 
-// A shown alarm dialog goes beside the window's screenshot: FILE.png gives FILE-dialog.png.
-void SaveDialogScreenshot(QWidget* pDialog, const QString& strScreenshot)
-{
-    if (!pDialog)
-        return;
-    const QFileInfo info(strScreenshot);
-    const QString strPath = info.dir().filePath(info.completeBaseName() + "-dialog." +
-                                                (info.suffix().isEmpty() ? QString("png") : info.suffix()));
-    if (pDialog->grab().save(strPath))
-        std::printf("Dialog screenshot saved to %s\n", qPrintable(QFileInfo(strPath).absoluteFilePath()));
-    else
-        std::fprintf(stderr, "Cannot save the dialog screenshot to %s\n", qPrintable(strPath));
-}
-
 QString DefaultModulePath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath("libpyrandelui.so");
@@ -105,7 +91,7 @@ int main(int argc, char** argv)
         if (nExit == Exit_Ok) {
             window.SetPage(pPage, module.GetWidgetHandle()->GetTitle() + " - pyrandel-client");
             window.show();
-            PyrandelClient::CDemoScript demo(pPage, options.listOpenRows, options.nAlarmTab);
+            PyrandelClient::CDemoScript demo(pPage, options.listSteps);
             demo.Start();
             RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
                 QObject::tr("Connected to %1").arg(options.strServer));
@@ -116,7 +102,7 @@ int main(int argc, char** argv)
                             std::printf("Screenshot saved to %s\n", qPrintable(QFileInfo(options.strScreenshot).absoluteFilePath()));
                         else
                             std::fprintf(stderr, "Cannot save the screenshot to %s\n", qPrintable(options.strScreenshot));
-                        SaveDialogScreenshot(demo.GetAlarmDialog(), options.strScreenshot);
+                        PyrandelClient::CDemoScript::SaveDialogShot(demo.GetAlarmDialog(), options.strScreenshot);
                     }
                     QApplication::quit();
                 });

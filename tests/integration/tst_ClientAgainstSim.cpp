@@ -117,7 +117,7 @@ TEST_F(ClientTest, RefusalsAreClearExitCodes)
     const ClientRun down = RunClient({"--server", strServer, "--workdir", m_work.path()});
     EXPECT_EQ(down.nExit, 4) << down.strOutput.toStdString();
 
-    for (const QStringList& listArgs : {QStringList {"--bogus"}, QStringList {"--open-alarm", "7"},
+    for (const QStringList& listArgs : {QStringList {"--bogus"}, QStringList {"--open", "alarm:7"},
                                         QStringList {"--open"}}) {
         const ClientRun usage = RunClient(listArgs);
         EXPECT_EQ(usage.nExit, 2) << listArgs.join(' ').toStdString();
