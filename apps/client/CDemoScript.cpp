@@ -147,14 +147,14 @@ QWidget* CDemoScript::FindAlarmDialog() const
 bool CDemoScript::ShowAlarmTab(int nTab)
 {
     if (!GetAlarmDialog()) {
-        // The strip shows the newest alarm's tiles at the left of its row; the form's own labels
-        // (the placeholder) have names, the tiles do not.
+        // The strip shows the newest alarm's tiles at the left of its row, on a canvas; the placeholder
+        // picture is a label of the row itself.
         QWidget* pStrip = m_pPage->findChild<QWidget*>(QStringLiteral("m_wgExceptionPic"));
         QLabel* pNewest = nullptr;
         int nLeft = 0;
         for (QLabel* pLabel : pStrip ? pStrip->findChildren<QLabel*>() : QList<QLabel*>()) {
             const QPixmap* pPixmap = pLabel->pixmap();
-            if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || !pLabel->objectName().isEmpty())
+            if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || pLabel->parentWidget() == pStrip)
                 continue;
             const int nX = pLabel->mapTo(pStrip, QPoint(0, 0)).x();
             if (!pNewest || nX < nLeft) {

@@ -52,8 +52,15 @@ public slots:
     void OnTabChange(int index);
     void showEvent(QShowEvent* e) override;
     void OnBtnOk();
+    // Escape and closing the window end like the title bar's close button: video stopped, lists emptied.
+    void reject() override;
 
 private:
+    friend class QAlarmDetailInfoDlgProbe; // test access to the private steps
+
+    void BuildPlayers();
+    void ApplyStyleSheet();
+    void ShowPictures(const QList<QString>& vecPicPath);
     int OpenRecord();
     int OpenVideo();
     void LoadPicture1(QString strPath);
