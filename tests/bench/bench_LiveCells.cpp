@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
@@ -127,8 +129,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < kCells; ++i)
             nFrames0 += PaintedFrames(window, i);
         const auto playStart = Clock::now();
-        while (Clock::now() - playStart < std::chrono::seconds(nSeconds))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A real event loop: it sleeps while there is nothing to do, as the client's does (a loop of
+        // processEvents calls would spin and count its own polling as GUI work).
+        QEventLoop playing;
+        QTimer::singleShot(nSeconds * 1000, &playing, &QEventLoop::quit);
+        playing.exec();
         const double dWall = std::chrono::duration<double>(Clock::now() - playStart).count();
         const double dGui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dGui0;
         const double dModule = app.ModuleSeconds() - dModule0;
