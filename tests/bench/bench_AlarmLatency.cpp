@@ -11,13 +11,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <httplib.h>
 
-#include "SimProcess.h"
+#include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -49,27 +46,14 @@ int main(int argc, char** argv)
     kvl::DPrintLog::instance()->SetStderrLevel(99);
     const int nAlarms = qEnvironmentVariableIsSet("BENCH_ALARMS") ? qEnvironmentVariableIntValue("BENCH_ALARMS") : 100;
 
-    PyrandelTest::CSimProcess sim;
+    PyrandelTest::CSimServices platform;
     QString strError;
-    if (!sim.Start(&strError)) {
+    if (!platform.Start(&strError)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(strError));
         return 1;
     }
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    QFile ini(work.filePath("Localcfg.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QString("[Https]\nenable=1\ncaFile=%1\n").arg(sim.CertPath()).toUtf8());
-    ini.close();
-
-    Orvex::CHostServices::Options options;
-    options.session.strWorkDir = work.path().toStdString();
-    Orvex::CHostServices services(options);
-    std::string strMessage;
-    if (services.Start(sim.Server().toStdString(), "admin", "admin123", strMessage) != 0) {
-        std::fprintf(stderr, "login: %s\n", strMessage.c_str());
-        return 1;
-    }
+    PyrandelTest::CSimProcess& sim = platform.Sim();
+    Orvex::CHostServices& services = *platform.Services();
 
     auto makeClient = [&] {
         auto pClient = std::make_unique<httplib::SSLClient>("127.0.0.1", sim.Port());
@@ -147,6 +131,6 @@ int main(int argc, char** argv)
                 Percentile(vecLatency, 1.0));
     std::printf("loopback REST round trip: median %.2f ms, p99 %.2f ms\n", Percentile(vecRoundTrip, 0.5),
                 Percentile(vecRoundTrip, 0.99));
-    services.Stop();
+    platform.Stop();
     return 0;
 }

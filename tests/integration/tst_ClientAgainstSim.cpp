@@ -13,9 +13,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <httplib.h>
 
-#include "SimProcess.h"
+#include "CSimServices.h"
 #include "kvl/Json.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -132,17 +131,9 @@ class PageAgainstSimTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        PyrandelTest::CSimServices::Options options;
         QString strError;
-        ASSERT_TRUE(m_sim.Start(&strError)) << strError.toStdString();
-        m_strOldDir = QDir::currentPath();
-        QDir::setCurrent(m_work.path());
-        WriteLocalConfig(m_work.path(), QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()));
-        Orvex::CHostServices::Options options;
-        options.session.strWorkDir = m_work.path().toStdString();
-        options.nWatchdogIntervalMs = 500;
-        m_pServices = std::make_unique<Orvex::CHostServices>(options);
-        std::string strMessage;
-        ASSERT_EQ(m_pServices->Start(m_sim.Server().toStdString(), "admin", "admin123", strMessage), 0) << strMessage;
+        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
     }
     void TearDown() override
     {
@@ -150,8 +141,7 @@ protected:
             m_pPage->Uninit();
             delete m_pPage;
         }
-        m_pServices->Stop();
-        QDir::setCurrent(m_strOldDir);
+        m_platform.Stop();
     }
 
     void StartPage()
@@ -163,13 +153,8 @@ protected:
     // Publishes alarms through the simulator's control endpoint.
     void Publish(const Json::Value& alarms)
     {
-        httplib::SSLClient client("127.0.0.1", m_sim.Port());
-        client.set_ca_cert_path(m_sim.CertPath().toStdString().c_str());
-        client.enable_server_certificate_verification(true);
-        Json::StreamWriterBuilder builder;
-        auto result = client.Post("/sim/alarms", Json::writeString(builder, alarms), "application/json");
-        ASSERT_TRUE(result) << "publish failed";
-        ASSERT_EQ(result->status, 200) << result->body;
+        std::string strAnswer;
+        ASSERT_TRUE(m_platform.Publish(alarms, &strAnswer)) << strAnswer;
     }
 
     static Json::Value Alarm(const std::string& strCode, const char* szType, const std::string& strDevice = "Gate A")
@@ -184,10 +169,7 @@ protected:
         return alarm;
     }
 
-    CSimProcess m_sim;
-    QTemporaryDir m_work;
-    QString m_strOldDir;
-    std::unique_ptr<Orvex::CHostServices> m_pServices;
+    PyrandelTest::CSimServices m_platform;
     Orvex::CInterfaceSetManager m_registry;
     PyrandelUI::QPyrandelCtrl* m_pPage = nullptr;
 };
@@ -197,7 +179,7 @@ protected:
 TEST_F(PageAgainstSimTest, TemperatureAlarmsArriveIntact)
 {
     StartPage();
-    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetSubscribePort() == m_sim.Port(); }));
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetSubscribePort() == m_platform.Sim().Port(); }));
     // The first poll starts "from now on"; wait until it is held before publishing.
     ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }));
 
@@ -217,11 +199,11 @@ TEST_F(PageAgainstSimTest, TemperatureAlarmsArriveIntact)
 
 TEST_F(PageAgainstSimTest, PlatformDownAtStartIsRetried)
 {
-    m_sim.Stop();
+    m_platform.Sim().Stop();
     StartPage();
     EXPECT_EQ(m_pPage->GetSubscribePort(), -1);
     QString strError;
-    ASSERT_TRUE(m_sim.Restart(&strError)) << strError.toStdString();
+    ASSERT_TRUE(m_platform.Sim().Restart(&strError)) << strError.toStdString();
     ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() >= 0; }, 60000));
     Publish(Alarm("LATE-1", "15771"));
     EXPECT_TRUE(WaitFor([&] { return m_pPage->FindAlarm("LATE-1") != nullptr; }));

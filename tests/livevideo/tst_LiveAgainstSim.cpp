@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "SimProcess.h"
+#include "CSimServices.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
@@ -67,30 +67,19 @@ class LiveAgainstSimTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_work.isValid());
-        m_strOldDir = QDir::currentPath();
-        QDir::setCurrent(m_work.path());
-        QFile devices(m_work.filePath("devices.json"));
+        ASSERT_TRUE(m_catalog.isValid());
+        QFile devices(m_catalog.filePath("devices.json"));
         ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
         devices.write(kDevices);
         devices.close();
 
-        PyrandelTest::CSimProcess::Options options;
-        options.extraArgs << "--devices" << devices.fileName();
+        PyrandelTest::CSimServices::Options options;
+        options.simArgs << "--devices" << devices.fileName();
         QString strError;
-        ASSERT_TRUE(m_sim.Start(options, &strError)) << strError.toStdString();
-        QFile config(m_work.filePath("Localcfg.ini"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("[Https]\nenable=1\ncaFile=%1\n").arg(m_sim.CertPath()).toUtf8());
-        config.close();
-
-        Orvex::CHostServices::Options serviceOptions;
-        serviceOptions.session.strWorkDir = m_work.path().toStdString();
-        m_pServices = std::make_unique<Orvex::CHostServices>(serviceOptions);
-        std::string strMessage;
-        ASSERT_EQ(m_pServices->Start(m_sim.Server().toStdString(), "admin", "admin123", strMessage), 0) << strMessage;
+        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
         // A request the platform never answers gives up after two seconds here.
-        m_pPreviewManager = dynamic_cast<Lumora::CPreviewManager*>(m_pServices->GetServices().pPreviewManager);
+        m_pPreviewManager =
+            dynamic_cast<Lumora::CPreviewManager*>(m_platform.Services()->GetServices().pPreviewManager);
         ASSERT_NE(m_pPreviewManager, nullptr);
         Lumora::CPreviewContext::Settings settings = m_pPreviewManager->GetSettings();
         settings.nRequestTimeoutMs = 2000;
@@ -110,15 +99,12 @@ protected:
     void TearDown() override
     {
         if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_sim.Output().toStdString() << std::endl;
+            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
         if (m_pWnd) {
             m_pWnd->Uninit();
             delete m_pWnd;
         }
-        if (m_pServices)
-            m_pServices->Stop();
-        m_sim.Stop();
-        QDir::setCurrent(m_strOldDir);
+        m_platform.Stop();
     }
 
     int Open(const char* szChannel, int nWnd)
@@ -130,10 +116,8 @@ protected:
     int State(int nWnd) const { return m_pGrid->GetPlayState(nWnd); }
     static Velmo::CGlobalPlayInfo& PlayInfo() { return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance(); }
 
-    QTemporaryDir m_work;
-    QString m_strOldDir;
-    PyrandelTest::CSimProcess m_sim;
-    std::unique_ptr<Orvex::CHostServices> m_pServices;
+    QTemporaryDir m_catalog;   // the device catalog the simulator serves
+    PyrandelTest::CSimServices m_platform;
     Lumora::CPreviewManager* m_pPreviewManager = nullptr;
     Orvex::CInterfaceSetManager m_registry;
     Lvw::QRealMonitorWnd* m_pWnd = nullptr;
