@@ -259,8 +259,14 @@ void CVideoSurface::PaintText(QPainter& painter)
 {
     if (m_strText.isEmpty())
         return;
-    const QRect rcText = rect().adjusted(6, 6, -6, -6);
-    const int nFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    QRect rcText = rect().adjusted(6, 6, -6, -6);
+    int nFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    // Over the default picture (a camera drawn in the middle) the text goes below it, not across it.
+    const bool bDefaultPicture = m_bCover && m_pixCover.isNull() && !m_rcPicture.isEmpty();
+    if (bDefaultPicture && m_rcPicture.bottom() + 8 + fontMetrics().height() <= rcText.bottom()) {
+        rcText.setTop(m_rcPicture.bottom() + 8);
+        nFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    }
     // A dark offset copy keeps the text readable over any picture.
     painter.setPen(QColor(0, 0, 0, 200));
     painter.drawText(rcText.translated(1, 1), nFlags, m_strText);
