@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "CSimServices.h"
+#include "WaitFor.h"
 #include "idrel/CUserManagerExternal.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvMessageNotify.h"
@@ -25,17 +26,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone()) {
-        if (timer.elapsed() > nTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using PyrandelTest::WaitFor;
 
 class AlarmRoadTest : public ::testing::Test
 {

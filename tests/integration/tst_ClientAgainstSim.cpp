@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 
+#include "WaitFor.h"
 #include "CSimServices.h"
 #include "kvl/Json.h"
 #include "orvex/CHostServices.h"
@@ -26,15 +27,7 @@ using PyrandelTest::CSimProcess;
 
 namespace {
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 void WriteLocalConfig(const QString& strDir, const QString& strContent)
 {

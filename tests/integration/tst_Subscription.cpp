@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include "WaitFor.h"
 #include "kvl/Json.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -23,15 +24,7 @@
 
 namespace {
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 const char kToken[] = "tok/+= x";
 const char kUserId[] = "u 1&2";

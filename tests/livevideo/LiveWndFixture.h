@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 
+#include "WaitFor.h"
 #include "RecordingServices.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -47,15 +48,7 @@ inline Quorin::DeviceInfo Device(const std::string& strCode, int nType)
     return device;
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 class LiveWndTest : public ::testing::Test
 {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "WaitFor.h"
 #include "CSimServices.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
@@ -52,15 +53,7 @@ const char* const kDevices = R"({
   "plans": []
 })";
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 class LiveAgainstSimTest : public ::testing::Test
 {

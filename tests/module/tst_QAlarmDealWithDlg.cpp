@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include "CLogReader.h"
 #include "CSimServices.h"
 #include "idrel/CUserManagerExternal.h"
 #include "kvl/DPrintLog.h"
@@ -35,24 +36,7 @@ namespace {
 
 const char kTooLong[] = "Set Plain Text can not over 255!";
 
-// Everything the log facility wrote since the reader was made.
-class LogReader
-{
-public:
-    LogReader() : m_nStart(QFile(Path()).size()) {}
-    QString Text() const
-    {
-        QFile file(Path());
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        file.seek(m_nStart);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    static QString Path() { return QString::fromStdString(kvl::DPrintLog::instance()->GetLogFile()); }
-    qint64 m_nStart;
-};
+using LogReader = PyrandelTest::CLogReader;
 
 Json::Value Alarm(const std::string& strCode)
 {

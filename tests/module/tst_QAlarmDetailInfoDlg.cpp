@@ -26,6 +26,8 @@
 #include <QTextEdit>
 #include <QTranslator>
 
+#include "WaitFor.h"
+#include "CLogReader.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -71,24 +73,7 @@ using namespace PyrandelUI;
 
 namespace {
 
-// Everything the log facility wrote since the reader was made.
-class LogReader
-{
-public:
-    LogReader() : m_nStart(QFile(Path()).size()) {}
-    QString Text() const
-    {
-        QFile file(Path());
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        file.seek(m_nStart);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    static QString Path() { return QString::fromStdString(kvl::DPrintLog::instance()->GetLogFile()); }
-    qint64 m_nStart;
-};
+using LogReader = PyrandelTest::CLogReader;
 
 // The log stays in the run's folder: the simulator fixture's working folder goes away with it.
 void UseRunLog()
@@ -612,15 +597,7 @@ const char* const kTenChannels[] = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1
                                     "1000003$1$0$2", "1000005$1$0$0", "1000006$1$0$0", "1000004$1$0$0",
                                     "1000005$1$0$1", "1000007$1$0$0"};
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 QString LocalText(int64_t nSeconds)
 {

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CLogReader.h"
 #include "kvl/DPrintLog.h"
 #include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelDefine.h"
@@ -47,24 +48,7 @@ QImage Frame(const QSize& size)
     return image;
 }
 
-// Everything the log facility wrote since the fixture started.
-class LogReader
-{
-public:
-    LogReader() : m_nStart(QFile(Path()).size()) {}
-    QString Text() const
-    {
-        QFile file(Path());
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        file.seek(m_nStart);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    static QString Path() { return QString::fromStdString(kvl::DPrintLog::instance()->GetLogFile()); }
-    qint64 m_nStart;
-};
+using LogReader = PyrandelTest::CLogReader;
 
 class AlarmPicTest : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include "WaitFor.h"
 #include "CPyrandelSortFilterProxyModel.h"
 #include "RecordingLiveWindow.h"
 #include "RecordingServices.h"
@@ -49,15 +50,7 @@ Quorin::ChannelInfo Channel(const std::string& strCode, int nOnline)
     return channel;
 }
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 class PageTest : public ::testing::Test
 {

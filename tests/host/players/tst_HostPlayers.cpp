@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "WaitFor.h"
 #include "CSimServices.h"
 #include "lumora/CPreviewManager.h"
 #include "lumora/PreviewTypes.h"
@@ -47,15 +48,7 @@ const int kCountType = 1;
 const int kSubStream = 2;
 const int64_t kInvalidTime = 4294967295LL;
 
-template <class Pred>
-bool WaitFor(Pred pred, int nTimeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < nTimeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
+using PyrandelTest::WaitFor;
 
 void Settle(int nMs)
 {
