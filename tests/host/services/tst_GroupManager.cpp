@@ -97,6 +97,16 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(untouched.strName, "sentinel");
     EXPECT_EQ(untouched.nOnline, 7);
 
+    // The list form: the records found, in the order asked; -1 unless every id was found.
+    std::vector<Quorin::ChannelInfo> vecFound(1);
+    EXPECT_NE(m_pManager->GetChannelInfoByChannelID({"1000003$1$0$2", "no-such-channel", "1000001$1$0$0"}, vecFound),
+              0);
+    ASSERT_EQ(vecFound.size(), 2u);
+    EXPECT_EQ(vecFound[0].strName, "Lobby thermal dual 3");
+    EXPECT_EQ(vecFound[1].strName, "Gate A thermal");
+    EXPECT_EQ(m_pManager->GetChannelInfoByChannelID({"1000001$1$0$0", "1000001$1$0$0"}, vecFound), 0);
+    EXPECT_EQ(vecFound.size(), 2u);
+
     Quorin::DeviceInfo device;
     ASSERT_TRUE(m_pManager->GetDevInfoByChnID("1000005$1$0$1", device));
     EXPECT_EQ(device.strCode, "1000005");
