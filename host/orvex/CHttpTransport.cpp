@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "orvex/CHttpTransport.h"
 
 #include <arpa/inet.h>
@@ -135,7 +137,7 @@ bool CHttpTransport::ConfigureTls(httplib::ClientImpl& client) const
 
 PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string& strTarget,
                                    const HeaderList& headers, const std::string& strBody,
-                                   const std::string& strContentType) const
+                                   const std::string& strContentType, int nTimeoutMs) const
 {
     PlatformReply reply;
     std::unique_ptr<httplib::ClientImpl> pClient = Acquire();
@@ -144,6 +146,11 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
         reply.strMessage = "Cannot set up a TLS client for " + Address() + ".";
         return reply;
     }
+    // Clients are pooled: a shorter limit holds for this request only.
+    const bool bOwnTimeout = nTimeoutMs > 0;
+    if (bOwnTimeout)
+        SetTimeouts(*pClient, std::min(nTimeoutMs, m_settings.nConnectTimeoutMs),
+                    std::min(nTimeoutMs, m_settings.nReadTimeoutMs));
 
     httplib::Request request;
     request.method = strVerb;
@@ -156,6 +163,8 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
     }
 
     httplib::Result result = pClient->send(request);
+    if (bOwnTimeout)
+        SetTimeouts(*pClient, m_settings.nConnectTimeoutMs, m_settings.nReadTimeoutMs);
     if (result) {
         reply.nHttpStatus = result->status;
         reply.strBody = result->body;

@@ -36,9 +36,10 @@ public:
     CHttpTransport& operator=(const CHttpTransport&) = delete;
 
     // strTarget is path and query, already encoded. A transport failure gives nError and strMessage;
-    // otherwise status and body (not parsed here).
+    // otherwise status and body (not parsed here). nTimeoutMs > 0 bounds connecting and each wait for data
+    // of this request (never beyond the settings' own limits); 0 keeps the settings' time-outs.
     PlatformReply Send(const std::string& strVerb, const std::string& strTarget, const HeaderList& headers,
-                       const std::string& strBody, const std::string& strContentType) const;
+                       const std::string& strBody, const std::string& strContentType, int nTimeoutMs = 0) const;
 
 private:
     std::unique_ptr<httplib::ClientImpl> Acquire() const;

@@ -375,7 +375,8 @@ std::string CPlatformSession::GetUserName() const
 }
 
 PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::string& strPath,
-                                        const QueryList& query, const std::string& strBody, bool bWithToken) const
+                                        const QueryList& query, const std::string& strBody, bool bWithToken,
+                                        int nTimeoutMs) const
 {
     PlatformReply reply;
     if (!m_bAddressValid) {
@@ -402,7 +403,7 @@ PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::s
         strTarget += (strTarget.find('?') == std::string::npos ? "?" : "&") + BuildQuery(query);
 
     const auto tpStart = std::chrono::steady_clock::now();
-    reply = m_pTransport->Send(strVerb, strTarget, headers, strBody, kJsonContentType);
+    reply = m_pTransport->Send(strVerb, strTarget, headers, strBody, kJsonContentType, nTimeoutMs);
     const auto nElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - tpStart).count();
     for (auto& header : headers)

@@ -13,6 +13,8 @@ namespace Orvex {
 namespace {
 
 const size_t kMaxVerbLength = 16;
+// Longer limits than this are taken for a caller's mistake: the session's own time-outs apply.
+const int kMaxTimeoutSeconds = 24 * 3600;
 
 bool IsHexDigit(char c)
 {
@@ -43,7 +45,7 @@ std::string PathOf(const std::string& strUri)
 } // namespace
 
 int CRestPassThrough::Send(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest,
-                           PSDKResponse* pResponse)
+                           PSDKResponse* pResponse, int nTimeoutSeconds)
 {
     if (pRequest == nullptr || pResponse == nullptr) {
         HOST_LOG_ERROR("REST pass-through called without %s", pRequest == nullptr ? "a request" : "a response");
@@ -72,7 +74,9 @@ int CRestPassThrough::Send(int nSessionId, const CHeadParamList* pHeaders, PSDKR
     const bool bWithBody = strcasecmp(strVerb.c_str(), "GET") != 0 && strcasecmp(strVerb.c_str(), "HEAD") != 0;
     const std::string strBody = bWithBody ? const_string_data(pRequest->strBody) : std::string();
     // The URI already holds its encoded query: pass it as the path so nothing is encoded twice.
-    const PlatformReply reply = pSession->Request(strVerb, RequestTarget(strUri), CPlatformSession::QueryList(), strBody);
+    const int nTimeoutMs = nTimeoutSeconds > 0 && nTimeoutSeconds < kMaxTimeoutSeconds ? nTimeoutSeconds * 1000 : 0;
+    const PlatformReply reply =
+        pSession->Request(strVerb, RequestTarget(strUri), CPlatformSession::QueryList(), strBody, true, nTimeoutMs);
     if (!reply.HasAnswer()) {
         HOST_LOG_ERROR("REST %s %s failed (%s): %s", strVerb.c_str(), PathOf(strUri).c_str(),
                        PlatformErrorName(reply.nError), reply.strMessage.c_str());
@@ -139,10 +143,10 @@ void CRestPassThrough::SetString(const_string& strSlot, const char* szText)
 
 // The exported entry point: never lets an exception reach the module.
 int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest,
-                        PSDKResponse* pResponse, int /*nReserved1*/, int /*nReserved2*/)
+                        PSDKResponse* pResponse, int nTimeoutSeconds, int /*nReserved*/)
 {
     try {
-        return CRestPassThrough::Send(nSessionId, pHeaders, pRequest, pResponse);
+        return CRestPassThrough::Send(nSessionId, pHeaders, pRequest, pResponse, nTimeoutSeconds);
     } catch (const std::exception& e) {
         HOST_LOG_ERROR("REST pass-through failed: %s", e.what());
         return Platform_Failed;

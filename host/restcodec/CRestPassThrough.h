@@ -14,7 +14,9 @@ class CRestPassThrough
 {
 public:
     // A PlatformError: Platform_Ok when an HTTP answer arrived (whatever its status).
-    static int Send(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest, PSDKResponse* pResponse);
+    // nTimeoutSeconds > 0 (and below a day) bounds the exchange's waits; 0 keeps the session's.
+    static int Send(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest, PSDKResponse* pResponse,
+                    int nTimeoutSeconds = 0);
 
     // An HTTP method token of letters only ("GET", "PUT"...).
     static bool IsValidVerb(const std::string& strVerb);

@@ -76,10 +76,11 @@ public:
 
     // One blocking request. strPath starts with '/' and is sent as it is; the query is percent-encoded
     // here. A non-empty strBody is sent as "application/json;charset=UTF-8". With bWithToken the token
-    // travels as X-Subject-Token (Platform_NotLoggedIn without a login).
+    // travels as X-Subject-Token (Platform_NotLoggedIn without a login). nTimeoutMs > 0 shortens the
+    // session's connect and read time-outs for this request; 0 keeps them.
     PlatformReply Request(const std::string& strVerb, const std::string& strPath,
                           const QueryList& query = QueryList(), const std::string& strBody = std::string(),
-                          bool bWithToken = true) const;
+                          bool bWithToken = true, int nTimeoutMs = 0) const;
     PlatformReply RequestJson(const std::string& strVerb, const std::string& strPath, const QueryList& query,
                               const Json::Value& body, bool bWithToken = true) const;
 

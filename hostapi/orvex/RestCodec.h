@@ -105,7 +105,10 @@ class CHeadParamList;
 // message, data text). Blocks the calling thread (no event loop) until the platform answers or the time-out
 // passes. 0 when the exchange took place (the head then says whether the operation succeeded); non-zero
 // when it could not (no such session, not logged in, unreachable platform, TLS refused, time-out).
+// nTimeoutSeconds > 0 bounds connecting and each wait for the answer (callers on the GUI thread keep a
+// platform that stops answering from freezing the window for long); 0 keeps the session's time-outs.
+// nReserved is not used.
 int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest,
-                        PSDKResponse* pResponse, int nReserved1, int nReserved2);
+                        PSDKResponse* pResponse, int nTimeoutSeconds, int nReserved);
 
 } // namespace Orvex

@@ -1,5 +1,7 @@
 #include "CCannedPlatform.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 namespace RestCodecTest {
@@ -57,6 +59,8 @@ CCannedPlatform::Seen CCannedPlatform::LastRequest() const
 
 void CCannedPlatform::Serve(const httplib::Request& req, httplib::Response& res)
 {
+    if (const int nDelayMs = m_nDelayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_seen.strMethod = req.method;
     m_seen.strPath = req.path;

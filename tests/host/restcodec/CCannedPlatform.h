@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,8 @@ public:
     std::string Server() const { return "127.0.0.1:" + std::to_string(m_nPort); }
 
     void SetAnswer(int nStatus, const std::string& strBody);
+    // Every REST answer from now on comes this late (a platform that is slow or has stopped answering).
+    void SetDelay(int nMs) { m_nDelayMs = nMs; }
     Seen LastRequest() const;
 
 private:
@@ -60,6 +63,7 @@ private:
     int m_nPort = 0;
     mutable std::mutex m_mutex;
     Answer m_answer;
+    std::atomic<int> m_nDelayMs {0};
     Seen m_seen;
 };
 

@@ -247,6 +247,28 @@ TEST_F(PassThroughCanned, PlatformGoneIsUnreachable)
     EXPECT_EQ(exchange.response.nHttpCode, 0);
 }
 
+// A caller on the GUI thread passes a short limit so that a platform that stops answering cannot freeze the
+// window for the session's whole read time-out; 0 keeps the session's limits.
+TEST_F(PassThroughCanned, TimeOutArgumentBoundsTheWaitForTheAnswer)
+{
+    CCannedPlatform slow;
+    ASSERT_TRUE(slow.Start());
+    CPlainHttpSession session(slow.Server());
+    ASSERT_EQ(session->Login("admin", "admin123"), Platform_Ok);
+    slow.SetAnswer(200, R"({"code":1000,"desc":"success","data":{}})");
+    slow.SetDelay(2500);
+
+    RawExchange late("GET", "/videoService/x");
+    EXPECT_EQ(DataPassThroughJson(session.Id(), nullptr, &late.request, &late.response, 1, 0), Platform_NoAnswer);
+    EXPECT_EQ(late.response.nHttpCode, 0);
+
+    // The pooled connection is back to the session's limits: the same slow answer now arrives.
+    RawExchange patient("GET", "/videoService/x");
+    EXPECT_EQ(DataPassThroughJson(session.Id(), nullptr, &patient.request, &patient.response, 0, 0), Platform_Ok);
+    EXPECT_EQ(patient.response.nHttpCode, 200);
+    slow.SetDelay(0);
+}
+
 TEST_F(PassThroughCanned, CallsFromSeveralThreadsAtOnce)
 {
     s_pPlatform->SetAnswer(200, R"({"code":1000,"desc":"success","data":{"n":1}})");
