@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -18,7 +16,7 @@
 
 #include "kvl/HostLog.h"
 #include "lumora/CStreamWatchdog.h"
-#include "lumora/CTrustStoreCache.h"
+#include "orvex/CTlsClientSetup.h"
 
 namespace Lumora {
 
@@ -42,58 +40,6 @@ void SetTimeout(httplib::ClientImpl& client, int nConnectMs, int nReadMs)
     client.set_connection_timeout(Seconds(nConnectMs), Micros(nConnectMs));
     client.set_read_timeout(Seconds(nReadMs), Micros(nReadMs));
     client.set_write_timeout(Seconds(nReadMs), Micros(nReadMs));
-}
-
-bool IsIpAddress(const std::string& strHost)
-{
-    unsigned char buffer[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, strHost.c_str(), buffer) == 1 || inet_pton(AF_INET6, strHost.c_str(), buffer) == 1;
-}
-
-std::string OpenSslErrorText()
-{
-    const unsigned long nError = ERR_get_error();
-    ERR_clear_error();
-    if (nError == 0)
-        return "no detail";
-    char szText[256];
-    ERR_error_string_n(nError, szText, sizeof(szText));
-    return szText;
-}
-
-// The same trust rules as every other platform connection of the client.
-bool ConfigureTls(httplib::SSLClient& client, const std::string& strHost, const std::string& strCaFile,
-                  std::string& strError)
-{
-    SSL_CTX* pContext = client.ssl_context();
-    if (pContext == nullptr) {
-        strError = "no TLS context";
-        return false;
-    }
-    if (SSL_CTX_set_min_proto_version(pContext, TLS1_2_VERSION) != 1) {
-        strError = "cannot require TLS 1.2: " + OpenSslErrorText();
-        return false;
-    }
-    X509_STORE* pStore = CTrustStoreCache::Acquire(strCaFile);
-    if (pStore == nullptr) {
-        strError = "no trust store: " + OpenSslErrorText();
-        return false;
-    }
-    SSL_CTX_set_cert_store(pContext, pStore);   // takes the reference Acquire gave us
-    // Without a path of its own the HTTP library loads the whole system bundle into the store again at the
-    // first connection. The CA file is small, and the system folder is only searched when needed; both are
-    // already in the store, so this adds nothing but keeps the library from loading the bundle.
-    client.set_ca_cert_path(strCaFile, X509_get_default_cert_dir());
-    X509_VERIFY_PARAM* pParam = SSL_CTX_get0_param(pContext);
-    const int nSet = IsIpAddress(strHost) ? X509_VERIFY_PARAM_set1_ip_asc(pParam, strHost.c_str())
-                                          : X509_VERIFY_PARAM_set1_host(pParam, strHost.c_str(), 0);
-    if (nSet != 1) {
-        strError = "cannot set the expected host " + strHost + ": " + OpenSslErrorText();
-        return false;
-    }
-    X509_VERIFY_PARAM_set_hostflags(pParam, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    client.enable_server_certificate_verification(true);
-    return true;
 }
 
 int PlatformCodeOf(const std::string& strBody)
@@ -231,7 +177,7 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
     if (m_request.bHttps) {
         auto pSsl = std::make_unique<httplib::SSLClient>(m_request.strHost, m_request.nPort);
         std::string strError;
-        if (!pSsl->is_valid() || !ConfigureTls(*pSsl, m_request.strHost, m_request.strCaFile, strError)) {
+        if (!pSsl->is_valid() || !Orvex::CTlsClientSetup::Apply(*pSsl, m_request.strHost, m_request.strCaFile, strError)) {
             Finish();
             result.eOutcome = Outcome_ConnectFailed;
             result.strDetail = "no TLS client: " + strError;

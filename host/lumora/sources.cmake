@@ -4,7 +4,6 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CLivePreview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLiveStreamRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMjpegStreamReader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CTrustStoreCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CStreamWatchdog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMultipartParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CJpegFrameDecoder.cpp

@@ -1,27 +1,21 @@
-#include <algorithm>
-
 #include "orvex/CHttpTransport.h"
 
-#include <arpa/inet.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+
+#include <algorithm>
 
 #include <httplib.h>
 
 #include "kvl/HostLog.h"
+#include "orvex/CTlsClientSetup.h"
+#include "orvex/CTrustStoreCache.h"
 
 namespace Orvex {
 
 namespace {
 
 constexpr size_t kMaxIdleClients = 4;
-
-bool IsIpAddress(const std::string& strHost)
-{
-    unsigned char buffer[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, strHost.c_str(), buffer) == 1 || inet_pton(AF_INET6, strHost.c_str(), buffer) == 1;
-}
 
 void SetTimeouts(httplib::ClientImpl& client, int nConnectMs, int nReadMs)
 {
@@ -30,17 +24,6 @@ void SetTimeouts(httplib::ClientImpl& client, int nConnectMs, int nReadMs)
     client.set_connection_timeout(Seconds(nConnectMs), Micros(nConnectMs));
     client.set_read_timeout(Seconds(nReadMs), Micros(nReadMs));
     client.set_write_timeout(Seconds(nReadMs), Micros(nReadMs));
-}
-
-std::string OpenSslErrorText()
-{
-    const unsigned long nError = ERR_get_error();
-    ERR_clear_error();
-    if (nError == 0)
-        return "no detail";
-    char szText[256];
-    ERR_error_string_n(nError, szText, sizeof(szText));
-    return szText;
 }
 
 } // namespace
@@ -98,41 +81,12 @@ std::unique_ptr<httplib::ClientImpl> CHttpTransport::CreateClient() const
 
 bool CHttpTransport::ConfigureTls(httplib::ClientImpl& client) const
 {
-    auto& sslClient = static_cast<httplib::SSLClient&>(client);
-    SSL_CTX* pContext = sslClient.ssl_context();
-    if (pContext == nullptr)
-        return false;
-
-    if (SSL_CTX_set_min_proto_version(pContext, TLS1_2_VERSION) != 1) {
-        HOST_LOG_ERROR("cannot require TLS 1.2: %s", OpenSslErrorText().c_str());
-        return false;
-    }
-    // The system store and the configured file together; naming a file must not drop the system CAs.
-    if (SSL_CTX_set_default_verify_paths(pContext) != 1)
-        HOST_LOG_ERROR("cannot load the system CA store: %s", OpenSslErrorText().c_str());
-    if (!m_settings.strCaFile.empty()
-        && SSL_CTX_load_verify_locations(pContext, m_settings.strCaFile.c_str(), nullptr) != 1) {
-        const std::string strDetail = OpenSslErrorText();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_bCaFileFailed) {
-            m_bCaFileFailed = true;
-            HOST_LOG_ERROR("cannot load the CA file %s named by Localcfg.ini [Https] caFile (%s); only the "
-                           "system CAs are trusted", m_settings.strCaFile.c_str(), strDetail.c_str());
-        }
-    }
-
-    // OpenSSL checks the name (or address) during chain verification, on top of cpp-httplib's own check.
-    X509_VERIFY_PARAM* pParam = SSL_CTX_get0_param(pContext);
-    const int nSet = IsIpAddress(m_settings.strHost)
-                         ? X509_VERIFY_PARAM_set1_ip_asc(pParam, m_settings.strHost.c_str())
-                         : X509_VERIFY_PARAM_set1_host(pParam, m_settings.strHost.c_str(), 0);
-    if (nSet != 1) {
-        HOST_LOG_ERROR("cannot set the expected host %s: %s", m_settings.strHost.c_str(), OpenSslErrorText().c_str());
-        return false;
-    }
-    X509_VERIFY_PARAM_set_hostflags(pParam, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    sslClient.enable_server_certificate_verification(true);
-    return true;
+    std::string strError;
+    if (CTlsClientSetup::Apply(static_cast<httplib::SSLClient&>(client), m_settings.strHost, m_settings.strCaFile,
+                               strError))
+        return true;
+    HOST_LOG_ERROR("no TLS client for %s: %s", Address().c_str(), strError.c_str());
+    return false;
 }
 
 PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string& strTarget,
@@ -213,8 +167,7 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
         reply.strMessage = "The certificate of the platform at " + strAddress + " is not trusted ("
                            + X509_verify_cert_error_string(nVerify)
                            + "). Name its CA in Localcfg.ini [Https] caFile or add it to the system store.";
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bCaFileFailed)
+        if (CTrustStoreCache::CaFileFailed(m_settings.strCaFile))
             reply.strMessage += " The configured CA file " + m_settings.strCaFile + " could not be loaded.";
         break;
     }

@@ -51,7 +51,6 @@ private:
     const Settings m_settings;
     mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<httplib::ClientImpl>> m_vecIdle;
-    mutable bool m_bCaFileFailed = false;    // the extra CA file could not be loaded (reported once)
 };
 
 } // namespace Orvex

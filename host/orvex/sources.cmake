@@ -2,6 +2,8 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CGlobalDataCenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CHostServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CHttpTransport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTlsClientSetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTrustStoreCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CInterfaceSetManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CObserverList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPlatformSession.cpp

@@ -1,4 +1,4 @@
-#include "CTrustStoreCache.h"
+#include "orvex/CTrustStoreCache.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 
 #include "kvl/HostLog.h"
 
-namespace Lumora {
+namespace Orvex {
 
 namespace {
 
@@ -19,6 +19,7 @@ struct Entry
     X509_STORE* pStore = nullptr;
     long long nModified = -1;   // of the CA file when it was loaded (ns); -1 without a file
     long long nSize = -1;
+    bool bCaFileFailed = false;   // a CA file was named and could not be loaded
 };
 
 long long ModifiedNs(const std::string& strFile, long long& nSize)
@@ -32,15 +33,17 @@ long long ModifiedNs(const std::string& strFile, long long& nSize)
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
-X509_STORE* Load(const std::string& strCaFile)
+X509_STORE* Load(const std::string& strCaFile, bool& bCaFileFailed)
 {
     X509_STORE* pStore = X509_STORE_new();
     if (pStore == nullptr)
         return nullptr;
     if (X509_STORE_set_default_paths(pStore) != 1)
         HOST_LOG_ERROR("cannot load the system CA store");
-    if (!strCaFile.empty() && X509_STORE_load_locations(pStore, strCaFile.c_str(), nullptr) != 1)
-        HOST_LOG_ERROR("cannot load the CA file %s; only the system CAs are trusted", strCaFile.c_str());
+    bCaFileFailed = !strCaFile.empty() && X509_STORE_load_locations(pStore, strCaFile.c_str(), nullptr) != 1;
+    if (bCaFileFailed)
+        HOST_LOG_ERROR("cannot load the CA file %s named by Localcfg.ini [Https] caFile; only the system CAs are "
+                       "trusted", strCaFile.c_str());
     ERR_clear_error();
     return pStore;
 }
@@ -62,15 +65,23 @@ X509_STORE* CTrustStoreCache::Acquire(const std::string& strCaFile)
     std::lock_guard<std::mutex> lock(g_mutex);
     Entry& entry = Entries()[strCaFile];
     if (entry.pStore == nullptr || entry.nModified != nModified || entry.nSize != nSize) {
-        X509_STORE* pStore = Load(strCaFile);
+        bool bCaFileFailed = false;
+        X509_STORE* pStore = Load(strCaFile, bCaFileFailed);
         if (pStore == nullptr)
             return nullptr;
         if (entry.pStore != nullptr)
-            X509_STORE_free(entry.pStore);   // streams that use it hold their own reference
-        entry = Entry {pStore, nModified, nSize};
+            X509_STORE_free(entry.pStore);   // connections that use it hold their own reference
+        entry = Entry {pStore, nModified, nSize, bCaFileFailed};
     }
     X509_STORE_up_ref(entry.pStore);
     return entry.pStore;
 }
 
-} // namespace Lumora
+bool CTrustStoreCache::CaFileFailed(const std::string& strCaFile)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = Entries().find(strCaFile);
+    return found != Entries().end() && found->second.bCaFileFailed;
+}
+
+} // namespace Orvex
