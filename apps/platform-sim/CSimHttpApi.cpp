@@ -1,11 +1,11 @@
 #include "CSimHttpApi.h"
 
 #include "CSimJson.h"
+#include "CSimNumber.h"
 #include "CSimPlatform.h"
 
 #include <QByteArray>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -21,19 +21,6 @@ constexpr int kCodeBadToken = 1004;
 constexpr int kCodeNotFound = 1404;
 constexpr const char* kTokenHeader = "X-Subject-Token";
 
-bool ParseInt64(const std::string& strText, long long nMin, long long nMax, long long& nValue)
-{
-    if (strText.empty())
-        return false;
-    char* pEnd = nullptr;
-    errno = 0;
-    const long long nParsed = std::strtoll(strText.c_str(), &pEnd, 10);
-    if (errno != 0 || *pEnd != '\0' || nParsed < nMin || nParsed > nMax)
-        return false;
-    nValue = nParsed;
-    return true;
-}
-
 // An optional numeric query parameter; false (with the 400 answer sent) when present but bad.
 bool QueryNumber(const httplib::Request& req, httplib::Response& res, const char* szName, long long nMin,
                  long long nDefault, long long& nValue)
@@ -41,7 +28,7 @@ bool QueryNumber(const httplib::Request& req, httplib::Response& res, const char
     nValue = nDefault;
     if (!req.has_param(szName))
         return true;
-    if (ParseInt64(req.get_param_value(szName), nMin, 1LL << 53, nValue))
+    if (CSimNumber::ParseWhole(req.get_param_value(szName), nMin, 1LL << 53, nValue))
         return true;
     CSimHttpApi::SendEnvelope(res, 400, kCodeBadRequest,
                               std::string("query parameter ") + szName + " must be a whole number >= "
@@ -284,7 +271,7 @@ void CSimHttpApi::OnAlarmPlan(const httplib::Request& req, httplib::Response& re
         return;
     long long nPlanId = 0;
     Json::Value plan;
-    if (!ParseInt64(req.matches[1], 0, 1LL << 31, nPlanId) || !m_platform.Catalog().Plan(static_cast<int>(nPlanId), plan)) {
+    if (!CSimNumber::ParseWhole(req.matches[1], 0, 1LL << 31, nPlanId) || !m_platform.Catalog().Plan(static_cast<int>(nPlanId), plan)) {
         SendEnvelope(res, 404, kCodeNotFound, "unknown alarm plan");
         return;
     }

@@ -1,6 +1,7 @@
 #include "CSimVideoApi.h"
 
 #include "CSimHttpApi.h"
+#include "CSimNumber.h"
 #include "CSimPeerSocket.h"
 #include "CSimPlatform.h"
 #include "CSimStreamHub.h"
@@ -11,7 +12,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -31,32 +31,6 @@ constexpr int kCodeNoAnswer = 1504;
 constexpr long long kLatestSec = 253402300799LL;
 // How often a held request looks whether its client is still there.
 constexpr std::chrono::milliseconds kHoldCheck{200};
-
-bool ParseWhole(const std::string& strText, long long nMin, long long nMax, long long& nValue)
-{
-    if (strText.empty())
-        return false;
-    char* pEnd = nullptr;
-    errno = 0;
-    const long long nParsed = std::strtoll(strText.c_str(), &pEnd, 10);
-    if (errno != 0 || *pEnd != '\0' || nParsed < nMin || nParsed > nMax)
-        return false;
-    nValue = nParsed;
-    return true;
-}
-
-bool ParseNumber(const std::string& strText, double dMin, double dMax, double& dValue)
-{
-    if (strText.empty())
-        return false;
-    char* pEnd = nullptr;
-    errno = 0;
-    const double dParsed = std::strtod(strText.c_str(), &pEnd);
-    if (errno != 0 || *pEnd != '\0' || !std::isfinite(dParsed) || dParsed < dMin || dParsed > dMax)
-        return false;
-    dValue = dParsed;
-    return true;
-}
 
 void SendError(httplib::Response& res, int nStatus, int nCode, const std::string& strDesc)
 {
@@ -112,7 +86,7 @@ bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& re
                               const CSimDeviceCatalog::SChannel& channel, int& nStream)
 {
     long long nValue = kMainStream;
-    if (req.has_param("stream") && !ParseWhole(req.get_param_value("stream"), 1, 3, nValue)) {
+    if (req.has_param("stream") && !CSimNumber::ParseWhole(req.get_param_value("stream"), 1, 3, nValue)) {
         SendError(res, 400, kCodeBadRequest, "query parameter stream must be 1, 2 or 3");
         return false;
     }
@@ -125,8 +99,8 @@ bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& re
 bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& res, long long& nStart,
                               long long& nEnd, double& dSpeed)
 {
-    if (!ParseWhole(req.get_param_value("start"), 0, kLatestSec, nStart)
-        || !ParseWhole(req.get_param_value("end"), 0, kLatestSec, nEnd)) {
+    if (!CSimNumber::ParseWhole(req.get_param_value("start"), 0, kLatestSec, nStart)
+        || !CSimNumber::ParseWhole(req.get_param_value("end"), 0, kLatestSec, nEnd)) {
         SendError(res, 400, kCodeBadRequest, "query parameters start and end must be whole seconds since 1970");
         return false;
     }
@@ -139,7 +113,7 @@ bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& re
         return false;
     }
     dSpeed = 1.0;
-    if (req.has_param("speed") && !ParseNumber(req.get_param_value("speed"), kMinSpeed, kMaxSpeed, dSpeed)) {
+    if (req.has_param("speed") && !CSimNumber::ParseNumber(req.get_param_value("speed"), kMinSpeed, kMaxSpeed, dSpeed)) {
         SendError(res, 400, kCodeBadRequest, "query parameter speed must be a number from 0.0625 to 64");
         return false;
     }
