@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -427,6 +428,24 @@ TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
         EXPECT_NEAR(color.green(), 60, 12);
         EXPECT_NEAR(color.blue(), 90, 12);
     }
+}
+
+// A JPEG header that claims a 60000 x 60000 picture is refused before decoding; its alarm is still seen.
+TEST_F(AlarmPicTest, PictureBombIsRefusedBeforeDecoding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Frame(QSize(16, 16)).save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // marker, length, precision, height, width
+    ASSERT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>(0xEA);   // 60000
+        bytes[nAt + 1] = static_cast<char>(0x60);
+    }
+    Add("BOMB", RawFile("bomb.jpg", bytes));
+    EXPECT_EQ(OpenedIds(), QStringList{"BOMB"});
+    EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: picture too large (60000x60000)")) << qPrintable(m_log.Text());
 }
 
 class PlaceholderTileTest : public AlarmPicTest
