@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "CLogReader.h"
 #include "kvl/DPrintLog.h"
@@ -523,6 +524,36 @@ TEST_F(PlaceholderTileTest, ALaterPictureTakesItsPlace)
     Settle();
     EXPECT_EQ(OpenedIds(), QStringList{"B"});
     EXPECT_FALSE(QFile::exists(strPicture));
+}
+
+// Marks every text of the strip's context.
+class StripTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int = -1) const override
+    {
+        return QByteArray(szContext) == "QPyrandelAlarmPic" ? "[" + QString::fromUtf8(szSource) + "]" : QString();
+    }
+};
+
+TEST_F(PlaceholderTileTest, TextsAreTranslatedInTheStripsContext)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    const QImage imagePlain = Shown(Row()[0]);
+    m_pStrip->OnDeleteAlarmPic("A");
+
+    StripTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        QPyrandelAlarmPic strip(nullptr);
+        EXPECT_EQ(strip.findChild<QLabel*>("m_lableExPic")->text(), QString("[exception pic]"));
+        EXPECT_EQ(strip.windowTitle(), QString("[QPyrandelAlarmPic]"));
+    }
+    // The temperature's unit on a placeholder is the strip's text too.
+    AddPlaceholder(Described("A", "38.2"));
+    EXPECT_NE(Shown(Row()[0]), imagePlain);
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(PlaceholderTileTest, IgnoresWhatIsNoTemperatureAlarm)
