@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -510,9 +511,56 @@ TEST_F(DetailDlgTest, APictureThatDoesNotLoadIsLoggedAndLeavesItsLabel)
     EXPECT_TRUE(Near(Shown(Pic2()), Qt::green));
 }
 
+// A JPEG whose header claims huge_side x huge_side: a few hundred bytes that must not be decoded.
+QByteArray ClaimingJpeg(int nSide)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // start of frame: marker, length, precision, height, width
+    EXPECT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>((nSide >> 8) & 0xFF);
+        bytes[nAt + 1] = static_cast<char>(nSide & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(DetailDlgTest, PicturesAreDecodedBoundedAndFittedToTheirLabel)
+{
+    ShowDialog();
+    auto probe = Probe();
+    probe.LoadPicture1(Picture("red.jpg", Qt::red));
+    ASSERT_TRUE(Near(Shown(Pic1()), Qt::red));
+
+    // The header is read first: a picture bomb is refused before any pixel is decoded.
+    LogReader log;
+    probe.LoadPicture1(RawFile("bomb.jpg", ClaimingJpeg(60000)));
+    EXPECT_TRUE(Near(Shown(Pic1()), Qt::red)) << "the label keeps what it showed";
+    const QString strLog = log.Text();
+    EXPECT_TRUE(strLog.contains("LoadPicture1: pic load fail")) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains("LoadPicture1: picture too large (60000x60000)")) << qPrintable(strLog);
+
+    // A large picture is shown at its label's size, aspect kept: a wide picture gets bars above and below.
+    QImage wide(4000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString strWide = m_dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(strWide, "PNG"));
+    probe.LoadPicture2(strWide);
+    const QPixmap pixmap = Pic2()->pixmap(Qt::ReturnByValue);
+    const qreal dDpr = m_pDlg->devicePixelRatioF();
+    EXPECT_EQ(pixmap.size(), Pic2()->contentsRect().size() * dDpr);
+    const QImage shown = pixmap.toImage();
+    EXPECT_TRUE(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::blue));
+    EXPECT_FALSE(Near(shown.pixelColor(shown.width() / 2, 1), Qt::blue)) << "stretched instead of letterboxed";
+}
+
 // ---- Closing ----
 
-TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
+TEST_F(DetailDlgTest, CloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
 {
     struct Case
     {
@@ -520,7 +568,6 @@ TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
         std::function<void(QAlarmDetailInfoDlg&)> close;
     };
     const Case cases[] = {
-        {"OK", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.findChild<QPushButton*>("m_btnOK"), Qt::LeftButton); }},
         {"title bar close", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.GetCloseButton(), Qt::LeftButton); }},
         {"Escape", [](QAlarmDetailInfoDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
     };
@@ -805,27 +852,31 @@ TEST_F(DetailDlgPlayersTest, ANewAlarmStopsTheVideoOfTheSelectedTabAndKeepsTheTa
     EXPECT_EQ(m_pLive->GetOpenCount(), 1);
 }
 
-TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
+TEST_F(DetailDlgPlayersTest, OkClosesOnlyOnceThePlatformConfirmedTheHandling)
 {
     qRegisterMetaType<Alarm_DealWith_e>("PyrandelUI::Alarm_DealWith_e");
     struct Case
     {
         const char* szCode;
+        bool bPublished;   // an alarm the platform does not know refuses the handling (API code 1404)
         QString strText;
-        bool bSent; // a text over 255 characters is refused by the pane with a notice
+        const char* szNotice;   // null when the handling is confirmed
     };
     const Case cases[] = {
-        {"DETAIL-OK-1", QString::fromUtf8("已复测，体温正常"), true},
-        {"DETAIL-OK-2", QString(256, QChar('x')), false},
+        {"DETAIL-OK-1", true, QString::fromUtf8("已复测，体温正常"), nullptr},
+        {"DETAIL-OK-2", true, QString(256, QChar('x')), "Set Plain Text can not over 255!"},
+        {"DETAIL-OK-3", false, "sent home", "The alarm handling was not saved. Please try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szCode);
-        Json::Value published;
-        published["alarmCode"] = c.szCode;
-        published["alarmType"] = "15771";
-        published["alarmDate"] = "1700000000";
-        std::string strAnswer;
-        ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        if (c.bPublished) {
+            Json::Value published;
+            published["alarmCode"] = c.szCode;
+            published["alarmType"] = "15771";
+            published["alarmDate"] = "1700000000";
+            std::string strAnswer;
+            ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        }
         const Json::Value handledBefore = s_pSim->Handled()["alarms"];
 
         AlarmInfo_t alarm = LiveAlarm(2);
@@ -842,11 +893,11 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
         m_pDlg->findChild<QTextEdit*>("textEdit")->setPlainText(c.strText);
 
         QTest::mouseClick(m_pDlg->findChild<QPushButton*>("m_btnOK"), Qt::LeftButton);
-        EXPECT_FALSE(m_pDlg->isVisible());
-        EXPECT_EQ(m_pLive->GetOpenCount(), 0);
-        EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
         const Json::Value handled = s_pSim->Handled()["alarms"];
-        if (c.bSent) {
+        if (!c.szNotice) {
+            EXPECT_FALSE(m_pDlg->isVisible());
+            EXPECT_EQ(m_pLive->GetOpenCount(), 0);
+            EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
             ASSERT_EQ(spyHandled.count(), 1);
             EXPECT_EQ(spyHandled.at(0).at(0).toString(), QString(c.szCode));
             EXPECT_EQ(spyHandled.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Resolve);
@@ -854,12 +905,32 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
             ASSERT_EQ(handled.size(), handledBefore.size() + 1);
             EXPECT_EQ(handled[handled.size() - 1]["alarmCode"].asString(), c.szCode);
             EXPECT_EQ(handled[handled.size() - 1]["handleStat"].asInt(), 2);
-        } else {
-            EXPECT_EQ(spyHandled.count(), 0);
-            EXPECT_EQ(spyNotice.count(), 1);
-            EXPECT_EQ(handled.size(), handledBefore.size());
+            continue;
         }
+        // Not saved: the dialog stays as the operator left it, video included, for another try.
+        EXPECT_TRUE(m_pDlg->isVisible());
+        EXPECT_EQ(spyHandled.count(), 0);
+        ASSERT_EQ(spyNotice.count(), 1);
+        EXPECT_EQ(spyNotice.at(0).at(0).toString(), QString(c.szNotice));
+        EXPECT_EQ(handled.size(), handledBefore.size());
+        EXPECT_TRUE(m_pDlg->findChild<QRadioButton*>("m_radioResolve")->isChecked());
+        EXPECT_EQ(m_pDlg->findChild<QTextEdit*>("textEdit")->toPlainText(), c.strText);
+        EXPECT_EQ(m_pLive->GetOpenCount(), 2);
+        m_pDlg->OnCloseBtmClicked();
     }
+}
+
+TEST_F(DetailDlgTest, OkWithoutAConfirmedHandlingLeavesTheDialogOpen)
+{
+    // No services: the handling cannot be sent, so nothing was saved.
+    AlarmInfo_t alarm = Alarm("A1");
+    alarm.vecLinkRealMonitor << "1000001$1$0$0";
+    m_pDlg->SetAlarmInfo(&alarm);
+    ShowDialog();
+    QTest::mouseClick(Find<QPushButton>(m_pDlg.get(), "m_btnOK"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_EQ(Probe().LiveChannels().size(), 1u);
 }
 
 } // namespace

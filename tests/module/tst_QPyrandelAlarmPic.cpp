@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "CLogReader.h"
 #include "kvl/DPrintLog.h"
@@ -353,7 +355,7 @@ TEST_F(AlarmPicTest, DestroyingTheStripKeepsThePictureFiles)
 struct BadFile
 {
     const char* szName;
-    int nKind;   // 0 text, 1 empty, 2 truncated JPEG, 3 missing, 4 truncated PNG
+    int nKind;   // 0 text, 1 empty, 2 JPEG cut before its picture data, 3 missing, 4 truncated PNG
 };
 
 class BadFileTest : public AlarmPicTest, public ::testing::WithParamInterface<BadFile>
@@ -368,7 +370,7 @@ protected:
             QFile file(Picture("whole.jpg"));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            return RawFile("cut.jpg", bytes.left(bytes.size() / 2));
+            return RawFile("cut.jpg", bytes.left(bytes.indexOf("\xFF\xDA")));
         }
         case 3: return m_dir.filePath("never-downloaded.jpg");
         default: {
@@ -381,27 +383,188 @@ protected:
     }
 };
 
-TEST_P(BadFileTest, AddsNoLabelAndLogs)
+// A picture that does not decode is logged and leaves no empty label; its alarm is still seen, as a
+// placeholder tile, when it has no tile yet.
+TEST_P(BadFileTest, LogsAndLeavesOnlyThePlaceholderTile)
 {
     const QString strBad = BadPath();
     Add("A", strBad);
-    ExpectPlaceholderOnly();
+    EXPECT_EQ(OpenedIds(), QStringList{"A"});
+    EXPECT_TRUE(HasSpacer());
     EXPECT_TRUE(m_log.Text().contains("ERROR UI\\QPyrandelAlarmPic")) << qPrintable(m_log.Text());
     EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: pic load fail"));
 
     // The same file as a later picture of a shown alarm leaves no empty label either.
     Add("B", Picture("b.jpg"));
     Add("B", strBad);
-    EXPECT_EQ(OpenedIds(), QStringList{"B"});
+    EXPECT_EQ(OpenedIds(), (QStringList{"B", "A"}));
     m_pStrip->OnDeleteAlarmPic("B");
+    m_pStrip->OnDeleteAlarmPic("A");
     Settle();
     ExpectPlaceholderOnly();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadFileTest,
-                         ::testing::Values(BadFile{"NotAnImage", 0}, BadFile{"Empty", 1}, BadFile{"TruncatedJpeg", 2},
-                                           BadFile{"Missing", 3}, BadFile{"TruncatedPng", 4}),
+                         ::testing::Values(BadFile{"NotAnImage", 0}, BadFile{"Empty", 1},
+                                           BadFile{"JpegWithoutPictureData", 2}, BadFile{"Missing", 3},
+                                           BadFile{"TruncatedPng", 4}),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.szName); });
+
+// Cameras leave out the end-of-image marker, and a download may end early: whatever Qt decodes is shown.
+TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
+{
+    QFile file(Picture("whole.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.endsWith("\xFF\xD9"));
+    Add("NoMarker", RawFile("no-marker.jpg", bytes.left(bytes.size() - 2)));
+    Add("Trailing", RawFile("trailing.jpg", bytes.left(bytes.size() - 2) + QByteArray(64, '\0')));
+    const auto vecRow = Row();
+    ASSERT_EQ(vecRow.size(), 2u);
+    for (QLabel* pLabel : vecRow) {
+        // The snapshot itself, not the placeholder: its corner has the picture's colour.
+        const QImage image = pLabel->pixmap(Qt::ReturnByValue).toImage();
+        const QColor color = image.pixelColor(2, 2);
+        EXPECT_NEAR(color.red(), 40, 12);
+        EXPECT_NEAR(color.green(), 60, 12);
+        EXPECT_NEAR(color.blue(), 90, 12);
+    }
+}
+
+// A JPEG header that claims a 60000 x 60000 picture is refused before decoding; its alarm is still seen.
+TEST_F(AlarmPicTest, PictureBombIsRefusedBeforeDecoding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Frame(QSize(16, 16)).save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // marker, length, precision, height, width
+    ASSERT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>(0xEA);   // 60000
+        bytes[nAt + 1] = static_cast<char>(0x60);
+    }
+    Add("BOMB", RawFile("bomb.jpg", bytes));
+    EXPECT_EQ(OpenedIds(), QStringList{"BOMB"});
+    EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: picture too large (60000x60000)")) << qPrintable(m_log.Text());
+}
+
+class PlaceholderTileTest : public AlarmPicTest
+{
+protected:
+    static AlarmInfo_t Described(const QString& strId, const QString& strTemperature)
+    {
+        AlarmInfo_t alarm = Alarm(strId);
+        alarm.strAlarmType = "Alarm Oevr Heating";
+        alarm.strAlarmTime = "2026-12-13 04:05:06";
+        alarm.strTemperature = strTemperature;
+        return alarm;
+    }
+
+    void AddPlaceholder(AlarmInfo_t alarm)
+    {
+        m_pStrip->OnAddAlarmPlaceholder(&alarm);
+        Settle();
+    }
+
+    static QImage Shown(QLabel* pLabel) { return pLabel->pixmap(Qt::ReturnByValue).toImage(); }
+};
+
+TEST_F(PlaceholderTileTest, ShowsTheAlarmsFactsAndOpensIt)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    AddPlaceholder(Described("B", "35.1"));
+    AlarmInfo_t bare = Alarm("C");
+    AddPlaceholder(bare);
+    EXPECT_EQ(OpenedIds(), (QStringList{"C", "B", "A"}));
+    EXPECT_TRUE(HasSpacer());
+    EXPECT_TRUE(m_log.Text().contains("placeholder tile for alarmId=A"));
+    const auto vecRow = Row();
+    for (QLabel* pLabel : vecRow)
+        EXPECT_FALSE(pLabel->pixmap(Qt::ReturnByValue).isNull());
+    // The texts are drawn on the picture: alarms with other facts look different, the bare one differs again.
+    EXPECT_NE(Shown(vecRow[2]), Shown(vecRow[1]));
+    EXPECT_NE(Shown(vecRow[2]), Shown(vecRow[0]));
+    EXPECT_NE(Shown(vecRow[1]), Shown(vecRow[0]));
+
+    m_pStrip->OnDeleteAlarmPic("B");
+    Settle();
+    EXPECT_EQ(OpenedIds(), (QStringList{"C", "A"}));
+    ExpectRowPacked();
+    m_pStrip->OnDeleteAlarmPic("A");
+    m_pStrip->OnDeleteAlarmPic("C");
+    Settle();
+    ExpectPlaceholderOnly();
+}
+
+TEST_F(PlaceholderTileTest, ALaterPictureTakesItsPlace)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    Add("B", Picture("b.jpg"));
+    const QImage imagePlaceholder = Shown(Row()[1]);
+
+    // A picture that fails changes nothing; one that loads replaces the placeholder where it stands.
+    Add("A", RawFile("broken.jpg", "not a picture"));
+    EXPECT_EQ(OpenedIds(), (QStringList{"B", "A"}));
+    EXPECT_EQ(Shown(Row()[1]), imagePlaceholder);
+    const QString strPicture = Picture("a.jpg");
+    Add("A", strPicture);
+    EXPECT_EQ(OpenedIds(), (QStringList{"B", "A"}));
+    ExpectRowPacked();
+    const QColor color = Shown(Row()[1]).pixelColor(2, 2);
+    EXPECT_NEAR(color.blue(), 90, 12);
+    EXPECT_NEAR(color.red(), 40, 12);
+
+    // Now it is a picture tile: a second picture joins it, a placeholder call changes nothing.
+    Add("A", Picture("a2.jpg"));
+    AddPlaceholder(Described("A", "38.2"));
+    AddPlaceholder(Described("B", "36.0"));
+    EXPECT_EQ(OpenedIds(), (QStringList{"A", "B", "A"}));
+    m_pStrip->OnDeleteAlarmPic("A");
+    Settle();
+    EXPECT_EQ(OpenedIds(), QStringList{"B"});
+    EXPECT_FALSE(QFile::exists(strPicture));
+}
+
+// Marks every text of the strip's context.
+class StripTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int = -1) const override
+    {
+        return QByteArray(szContext) == "QPyrandelAlarmPic" ? "[" + QString::fromUtf8(szSource) + "]" : QString();
+    }
+};
+
+TEST_F(PlaceholderTileTest, TextsAreTranslatedInTheStripsContext)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    const QImage imagePlain = Shown(Row()[0]);
+    m_pStrip->OnDeleteAlarmPic("A");
+
+    StripTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        QPyrandelAlarmPic strip(nullptr);
+        EXPECT_EQ(strip.findChild<QLabel*>("m_lableExPic")->text(), QString("[exception pic]"));
+        EXPECT_EQ(strip.windowTitle(), QString("[QPyrandelAlarmPic]"));
+    }
+    // The temperature's unit on a placeholder is the strip's text too.
+    AddPlaceholder(Described("A", "38.2"));
+    EXPECT_NE(Shown(Row()[0]), imagePlain);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+TEST_F(PlaceholderTileTest, IgnoresWhatIsNoTemperatureAlarm)
+{
+    m_pStrip->OnAddAlarmPlaceholder(nullptr);
+    AddPlaceholder(Alarm("X", 5130));
+    ExpectPlaceholderOnly();
+    AddPlaceholder(Described("A", ""));
+    AddPlaceholder(Described("A", "39.0"));
+    EXPECT_EQ(OpenedIds(), QStringList{"A"});
+}
 
 struct PictureSize
 {

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSpacerItem>
 
+#include "ui/CPictureReader.h"
 #include "ui/PyrandelLog.h"
 #include "ui_QPyrandelAlarmPic.h"
 #include "velmo/VelmoSkin.h"
@@ -22,12 +23,16 @@ namespace {
 const char kLogFile[] = "UI\\QPyrandelAlarmPic";
 const char kFnAddDefaultPic[] = "PyrandelUI::QPyrandelAlarmPic::AddDefaultPic";
 const char kFnAddAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPic";
+const char kFnAddPlaceholder[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPlaceholder";
 const char kFnDeleteAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnDeleteAlarmPic";
 const char kFnEventFilter[] = "PyrandelUI::QPyrandelAlarmPic::eventFilter";
 
+// The form's texts and the ones set in code share one translation context.
+const char kTrContext[] = "QPyrandelAlarmPic";
 const char kSkinFolder[] = "PyrandelUI";
 const char kStyleFolder[] = "QPyrandelCtrl";
 const char kDefaultPicFile[] = "pic_no_exception.PNG";
+const char kPlaceholderPicFile[] = "exception_pic_default.png";
 
 const int kMaxPicWidth = 350;
 const int kNoLimit = 16777215;
@@ -55,38 +60,6 @@ bool IsTemperatureAlarm(int nAlarmType)
     return nAlarmType == AlarmType_OverTemperature || nAlarmType == AlarmType_UnderTemperature;
 }
 
-// A JPEG that ends before its end-of-image marker still decodes (the missing rows come out grey), so a
-// download cut short would show as a half-grey tile. The marker must follow the last start-of-scan marker;
-// bytes after it (some cameras append their own data) are allowed.
-bool IsTruncatedJpeg(const QByteArray& bytes)
-{
-    if (!bytes.startsWith("\xFF\xD8"))
-        return false;
-    const int nLastScan = bytes.lastIndexOf("\xFF\xDA");
-    const int nLastEnd = bytes.lastIndexOf("\xFF\xD9");
-    return nLastScan < 0 || nLastEnd < nLastScan;
-}
-
-// Decodes the bytes straight to the size they are shown at when the reader can tell their size; a null
-// image otherwise.
-QImage ReadScaled(const QByteArray& bytes, const QSize& sizeBox, qreal dDpr)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize sizeSource = reader.size();
-    if (!sizeSource.isValid())
-        return QImage();
-    if (sizeBox.isValid()) {
-        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
-        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
-        if (sizeDevice != sizeSource)
-            reader.setScaledSize(sizeDevice);
-    }
-    return reader.read();
-}
 } // namespace
 
 QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
@@ -206,23 +179,31 @@ bool QPyrandelAlarmPic::LoadPicture(const QString& strPath, const QSize& sizeBox
 {
     // Memory choice: a station receives thousands of alarms and the strip keeps them all, so a picture is
     // decoded straight to the size its label shows (sizeBox, logical pixels) instead of keeping the full
-    // snapshot; the file on disk stays as it is. Files the reader cannot size take the plain way below.
-    QFile file(strPath);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (bytes.isEmpty() || IsTruncatedJpeg(bytes)) {
-        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
-        return false;
-    }
+    // snapshot; the file on disk stays as it is. Pictures come from the platform: CPictureReader reads the
+    // size first and refuses unbounded ones.
+    QByteArray bytes;
+    CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
+    QImage image;
+    QSize sizeSource;
     const qreal dDpr = devicePixelRatioF();
-    QImage image = ReadScaled(bytes, sizeBox, dDpr);
-    if (!image.isNull()) {
-        pixmap = QPixmap::fromImage(std::move(image));
-    } else if (!pixmap.load(strPath) && !pixmap.loadFromData(bytes)) {
+    if (nResult == CPictureReader::Read_Ok) {
+        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
+        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
+        sizeSource = CPictureReader::HeaderSize(bytes);
+        const QSize sizeDevice = sizeBox.isValid() && sizeSource.isValid()
+                                     ? QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr
+                                     : QSize();
+        nResult = CPictureReader::Decode(bytes, sizeDevice, CPictureReader::Fit_Stretch, image);
+    }
+    if (nResult != CPictureReader::Read_Ok) {
         PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "%s (%dx%d): %s", CPictureReader::Describe(nResult),
+                     sizeSource.width(), sizeSource.height(), strPath.toLocal8Bit().constData());
         return false;
     }
+    pixmap = QPixmap::fromImage(std::move(image));
     if (sizeBox.isValid()) {
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), pixmap.width()), sizeBox.height()) * dDpr;
+        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
         if (pixmap.size() != sizeDevice)
             pixmap = pixmap.scaled(sizeDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         pixmap.setDevicePixelRatio(dDpr);
@@ -237,12 +218,24 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
     if (!IsTemperatureAlarm(pAlarmInfo->nAlarmType))
         return;
 
+    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
+    auto it = m_mapAlarmPic.find(strAlarmId);
     // A label whose picture does not load is not kept. The picture is decoded before the label joins the
-    // row, so a failure leaves the row as it was: the placeholder stays while no alarm is shown.
+    // row, so a failure leaves the row as it was; an alarm with no tile yet gets its placeholder instead.
     QLabel* pLabel = CreatePicLabel(m_pPicCanvas, kMaxPicWidth);
     QPixmap pixmap;
     if (!LoadPicture(strPicPath, PictureBox(pLabel), pixmap, kFnAddAlarmPic)) {
         delete pLabel;
+        if (it == m_mapAlarmPic.end())
+            OnAddAlarmPlaceholder(pAlarmInfo);
+        return;
+    }
+    const QByteArray bytesPath = strPicPath.toLocal8Bit();
+    if (it != m_mapAlarmPic.end() && it->second.bPlaceholder) {
+        delete pLabel;
+        ReplacePlaceholder(it->second, pixmap, strPicPath);
+        PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
+                     bytesPath.constData(), strAlarmId.c_str());
         return;
     }
     if (m_mapAlarmPic.empty())
@@ -255,9 +248,6 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
     pLabel->installEventFilter(this);
     PlaceInRow(pLabel);
 
-    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
-    const QByteArray bytesPath = strPicPath.toLocal8Bit();
-    auto it = m_mapAlarmPic.find(strAlarmId);
     if (it != m_mapAlarmPic.end()) {
         // Every label stays with its alarm: the second slot keeps the second picture, later ones are listed.
         AlarmPicItem& item = it->second;
@@ -278,6 +268,85 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
         PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
                      bytesPath.constData(), strAlarmId.c_str());
     }
+}
+
+void QPyrandelAlarmPic::OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo)
+{
+    if (!pAlarmInfo || !IsTemperatureAlarm(pAlarmInfo->nAlarmType))
+        return;
+    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
+    if (m_mapAlarmPic.count(strAlarmId))
+        return;
+
+    QLabel* pLabel = CreatePicLabel(m_pPicCanvas, kMaxPicWidth);
+    const QPixmap pixmap = RenderPlaceholder(*pAlarmInfo, PictureBox(pLabel));
+    if (m_mapAlarmPic.empty())
+        RemoveDefaultPic();
+    pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
+    pLabel->setPixmap(pixmap);
+    pLabel->setScaledContents(true);
+    pLabel->setToolTip(pAlarmInfo->strAlarmType);
+    pLabel->installEventFilter(this);
+    PlaceInRow(pLabel);
+
+    AlarmPicItem item;
+    item.pFirstPicLabel = pLabel;
+    item.bPlaceholder = true;
+    m_mapAlarmPic.emplace(strAlarmId, item);
+    PYRANDEL_LOG(kLogFile, kFnAddPlaceholder, LogInfo, "no picture, placeholder tile for alarmId=%s",
+                 strAlarmId.c_str());
+}
+
+QPixmap QPyrandelAlarmPic::RenderPlaceholder(const AlarmInfo_t& alarm, const QSize& sizeBox) const
+{
+    const qreal dDpr = devicePixelRatioF();
+    QPixmap pixmap;
+    const QString strPath = Velmo::GetSkinPath(kSkinFolder, QString()) + kPlaceholderPicFile;
+    if (!LoadPicture(strPath, sizeBox, pixmap, kFnAddPlaceholder)) {
+        pixmap = QPixmap(sizeBox * dDpr);
+        pixmap.setDevicePixelRatio(dDpr);
+        pixmap.fill(QColor(0x2b, 0x2f, 0x36));
+    }
+    // The alarm's facts on a dark band across the lower half, one line each, cut with an ellipsis when the
+    // tile is too narrow.
+    const QStringList listLine{alarm.strAlarmType, alarm.strAlarmTime,
+                               alarm.strTemperature.isEmpty() ? QString()
+                                                              : alarm.strTemperature + " " + QCoreApplication::translate(kTrContext, "centigrade")};
+    const QSize sizeLogical = pixmap.size() / dDpr;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = this->font();
+    font.setPixelSize(qBound(10, sizeLogical.height() / 9, 16));
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int nLineHeight = metrics.height() + 2;
+    const int nBandHeight = nLineHeight * listLine.size() + 8;
+    const QRect rectBand(0, sizeLogical.height() - nBandHeight, sizeLogical.width(), nBandHeight);
+    painter.fillRect(rectBand, QColor(0, 0, 0, 170));
+    painter.setPen(QColor(0xe6, 0xe9, 0xee));
+    int nY = rectBand.top() + 4;
+    for (const QString& strLine : listLine) {
+        const QRect rectLine(6, nY, sizeLogical.width() - 12, nLineHeight);
+        painter.drawText(rectLine, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(strLine, Qt::ElideRight, rectLine.width()));
+        nY += nLineHeight;
+    }
+    return pixmap;
+}
+
+void QPyrandelAlarmPic::ReplacePlaceholder(AlarmPicItem& item, const QPixmap& pixmap, const QString& strPicPath)
+{
+    // The picture goes where the placeholder stood, so the alarm keeps its place among the others.
+    QLabel* pLabel = item.pFirstPicLabel;
+    const int nOldWidth = pLabel->width();
+    pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
+    pLabel->setPixmap(pixmap);
+    pLabel->setToolTip(QString());
+    item.strFirstPicPath = strPicPath;
+    item.bPlaceholder = false;
+    if (pLabel->width() != nOldWidth)
+        RemoveFromRow(QList<QLabel*>());
 }
 
 QWidget* QPyrandelAlarmPic::PageForNextPicture()

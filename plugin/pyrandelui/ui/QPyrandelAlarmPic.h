@@ -26,6 +26,7 @@ struct AlarmPicItem
     QString strSecondPicPath;
     QList<QLabel*> vecMorePicLabel;     // third and later pictures, in arrival order
     QList<QString> vecMorePicPath;      // their files, same order
+    bool bPlaceholder = false;          // the first label shows the placeholder picture, no snapshot yet
 };
 
 // The strip of alarm snapshots along the bottom of the monitor page, newest picture at the left. Shows a
@@ -49,8 +50,14 @@ signals:
 public slots:
     // Shows one downloaded picture of a temperature alarm (types 15771 and 5129; others are ignored) at the
     // left end of the strip. The strip does not keep pAlarmInfo; from now on the file belongs to the strip
-    // (OnDeleteAlarmPic deletes it). A file that does not decode is logged and adds nothing.
+    // (OnDeleteAlarmPic deletes it). A file that does not decode is logged; an alarm without any tile then
+    // gets its placeholder tile, so that no alarm goes unseen.
     void OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPath);
+    // Shows one tile for a temperature alarm whose picture cannot be had: the skin's placeholder picture with
+    // the alarm's type text, time and temperature drawn on it. It opens the alarm like any tile and leaves
+    // with it; the alarm's first picture that does load later takes its place. An alarm the strip already
+    // shows (with a picture or a placeholder) is left as it is.
+    void OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo);
     // Removes every picture of the alarm from the strip and deletes their files. Unknown ids do nothing.
     void OnDeleteAlarmPic(QString strAlarmId);
 
@@ -66,6 +73,8 @@ private:
     bool IsLaidOut() const;
     static QSize FrameSize(QLabel* pLabel);
     QSize PictureBox(QLabel* pLabel) const;
+    QPixmap RenderPlaceholder(const AlarmInfo_t& alarm, const QSize& sizeBox) const;
+    void ReplacePlaceholder(AlarmPicItem& item, const QPixmap& pixmap, const QString& strPicPath);
     bool LoadPicture(const QString& strPath, const QSize& sizeBox, QPixmap& pixmap, const char* szFunction) const;
     QWidget* PageForNextPicture();
     void PlaceInRow(QLabel* pLabel);
