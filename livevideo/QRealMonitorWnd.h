@@ -138,6 +138,8 @@ public:
     void AddFaceMonitorChannel(const QString& strChannelId, long nSession);
 
     int GetHoverWnd() const { return m_nHoverWnd; }
+    // The cell the left button is down in, or -1.
+    int GetPressedWnd() const { return m_nPressedWnd; }
     bool IsShowTimerActive() const { return m_showTimer.isActive(); }
     CDigitalZoomMgr* GetDigitalZoom() const { return m_pDigitalZoom.get(); }
 
@@ -185,6 +187,8 @@ signals:
     void SignalUpdatePlayBackTimeThumb(int nFirst, int nSecond);
     // A player thread decoded the first key frame after the registration; queued to OnIFrameNotify.
     void sgnIFrameNotify(int nObjectHandle);
+    // The grid's intercom call request of a cell, passed on unchanged.
+    void SignalMainCall(int nWnd, QString strA, QString strB);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
@@ -198,6 +202,14 @@ protected slots:
     void OnIFrameNotify(int nObjectHandle);
     void OnReOpen4KSplit();
     void OnSWDBClicked(int nWnd, int nX, int nY, int nButton);
+    // A left double-click shows the cell alone over the whole grid, and again brings the grid back.
+    void OnDoubleClickWnd(int nWnd, int nX, int nY);
+    // A click selected the cell: its toolbar follows.
+    void OnVideoWndClick(int nWnd, int nX, int nY);
+    // The left button went down in / came up over a cell: the cell being pressed, for the gestures of the
+    // cell features.
+    void OnLDownClick(int nWnd, int nX, int nY);
+    void OnMouseRelease(int nWnd, QString strInfo);
 
 protected:
     // Stream results, on the GUI thread; a handle no record knows changes nothing.
@@ -230,6 +242,7 @@ private:
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
+    int m_nPressedWnd = -1;
     int m_nUseType = 1;
     QString m_strModuleName;
     bool m_bToolBarOnHover = true;
