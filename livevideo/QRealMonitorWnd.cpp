@@ -2,13 +2,9 @@
 
 #include <QFontMetrics>
 
-#include "idrel/CLoginManagerExternal.h"
-#include "idrel/CUserManagerExternal.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "lumora/CPreviewExternal.h"
-#include "lumora/CPreviewManagerExternal.h"
-#include "mekan/CDeviceFunctionManagerExternal.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
@@ -17,7 +13,6 @@
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoWndToolBar.h"
-#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...) \
@@ -29,8 +24,6 @@ namespace {
 
 enum LogLevel { LogDebug = 2, LogInfo = 4, LogError = 6 };
 
-// The host's count type of the window's own preview bookkeeping.
-const int kCountTypeWindow = 0;
 const int kStreamMain = 1;
 const int kChannelTypeEncoder = 1;
 const int kChannelKindFlag = 1;
@@ -54,7 +47,11 @@ Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
 } // namespace
 
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
-    : QBasePlayWnd(pParent), m_pDigitalZoom(new CDigitalZoomMgr()), m_nUseType(nUseType)
+    : QBasePlayWnd(pParent),
+      m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd),
+      m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); }),
+      m_pDigitalZoom(new CDigitalZoomMgr()),
+      m_nUseType(nUseType)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -99,72 +96,24 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     if (pManager == nullptr)
         return -4;
     // Previews go back to the service that made them: a new preview service takes over empty cells only.
-    if (m_pPreviewManager && m_pPreviewManager != pManager->GetPreviewManagerExternal())
+    if (m_services.Previews() && m_services.Previews() != pManager->GetPreviewManagerExternal())
         CloseAllVideo(0);
-    UnRegisterObservers();
-    m_pInterfaceSetManager = pManager;
-    m_pAudioTalkManager = pManager->GetAudioTalkManagerExternal();
-    m_pGroupManager = pManager->GetGroupManagerExternal();
-    m_pLocalConfigManager = pManager->GetLocalConfigManagerExternal();
-    m_pLocalDBManager = pManager->GetLocalDBManagerExternal();
-    m_pPlaybackManager = pManager->GetPlaybackManagerExternal();
-    m_pPreviewManager = pManager->GetPreviewManagerExternal();
-    m_pUserManager = pManager->GetUserManagerExternal();
-    m_pDeviceFunctionManager = pManager->GetDeviceFunctionManagerExternal();
-    m_pLoginManager = m_pUserManager ? m_pUserManager->GetLoginManager() : nullptr;
-    RegisterObservers();
+    m_services.UnRegisterObserver(this);
+    m_services.Take(pManager);
+    m_services.RegisterObserver(this);
     return 0;
-}
-
-void QRealMonitorWnd::RegisterObservers()
-{
-    // The results of this window's previews reach it through the preview service's observers.
-    if (m_pPreviewManager && m_pPreviewManager->RegisterObserver(this))
-        m_pObservedPreview = m_pPreviewManager;
-    if (m_pAudioTalkManager && m_pAudioTalkManager->RegisterObserver(this))
-        m_pObservedTalk = m_pAudioTalkManager;
-    if (m_pDeviceFunctionManager && m_pDeviceFunctionManager->RegisterObserver(this))
-        m_pObservedDeviceFunction = m_pDeviceFunctionManager;
-}
-
-void QRealMonitorWnd::UnRegisterObservers()
-{
-    // Each returns only when no notification to this window is running any more.
-    if (m_pObservedPreview)
-        m_pObservedPreview->UnRegisterObserver(this);
-    if (m_pObservedTalk)
-        m_pObservedTalk->UnRegisterObserver(this);
-    if (m_pObservedDeviceFunction)
-        m_pObservedDeviceFunction->UnRegisterObserver(this);
-    m_pObservedPreview = nullptr;
-    m_pObservedTalk = nullptr;
-    m_pObservedDeviceFunction = nullptr;
-}
-
-void QRealMonitorWnd::ForgetServices()
-{
-    m_pInterfaceSetManager = nullptr;
-    m_pAudioTalkManager = nullptr;
-    m_pDeviceFunctionManager = nullptr;
-    m_pGroupManager = nullptr;
-    m_pLocalConfigManager = nullptr;
-    m_pLocalDBManager = nullptr;
-    m_pPlaybackManager = nullptr;
-    m_pPreviewManager = nullptr;
-    m_pUserManager = nullptr;
-    m_pLoginManager = nullptr;
 }
 
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
     CloseAllVideo(0);
-    UnRegisterObservers();
+    m_services.UnRegisterObserver(this);
     m_setRangeSelectChannels.clear();
     m_setSimPtzChannels.clear();
     m_mapFaceMonitorChannels.clear();
     m_listReopen.clear();
-    ForgetServices();
+    m_services.Forget();
     return QBasePlayWnd::Uninit();
 }
 
@@ -199,34 +148,13 @@ void QRealMonitorWnd::AddFaceMonitorChannel(const QString& strChannelId, long nS
     m_mapFaceMonitorChannels.insert(strChannelId.toUtf8(), nSession);
 }
 
-// ---- preview objects ----
-
-Lumora::CPreviewExternal* QRealMonitorWnd::CreatePreviewObject()
-{
-    Lumora::CPreviewExternal* pPreview = m_pPreviewManager ? m_pPreviewManager->CreatePreview() : nullptr;
-    if (pPreview == nullptr)
-        ShowNotice(tr("Lack of Preview Plug-in!"));
-    return pPreview;
-}
-
-void QRealMonitorWnd::DestroyPreviewObject(Lumora::CPreviewExternal* pPreview)
-{
-    if (pPreview == nullptr)
-        return;
-    if (m_pPreviewManager)
-        m_pPreviewManager->DestroyPreview(pPreview);
-    else
-        LVW_LOG("Lvw::QRealMonitorWnd::DestroyPreviewObject", LogError,
-                "preview service gone; preview of handle %d left to it", pPreview->GetObjectHandle());
-}
-
 // ---- opening ----
 
 int QRealMonitorWnd::OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
                                QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
                                QString strRoute3, bool bVideoFlag)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
     if (nWnd < 0) {
         nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
@@ -264,7 +192,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
                                     QString strRoute1, QString strRoute2, QString strRoute3, bool bVideoFlag)
 {
     static const char* const kFunction = "Lvw::QRealMonitorWnd::OpenVideoByWId";
-    if (m_pGroupManager == nullptr || m_pLoginManager == nullptr || hWnd == nullptr)
+    if (m_services.Groups() == nullptr || m_services.Login() == nullptr || hWnd == nullptr)
         return -4;
     WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
     if (pInfo == nullptr)
@@ -279,12 +207,9 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
 
     const std::string strId = strChannelId.toStdString();
     Quorin::ChannelInfo channel;
-    bool bFound = false;
-    if (!bRoute)
-        bFound = m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
-                 m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0;
+    const bool bFound = !bRoute && m_services.FindChannel(strChannelId, channel);
 
-    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
     if (pPreview == nullptr)
         return -1;
 
@@ -306,7 +231,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pPreview->SetFishInfoCallBack();
     if (nOpen < 0) {
         LVW_LOG(kFunction, LogError, "OpenVideo of %s failed: %d", strId.c_str(), nOpen);
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         return -1;
     }
 
@@ -323,7 +248,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->bLocked = false;
     pInfo->nStreamState = 0;
     pInfo->bOpenMark = m_bOpenMark;
-    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
     pInfo->bRoute = bRoute;
     pInfo->strRoute1 = strRoute1;
     pInfo->strRoute2 = strRoute2;
@@ -339,15 +264,14 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->nChannelExtra = channel.nIndex;
     pInfo->nChnFlags = channel.nFlags;
     pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
-    Quorin::DeviceInfo device;
-    if (m_pGroupManager->GetDevInfoByChnID(strId, device) && device.nType == kDeviceTypeFlagged)
+    if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
     return 0;
 }
 
 int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB, int nParam, int nWnd)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
     if (nWnd < 0) {
         nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
@@ -362,7 +286,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
     if (hWnd == nullptr)
         return -4;
-    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
     if (pPreview == nullptr)
         return -1;
     pPreview->SetPreviewVideoParam(strChannelId.toStdString(), NativeHandleOf(hWnd), nArgB, nArgA, std::string());
@@ -371,7 +295,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     if (nOpen < 0) {
         LVW_LOG("Lvw::QRealMonitorWnd::OpenVideoSimple", LogError, "OpenVideo of %s failed: %d",
                 strChannelId.toUtf8().constData(), nOpen);
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         return -1;
     }
     pInfo->pPreview = pPreview;
@@ -379,7 +303,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     pInfo->nParam = nParam;
     pInfo->hWnd = hWnd;
     pInfo->strChannelId = strChannelId;
-    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
     pInfo->nObjectHandle = pPreview->GetObjectHandle();
     pInfo->bAudio = false;
     pInfo->bTalking = false;
@@ -431,7 +355,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         const int nState = pPreview->GetVideoState();
         const bool bLive = nState != Lumora::VideoState_Idle && nState != Lumora::VideoState_Stopped;
         const bool bCounted = pInfo->bPreviewCounted;
-        GivePreviewCountBack(*pInfo);
+        m_counter.GiveBack(*pInfo);
         if (bLive || bCounted)
             emit sgnCloseVideoWnd(strName);
     }
@@ -446,7 +370,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         if (pInfo->bAudio)
             PlayInfo().DetachComponent(pPreview);
         pPreview->CloseVideo();
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         pInfo->pPreview = nullptr;
         LVW_LOG("Lvw::QRealMonitorWnd::CloseVideoByWId", LogDebug, "cell %d closed %s (reason %d)", nWnd,
                 strName.toUtf8().constData(), nReason);
@@ -461,7 +385,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     if (bHadStream) {
         const QByteArray strId = pInfo->strChannelId.toUtf8();
         if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId) &&
-            !AnyCellShows(pInfo->strChannelId, nWnd))
+            !m_cells.AnyOtherShows(pInfo->strChannelId, nWnd))
             emit sgnCloseFaceMonitor(m_mapFaceMonitorChannels.take(strId));
         m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
         emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
@@ -473,16 +397,9 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     ClearWndLines(nWnd);
     m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
 
-    if (m_bViewOpened) {
-        bool bAnyOpen = false;
-        for (int i = 0; i < kMaxWnd && !bAnyOpen; ++i) {
-            const WndChannel_Info_t* pOther = GetLiveWndInfo(i);
-            bAnyOpen = pOther && pOther->pPreview;
-        }
-        if (!bAnyOpen) {
-            m_bViewOpened = false;
-            emit SignalUpdateViewTreeIcon();
-        }
+    if (m_bViewOpened && !m_cells.AnyInUse()) {
+        m_bViewOpened = false;
+        emit SignalUpdateViewTreeIcon();
     }
     return 0;
 }
@@ -497,16 +414,6 @@ int QRealMonitorWnd::CloseAllVideo(int nReason)
     return 0;
 }
 
-bool QRealMonitorWnd::AnyCellShows(const QString& strChannelId, int nExceptWnd) const
-{
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (nWnd != nExceptWnd && pInfo && pInfo->pPreview && pInfo->strChannelId == strChannelId)
-            return true;
-    }
-    return false;
-}
-
 void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
 {
     const int nWnd = info.nWndIndex;
@@ -518,29 +425,6 @@ void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
     m_pSmartVideoWnd->SetFloatWndVisible(nWnd, false);
 }
 
-// ---- preview counts ----
-
-void QRealMonitorWnd::TakePreviewCount(WndChannel_Info_t& info)
-{
-    if (info.bPreviewCounted)
-        return;
-    info.bPreviewCounted = true;
-    info.strCountedName = info.NameForCount();
-    PlayInfo().IncreasePreviewCount(info.strCountedName, kCountTypeWindow);
-    emit sgnUpdatePreviewCount(info.strCountedName, true);
-}
-
-void QRealMonitorWnd::GivePreviewCountBack(WndChannel_Info_t& info)
-{
-    if (!info.bPreviewCounted)
-        return;
-    info.bPreviewCounted = false;
-    const QString strName = info.strCountedName;
-    info.strCountedName.clear();
-    PlayInfo().DecreasePreviewCount(strName, kCountTypeWindow);
-    emit sgnUpdatePreviewCount(strName, false);
-}
-
 // ---- records ----
 
 WndChannel_Info_t* QRealMonitorWnd::GetLiveWndInfo(int nWnd) const
@@ -550,12 +434,7 @@ WndChannel_Info_t* QRealMonitorWnd::GetLiveWndInfo(int nWnd) const
 
 WndChannel_Info_t* QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle) const
 {
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo && pInfo->pPreview && pInfo->pPreview->GetObjectHandle() == iObjectHandle)
-            return pInfo;
-    }
-    return nullptr;
+    return m_cells.ByPreviewHandle(iObjectHandle);
 }
 
 int QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle, WndChannel_Info_t& info) const
@@ -637,13 +516,13 @@ void QRealMonitorWnd::ShowCellText(int nWnd, const QString& strText)
     if (IsKeepPicture())
         m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
     SetCellBackground(nWnd, false);
-    if (m_bShowStateText)
+    if (m_presenter.IsShowStateText())
         m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
 }
 
 void QRealMonitorWnd::ShowStateText(int nWnd, const QString& strText, int nPlayState)
 {
-    if (m_bShowStateText) {
+    if (m_presenter.IsShowStateText()) {
         m_pSmartVideoWnd->SetPlayState(nWnd, nPlayState);
         m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
     } else {
@@ -706,18 +585,11 @@ void QRealMonitorWnd::SetToolBarTitle(int nWnd)
     const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
     if (pBar == nullptr || pInfo == nullptr || pInfo->strChannelId.isEmpty())
         return;
-    const QString strName = ChannelNameOf(*pInfo);
+    const QString strName = m_services.ChannelNameByCode(
+        pInfo->strChannelId, pInfo->strChannelName.isEmpty() ? pInfo->strChannelId : pInfo->strChannelName);
     const QString strShort = pBar->GetToolBarTextFontMetrics().elidedText(strName, Qt::ElideRight,
                                                                          pBar->GetToolBarTextRect().width());
     pBar->SetToolBarText(strShort, strName);
-}
-
-QString QRealMonitorWnd::ChannelNameOf(const WndChannel_Info_t& info) const
-{
-    Quorin::ChannelInfo channel;
-    if (m_pGroupManager && m_pGroupManager->GetChannelInfoByCode(info.strChannelId.toStdString(), channel))
-        return QString::fromStdString(channel.strName);
-    return info.strChannelName.isEmpty() ? info.strChannelId : info.strChannelName;
 }
 
 void QRealMonitorWnd::RefreshToolBar()
@@ -843,31 +715,6 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
 
 // ---- stream results ----
 
-QString QRealMonitorWnd::FailureText(int nResult, int nUserError)
-{
-    if (nResult == 0)
-        return QString();
-    if (nUserError == 0)
-        return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nResult);
-    return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nUserError, true);
-}
-
-QString QRealMonitorWnd::StreamFailedText(int nResult, const QString& strIp, int nPort, int nUserError)
-{
-    if (nResult == Lumora::CPreviewParam::StreamResult_ConnectFailed)
-        return tr("Failed to connect %1:%2").arg(strIp).arg(nPort);
-    if (nResult == Lumora::CPreviewParam::StreamResult_PullFailed && nUserError == 0)
-        return tr("Failed to pull stream");
-    return FailureText(nResult, nUserError);
-}
-
-int QRealMonitorWnd::DisplayTypeOf(const WndChannel_Info_t& info)
-{
-    if (info.bChnFlag)
-        return 0;
-    return (info.nChnFlags & WndChannel_Info_t::kChnFlagDeviceType1012) ? 2 : 3;
-}
-
 void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
                                             int nUserError, bool bForceMain)
 {
@@ -881,10 +728,8 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
         LVW_LOG(kFunction, LogDebug, "NotifyGetStreamResult VideoState:OpenVideo_Result_Succeed,iObjectHandle:%d",
                 nObjectHandle);
         if (bForceMain) {
-            const std::string strId = pInfo->strChannelId.toStdString();
             Quorin::ChannelInfo channel;
-            const bool bFound = m_pGroupManager && (m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
-                                                    m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0);
+            const bool bFound = m_services.FindChannel(pInfo->strChannelId, channel);
             const QString strChannelName = QString::fromStdString(channel.strName);
             if (bFound && pInfo->nStreamType == 2)
                 ShowNotice(tr("Channel %1 has no sub stream 1 right!").arg(strChannelName));
@@ -892,14 +737,14 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
                 ShowNotice(tr("Channel %1 has no sub stream 2 right!").arg(strChannelName));
             pInfo->nStreamType = kStreamMain;
         }
-        TakePreviewCount(*pInfo);
-        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+        m_counter.Take(*pInfo);
+        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
         if (pInfo->pPreview->GetVideoState() < Lumora::VideoState_Playing) {
             if (IsKeepPicture()) {
                 m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
             } else {
                 m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
-                m_pSmartVideoWnd->SetWndVideoText(nWnd, FailureText(nResult, nUserError));
+                m_pSmartVideoWnd->SetWndVideoText(nWnd, CCellStatePresenter::FailureText(nResult, nUserError));
             }
         }
         const QString strName = pInfo->NameForCount();
@@ -914,7 +759,7 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
         pInfo->nDisplayType = 3;
         if (!IsKeepPicture()) {
             SetCellBackground(nWnd, false);
-            ShowStateText(nWnd, StreamFailedText(nResult, strIp, nPort, nUserError),
+            ShowStateText(nWnd, CCellStatePresenter::StreamFailedText(nResult, strIp, nPort, nUserError),
                           Velmo::CSmartVideoWnd::PlayFailed);
         }
         if (pInfo->nExchanging == 1) {
@@ -954,13 +799,11 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     const int nWnd = info.nWndIndex;
     const QString strName = info.NameForCount();
 
-    GivePreviewCountBack(info);
+    m_counter.GiveBack(info);
     m_pSmartVideoWnd->SetWndUpdateEnabled(nWnd, true);
     m_pDigitalZoom->Remove(info.hWnd);
     if (!IsKeepPicture()) {
-        const QString strText = nResult == 0 ? tr("Session has been removed")
-                                             : Velmo::CErrorCode::GetErrorCodeInfo(QString(), nResult, true);
-        ShowStateText(nWnd, strText, Velmo::CSmartVideoWnd::PlayFailed);
+        ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
     info.bTalking = false;
@@ -1004,7 +847,7 @@ void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
     const int nWnd = pInfo->nWndIndex;
     if (nResult == 0) {
         pInfo->nStreamState = 0;
-        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
     }
     emit sgnDealWithFirstStreamOccur(nResult, nObjectHandle);
     emit sgnRealMonitorFirstStream(nResult, nObjectHandle);
@@ -1023,12 +866,7 @@ void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
 
 void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
 {
-    WndChannel_Info_t* pInfo = nullptr;
-    for (int nWnd = 0; nWnd < kMaxWnd && pInfo == nullptr; ++nWnd) {
-        WndChannel_Info_t* pCandidate = GetLiveWndInfo(nWnd);
-        if (pCandidate && pCandidate->pPreview && pCandidate->nObjectHandle == nObjectHandle)
-            pInfo = pCandidate;
-    }
+    WndChannel_Info_t* pInfo = m_cells.ByStoredHandle(static_cast<int>(nObjectHandle));
     if (pInfo == nullptr)
         return;
     const int nWnd = pInfo->nWndIndex;
@@ -1042,7 +880,7 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
     m_pDigitalZoom->AddPreview(pInfo->hWnd, pInfo->pPreview);
     if (pInfo->nExchanging == 1)
         pInfo->nExchanging = 0;
-    if (!m_bKeepPicEnable)
+    if (!m_presenter.IsKeepPicEnabled())
         m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
     // The picture shows now, also after an empty first picture covered the cell with the default one.
     if (IsKeepPicture())
@@ -1063,11 +901,11 @@ void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
         return;
     WndChannel_Info_t info = *pInfo;
     const int nWnd = info.nWndIndex;
-    GivePreviewCountBack(info);
+    m_counter.GiveBack(info);
     if (!info.strChannelId.isEmpty())
         info.nStreamState = 3;
     if (!IsKeepPicture()) {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_bShowStateText ? tr("Request Timeout") : QString());
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_presenter.StateText(tr("Request Timeout")));
         SetCellBackground(nWnd, false);
     }
     CopyWndInfoOut(nWnd, &info);
@@ -1101,7 +939,7 @@ void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
         return;
     const int nWnd = pInfo->nWndIndex;
     CloseVideoByWId(nWnd, 0);
-    if (m_bShowStateText) {
+    if (m_presenter.IsShowStateText()) {
         SetCellBackground(nWnd, false);
         m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
         m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("No device right"));
@@ -1109,14 +947,6 @@ void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
 }
 
 // ---- devices and channels coming and going ----
-
-QString QRealMonitorWnd::DeviceIdOfChannel(const QString& strChannelId) const
-{
-    Quorin::DeviceInfo device;
-    if (m_pGroupManager == nullptr || !m_pGroupManager->GetDevInfoByChnID(strChannelId.toStdString(), device))
-        return QString();
-    return QString::fromStdString(device.strDeviceId.empty() ? device.strCode : device.strDeviceId);
-}
 
 void QRealMonitorWnd::OnDevicesRemoved(const QStringList& listDeviceId)
 {
@@ -1136,17 +966,7 @@ void QRealMonitorWnd::OnDevicesAndChannelsRemoved(const QStringList& listDeviceI
 
 void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText)
 {
-    if (listId.isEmpty())
-        return;
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo == nullptr || !pInfo->bByChannelId)
-            continue;
-        const QString strChannelId = pInfo->strChannelId.isEmpty() ? pInfo->strPlaybackChannelId : pInfo->strChannelId;
-        // A removed device may already be gone from the directory: its id was kept at opening.
-        const QString strId = bDevices ? pInfo->strDeviceId : strChannelId;
-        if (strId.isEmpty() || !listId.contains(strId))
-            continue;
+    for (int nWnd : m_cells.CellsOfRemoved(listId, bDevices)) {
         CloseVideoByWId(nWnd, 0);
         SetCellBackground(nWnd, false);
         ShowCellText(nWnd, strText);
@@ -1155,17 +975,12 @@ void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, co
 
 int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo == nullptr || pInfo->strChannelId.isEmpty() || pInfo->nStreamState != 2 || pInfo->bByChannelId)
-            continue;
-        const QString strOwner = DeviceIdOfChannel(pInfo->strChannelId);
-        if ((strOwner.isEmpty() ? pInfo->strDeviceId : strOwner) != strDeviceId)
-            continue;
+    const auto ownerOf = [this](const QString& strChannelId) { return m_services.DeviceIdOfChannel(strChannelId); };
+    for (int nWnd : m_cells.LostCellsOfDevice(strDeviceId, ownerOf)) {
         // OpenVideo closes the cell first, which empties the record: take its values before.
-        const WndChannel_Info_t stored = *pInfo;
+        const WndChannel_Info_t stored = *GetLiveWndInfo(nWnd);
         OpenVideo(stored.strChannelId, stored.nStreamType, stored.nParam, nWnd, true, stored.bAudio, QString(),
                   stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
     }

@@ -55,3 +55,9 @@ list(APPEND HOST_SOURCES
   ${HOSTAPI_DIR}/velmo/CPlayerWnd.h
   ${HOSTAPI_DIR}/velmo/CPlayerCtrl.h
   ${HOSTAPI_DIR}/revana/RecordQueryParam.h)
+
+# The share-video dialog.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
+  ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)

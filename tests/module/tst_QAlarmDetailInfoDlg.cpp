@@ -512,7 +512,7 @@ TEST_F(DetailDlgTest, APictureThatDoesNotLoadIsLoggedAndLeavesItsLabel)
 
 // ---- Closing ----
 
-TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
+TEST_F(DetailDlgTest, CloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
 {
     struct Case
     {
@@ -520,7 +520,6 @@ TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
         std::function<void(QAlarmDetailInfoDlg&)> close;
     };
     const Case cases[] = {
-        {"OK", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.findChild<QPushButton*>("m_btnOK"), Qt::LeftButton); }},
         {"title bar close", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.GetCloseButton(), Qt::LeftButton); }},
         {"Escape", [](QAlarmDetailInfoDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
     };
@@ -565,11 +564,11 @@ TEST_F(DetailDlgTest, ThePanesHandlingResultLeavesThroughTheDialog)
     // The pane's signal, as the pane emits it once the platform took the handling.
     auto* pPane = Find<QWidget>(m_pDlg.get(), "m_pAlarmDealWithDlg");
     ASSERT_TRUE(QMetaObject::invokeMethod(pPane, "sgnBtnOkClicked", Qt::DirectConnection, Q_ARG(QString, "A7"),
-                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ingored),
+                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ignored),
                                           Q_ARG(QString, QString::fromUtf8("误报"))));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QString("A7"));
-    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ingored);
+    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ignored);
     EXPECT_EQ(spy.at(0).at(2).toString(), QString::fromUtf8("误报"));
 }
 
@@ -805,27 +804,31 @@ TEST_F(DetailDlgPlayersTest, ANewAlarmStopsTheVideoOfTheSelectedTabAndKeepsTheTa
     EXPECT_EQ(m_pLive->GetOpenCount(), 1);
 }
 
-TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
+TEST_F(DetailDlgPlayersTest, OkClosesOnlyOnceThePlatformConfirmedTheHandling)
 {
     qRegisterMetaType<Alarm_DealWith_e>("PyrandelUI::Alarm_DealWith_e");
     struct Case
     {
         const char* szCode;
+        bool bPublished;   // an alarm the platform does not know refuses the handling (API code 1404)
         QString strText;
-        bool bSent; // a text over 255 characters is refused by the pane with a notice
+        const char* szNotice;   // null when the handling is confirmed
     };
     const Case cases[] = {
-        {"DETAIL-OK-1", QString::fromUtf8("已复测，体温正常"), true},
-        {"DETAIL-OK-2", QString(256, QChar('x')), false},
+        {"DETAIL-OK-1", true, QString::fromUtf8("已复测，体温正常"), nullptr},
+        {"DETAIL-OK-2", true, QString(256, QChar('x')), "Set Plain Text can not over 255!"},
+        {"DETAIL-OK-3", false, "sent home", "The alarm handling was not saved. Please try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szCode);
-        Json::Value published;
-        published["alarmCode"] = c.szCode;
-        published["alarmType"] = "15771";
-        published["alarmDate"] = "1700000000";
-        std::string strAnswer;
-        ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        if (c.bPublished) {
+            Json::Value published;
+            published["alarmCode"] = c.szCode;
+            published["alarmType"] = "15771";
+            published["alarmDate"] = "1700000000";
+            std::string strAnswer;
+            ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        }
         const Json::Value handledBefore = s_pSim->Handled()["alarms"];
 
         AlarmInfo_t alarm = LiveAlarm(2);
@@ -842,11 +845,11 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
         m_pDlg->findChild<QTextEdit*>("textEdit")->setPlainText(c.strText);
 
         QTest::mouseClick(m_pDlg->findChild<QPushButton*>("m_btnOK"), Qt::LeftButton);
-        EXPECT_FALSE(m_pDlg->isVisible());
-        EXPECT_EQ(m_pLive->GetOpenCount(), 0);
-        EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
         const Json::Value handled = s_pSim->Handled()["alarms"];
-        if (c.bSent) {
+        if (!c.szNotice) {
+            EXPECT_FALSE(m_pDlg->isVisible());
+            EXPECT_EQ(m_pLive->GetOpenCount(), 0);
+            EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
             ASSERT_EQ(spyHandled.count(), 1);
             EXPECT_EQ(spyHandled.at(0).at(0).toString(), QString(c.szCode));
             EXPECT_EQ(spyHandled.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Resolve);
@@ -854,12 +857,32 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
             ASSERT_EQ(handled.size(), handledBefore.size() + 1);
             EXPECT_EQ(handled[handled.size() - 1]["alarmCode"].asString(), c.szCode);
             EXPECT_EQ(handled[handled.size() - 1]["handleStat"].asInt(), 2);
-        } else {
-            EXPECT_EQ(spyHandled.count(), 0);
-            EXPECT_EQ(spyNotice.count(), 1);
-            EXPECT_EQ(handled.size(), handledBefore.size());
+            continue;
         }
+        // Not saved: the dialog stays as the operator left it, video included, for another try.
+        EXPECT_TRUE(m_pDlg->isVisible());
+        EXPECT_EQ(spyHandled.count(), 0);
+        ASSERT_EQ(spyNotice.count(), 1);
+        EXPECT_EQ(spyNotice.at(0).at(0).toString(), QString(c.szNotice));
+        EXPECT_EQ(handled.size(), handledBefore.size());
+        EXPECT_TRUE(m_pDlg->findChild<QRadioButton*>("m_radioResolve")->isChecked());
+        EXPECT_EQ(m_pDlg->findChild<QTextEdit*>("textEdit")->toPlainText(), c.strText);
+        EXPECT_EQ(m_pLive->GetOpenCount(), 2);
+        m_pDlg->OnCloseBtmClicked();
     }
+}
+
+TEST_F(DetailDlgTest, OkWithoutAConfirmedHandlingLeavesTheDialogOpen)
+{
+    // No services: the handling cannot be sent, so nothing was saved.
+    AlarmInfo_t alarm = Alarm("A1");
+    alarm.vecLinkRealMonitor << "1000001$1$0$0";
+    m_pDlg->SetAlarmInfo(&alarm);
+    ShowDialog();
+    QTest::mouseClick(Find<QPushButton>(m_pDlg.get(), "m_btnOK"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_EQ(Probe().LiveChannels().size(), 1u);
 }
 
 } // namespace

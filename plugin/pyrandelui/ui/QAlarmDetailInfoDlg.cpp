@@ -342,9 +342,10 @@ int QAlarmDetailInfoDlg::OpenVideo()
 
 void QAlarmDetailInfoDlg::OnBtnOk()
 {
-    // The pane reports its own failures; the dialog closes whatever the outcome.
-    if (m_pAlarmDealWithDlg)
-        m_pAlarmDealWithDlg->OnBtnOk();
+    // Closing after a refused or lost handling would look like success and lose what the operator chose and
+    // wrote; the pane has said what went wrong, and the dialog stays as it is for another try.
+    if (m_pAlarmDealWithDlg && !m_pAlarmDealWithDlg->SubmitHandling())
+        return;
     CloseAllVideo();
 }
 

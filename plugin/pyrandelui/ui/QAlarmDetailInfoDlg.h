@@ -51,6 +51,7 @@ public slots:
     void OnCloseBtmClicked() override;
     void OnTabChange(int index);
     void showEvent(QShowEvent* e) override;
+    // "OK": sends the handling; the dialog closes only once the platform confirmed it.
     void OnBtnOk();
     // Escape and closing the window end like the title bar's close button: video stopped, lists emptied.
     void reject() override;
