@@ -13,6 +13,7 @@
 
 #include "WaitFor.h"
 #include "CSimServices.h"
+#include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
@@ -159,4 +160,43 @@ TEST_F(LiveAgainstSimTest, ChannelsPlayOrShowWhyTheyDoNot)
     EXPECT_EQ(PlayInfo().GetPreviewCount(szNormal, 0), 0);
     EXPECT_EQ(m_pPreviewManager->PreviewCount(), 0u);
     EXPECT_EQ(State(0), Velmo::CSmartVideoWnd::PlayClosed);
+}
+
+// The wheel magnifies a playing cell without asking the platform for anything: the player is told which
+// part of the picture to show and the cell's surface shows that part; stepping back shows it all again.
+TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
+{
+    ASSERT_EQ(Open("8000001$1$0$0", 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return State(0) == Velmo::CSmartVideoWnd::PlayPlaying; })) << Text(0).toStdString();
+    Velmo::CVideoSurface* pSurface = Velmo::CVideoSurface::FromHandle(m_pWnd->GetWndHwnd(0));
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= 1; }));
+    QWidget* pCell = m_pWnd->GetWndHwnd(0);
+    Lvw::CDigitalZoomMgr* pZoom = m_pWnd->GetDigitalZoom();
+    pZoom->SetCursorSource([pCell] { return pCell->mapToGlobal(pCell->rect().center()); });
+    Lumora::CPreviewExternal* pPreview = m_pWnd->GetLiveWndInfo(0)->pPreview;
+    const int nHandle = pPreview->GetObjectHandle();
+
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, 120), 0);
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, 120), 0);
+    EXPECT_TRUE(m_pGrid->GetZoomFlag(0));
+    const QRect rcShown = pZoom->GetCurrentRect(pCell);
+    int nWidth = 0, nHeight = 0;
+    ASSERT_TRUE(m_pWnd->GetLiveWndInfo(0)->pPreview->GetPictureSize(nWidth, nHeight));
+    EXPECT_EQ(rcShown.right() - rcShown.left(), nWidth * 8 / 10);
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect rc = pSurface->GetDisplayRegion();
+        return rc.left() == rcShown.left() && rc.top() == rcShown.top() && rc.width() == nWidth * 8 / 10;
+    })) << "the surface shows the magnified part";
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPreview, pPreview) << "zooming keeps the stream it has";
+    EXPECT_EQ(pPreview->GetObjectHandle(), nHandle);
+
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
+    EXPECT_FALSE(m_pGrid->GetZoomFlag(0));
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect rc = pSurface->GetDisplayRegion();
+        return rc.isNull() || rc.width() == nWidth;
+    }));
+    EXPECT_EQ(m_pWnd->OnWndWheel(5, 120), -1) << "a cell without a stream has nothing to zoom";
 }
