@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -508,6 +509,53 @@ TEST_F(DetailDlgTest, APictureThatDoesNotLoadIsLoggedAndLeavesItsLabel)
     m_pDlg->SetAlarmInfo(&alarm);
     EXPECT_FALSE(Shown(Pic1()).isValid());
     EXPECT_TRUE(Near(Shown(Pic2()), Qt::green));
+}
+
+// A JPEG whose header claims huge_side x huge_side: a few hundred bytes that must not be decoded.
+QByteArray ClaimingJpeg(int nSide)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // start of frame: marker, length, precision, height, width
+    EXPECT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>((nSide >> 8) & 0xFF);
+        bytes[nAt + 1] = static_cast<char>(nSide & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(DetailDlgTest, PicturesAreDecodedBoundedAndFittedToTheirLabel)
+{
+    ShowDialog();
+    auto probe = Probe();
+    probe.LoadPicture1(Picture("red.jpg", Qt::red));
+    ASSERT_TRUE(Near(Shown(Pic1()), Qt::red));
+
+    // The header is read first: a picture bomb is refused before any pixel is decoded.
+    LogReader log;
+    probe.LoadPicture1(RawFile("bomb.jpg", ClaimingJpeg(60000)));
+    EXPECT_TRUE(Near(Shown(Pic1()), Qt::red)) << "the label keeps what it showed";
+    const QString strLog = log.Text();
+    EXPECT_TRUE(strLog.contains("LoadPicture1: pic load fail")) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains("LoadPicture1: picture too large (60000x60000)")) << qPrintable(strLog);
+
+    // A large picture is shown at its label's size, aspect kept: a wide picture gets bars above and below.
+    QImage wide(4000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString strWide = m_dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(strWide, "PNG"));
+    probe.LoadPicture2(strWide);
+    const QPixmap pixmap = Pic2()->pixmap(Qt::ReturnByValue);
+    const qreal dDpr = m_pDlg->devicePixelRatioF();
+    EXPECT_EQ(pixmap.size(), Pic2()->contentsRect().size() * dDpr);
+    const QImage shown = pixmap.toImage();
+    EXPECT_TRUE(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::blue));
+    EXPECT_FALSE(Near(shown.pixelColor(shown.width() / 2, 1), Qt::blue)) << "stretched instead of letterboxed";
 }
 
 // ---- Closing ----

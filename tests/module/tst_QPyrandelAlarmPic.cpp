@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "CLogReader.h"
 #include "kvl/DPrintLog.h"
@@ -429,6 +431,24 @@ TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
     }
 }
 
+// A JPEG header that claims a 60000 x 60000 picture is refused before decoding; its alarm is still seen.
+TEST_F(AlarmPicTest, PictureBombIsRefusedBeforeDecoding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Frame(QSize(16, 16)).save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // marker, length, precision, height, width
+    ASSERT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>(0xEA);   // 60000
+        bytes[nAt + 1] = static_cast<char>(0x60);
+    }
+    Add("BOMB", RawFile("bomb.jpg", bytes));
+    EXPECT_EQ(OpenedIds(), QStringList{"BOMB"});
+    EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: picture too large (60000x60000)")) << qPrintable(m_log.Text());
+}
+
 class PlaceholderTileTest : public AlarmPicTest
 {
 protected:
@@ -504,6 +524,36 @@ TEST_F(PlaceholderTileTest, ALaterPictureTakesItsPlace)
     Settle();
     EXPECT_EQ(OpenedIds(), QStringList{"B"});
     EXPECT_FALSE(QFile::exists(strPicture));
+}
+
+// Marks every text of the strip's context.
+class StripTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int = -1) const override
+    {
+        return QByteArray(szContext) == "QPyrandelAlarmPic" ? "[" + QString::fromUtf8(szSource) + "]" : QString();
+    }
+};
+
+TEST_F(PlaceholderTileTest, TextsAreTranslatedInTheStripsContext)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    const QImage imagePlain = Shown(Row()[0]);
+    m_pStrip->OnDeleteAlarmPic("A");
+
+    StripTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        QPyrandelAlarmPic strip(nullptr);
+        EXPECT_EQ(strip.findChild<QLabel*>("m_lableExPic")->text(), QString("[exception pic]"));
+        EXPECT_EQ(strip.windowTitle(), QString("[QPyrandelAlarmPic]"));
+    }
+    // The temperature's unit on a placeholder is the strip's text too.
+    AddPlaceholder(Described("A", "38.2"));
+    EXPECT_NE(Shown(Row()[0]), imagePlain);
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(PlaceholderTileTest, IgnoresWhatIsNoTemperatureAlarm)

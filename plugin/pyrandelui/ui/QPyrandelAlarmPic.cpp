@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSpacerItem>
 
+#include "ui/CPictureReader.h"
 #include "ui/PyrandelLog.h"
 #include "ui_QPyrandelAlarmPic.h"
 #include "velmo/VelmoSkin.h"
@@ -61,26 +60,6 @@ bool IsTemperatureAlarm(int nAlarmType)
     return nAlarmType == AlarmType_OverTemperature || nAlarmType == AlarmType_UnderTemperature;
 }
 
-// Decodes the bytes straight to the size they are shown at when the reader can tell their size; a null
-// image otherwise.
-QImage ReadScaled(const QByteArray& bytes, const QSize& sizeBox, qreal dDpr)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize sizeSource = reader.size();
-    if (!sizeSource.isValid())
-        return QImage();
-    if (sizeBox.isValid()) {
-        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
-        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
-        if (sizeDevice != sizeSource)
-            reader.setScaledSize(sizeDevice);
-    }
-    return reader.read();
-}
 } // namespace
 
 QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
@@ -200,25 +179,31 @@ bool QPyrandelAlarmPic::LoadPicture(const QString& strPath, const QSize& sizeBox
 {
     // Memory choice: a station receives thousands of alarms and the strip keeps them all, so a picture is
     // decoded straight to the size its label shows (sizeBox, logical pixels) instead of keeping the full
-    // snapshot; the file on disk stays as it is. Files the reader cannot size take the plain way below.
-    QFile file(strPath);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    // A JPEG without its end-of-image marker is taken as Qt decodes it: cameras leave the marker out, and
-    // an alarm is better shown with a grey band than not at all.
-    if (bytes.isEmpty()) {
-        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
-        return false;
-    }
+    // snapshot; the file on disk stays as it is. Pictures come from the platform: CPictureReader reads the
+    // size first and refuses unbounded ones.
+    QByteArray bytes;
+    CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
+    QImage image;
+    QSize sizeSource;
     const qreal dDpr = devicePixelRatioF();
-    QImage image = ReadScaled(bytes, sizeBox, dDpr);
-    if (!image.isNull()) {
-        pixmap = QPixmap::fromImage(std::move(image));
-    } else if (!pixmap.load(strPath) && !pixmap.loadFromData(bytes)) {
+    if (nResult == CPictureReader::Read_Ok) {
+        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
+        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
+        sizeSource = CPictureReader::HeaderSize(bytes);
+        const QSize sizeDevice = sizeBox.isValid() && sizeSource.isValid()
+                                     ? QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr
+                                     : QSize();
+        nResult = CPictureReader::Decode(bytes, sizeDevice, CPictureReader::Fit_Stretch, image);
+    }
+    if (nResult != CPictureReader::Read_Ok) {
         PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "%s (%dx%d): %s", CPictureReader::Describe(nResult),
+                     sizeSource.width(), sizeSource.height(), strPath.toLocal8Bit().constData());
         return false;
     }
+    pixmap = QPixmap::fromImage(std::move(image));
     if (sizeBox.isValid()) {
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), pixmap.width()), sizeBox.height()) * dDpr;
+        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
         if (pixmap.size() != sizeDevice)
             pixmap = pixmap.scaled(sizeDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         pixmap.setDevicePixelRatio(dDpr);
