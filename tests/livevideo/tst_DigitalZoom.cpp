@@ -12,6 +12,9 @@
 #include "livevideo/CDigitalZoomMgr.h"
 
 using Lvw::CDigitalZoomMgr;
+using Fakes::CFakePreview;
+using Fakes::CFakePreviewManager;
+using Fakes::CJournal;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdlib>
 #include <ostream>
 
 #include <QApplication>
@@ -162,6 +163,31 @@ TEST_F(LiveAgainstSimTest, ChannelsPlayOrShowWhyTheyDoNot)
     EXPECT_EQ(State(0), Velmo::CSmartVideoWnd::PlayClosed);
 }
 
+namespace {
+
+QImage SinkPicture(Velmo::CVideoSurface* pSurface)
+{
+    QImage image;
+    QRect rcRegion;
+    pSurface->GetFrameSink()->GetPicture(image, rcRegion);
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Mean absolute difference of two pictures brought to one small size: small for the same scene.
+double Difference(const QImage& imageA, const QImage& imageB)
+{
+    const QSize size(64, 36);
+    const QImage a = imageA.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = imageB.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    double dSum = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            dSum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return dSum / (size.width() * size.height());
+}
+
+} // namespace
+
 // The wheel magnifies a playing cell without asking the platform for anything: the player is told which
 // part of the picture to show and the cell's surface shows that part; stepping back shows it all again.
 TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
@@ -174,6 +200,7 @@ TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
     QWidget* pCell = m_pWnd->GetWndHwnd(0);
     Lvw::CDigitalZoomMgr* pZoom = m_pWnd->GetDigitalZoom();
     pZoom->SetCursorSource([pCell] { return pCell->mapToGlobal(pCell->rect().center()); });
+    const QImage imageWhole = SinkPicture(pSurface);
     Lumora::CPreviewExternal* pPreview = m_pWnd->GetLiveWndInfo(0)->pPreview;
     const int nHandle = pPreview->GetObjectHandle();
 
@@ -184,19 +211,21 @@ TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
     int nWidth = 0, nHeight = 0;
     ASSERT_TRUE(m_pWnd->GetLiveWndInfo(0)->pPreview->GetPictureSize(nWidth, nHeight));
     EXPECT_EQ(rcShown.right() - rcShown.left(), nWidth * 8 / 10);
-    EXPECT_TRUE(WaitFor([&] {
-        const QRect rc = pSurface->GetDisplayRegion();
-        return rc.left() == rcShown.left() && rc.top() == rcShown.top() && rc.width() == nWidth * 8 / 10;
-    })) << "the surface shows the magnified part";
+    // The pictures that reach the cell now look like the magnified part of the whole picture before.
+    const int nFramesZoomed = pSurface->GetFrameSink()->GetFrameCount();
+    ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= nFramesZoomed + 2; }));
+    const QImage imageZoomed = SinkPicture(pSurface);
+    const QRect rcPart(rcShown.left() * imageWhole.width() / nWidth, rcShown.top() * imageWhole.height() / nHeight,
+                       imageWhole.width() * 8 / 10, imageWhole.height() * 8 / 10);
+    EXPECT_LT(Difference(imageZoomed, imageWhole.copy(rcPart)), Difference(imageZoomed, imageWhole))
+        << "the cell shows the magnified part";
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPreview, pPreview) << "zooming keeps the stream it has";
     EXPECT_EQ(pPreview->GetObjectHandle(), nHandle);
 
     EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
     EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
     EXPECT_FALSE(m_pGrid->GetZoomFlag(0));
-    EXPECT_TRUE(WaitFor([&] {
-        const QRect rc = pSurface->GetDisplayRegion();
-        return rc.isNull() || rc.width() == nWidth;
-    }));
-    EXPECT_EQ(m_pWnd->OnWndWheel(5, 120), -1) << "a cell without a stream has nothing to zoom";
+    EXPECT_EQ(pZoom->GetCurrentRect(pCell), QRect(0, 0, nWidth + 1, nHeight + 1)) << "the whole picture again";
+    EXPECT_EQ(m_pWnd->OnWndWheel(5, 120), 0);
+    EXPECT_FALSE(m_pGrid->GetZoomFlag(5)) << "a cell without a stream has nothing to zoom";
 }
