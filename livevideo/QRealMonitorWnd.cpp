@@ -513,17 +513,31 @@ int QRealMonitorWnd::SetRClickAction(QObject* pAction)
     return 0;
 }
 
-void QRealMonitorWnd::OnWndWheel(int /*nWnd*/, int /*nDelta*/)
+int QRealMonitorWnd::OnWndWheel(int nWnd, int nDelta)
 {
-    // The digital zoom steps come with the zoom arithmetic; the wheel changes nothing until then.
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    const int nLevel = m_pDigitalZoom->Zoom(pInfo->hWnd, nDelta < 1 ? 0 : 1);
+    if (m_pSmartVideoWnd != nullptr)
+        m_pSmartVideoWnd->SetZoomFlag(nWnd, nLevel > 0);
+    return 0;
 }
 
-void QRealMonitorWnd::OnWndMouseMove(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->Move(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
-void QRealMonitorWnd::OnWndRangeSelect(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->ApplyMove(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
 void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)

@@ -158,9 +158,12 @@ public:
     int SetRClickAction(QObject* pAction) override;
     // Nothing and -1 while toolbars do not follow the pointer; a cell showing an alarm keeps its toolbar.
     int ShowToolBar(int nWnd, bool bShow) override;
-    void OnWndWheel(int nWnd, int nDelta) override;
-    void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
-    void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    // Digital zoom of the cell's picture: a wheel step magnifies (nDelta > 0) or shrinks it around the
+    // pointer and sets the grid's zoom flag while the cell is magnified; a drag moves the magnified part and
+    // its end keeps it. -1 for a cell without a record; else the zoom's result (0 for the wheel).
+    int OnWndWheel(int nWnd, int nDelta) override;
+    int OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    int OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
     void OnWndOrderChanged(int nSrc, int nDst, void* pParam) override;
     int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo) override;
     void RefreshToolBar() override;
