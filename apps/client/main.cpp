@@ -14,6 +14,7 @@
 #include "CModuleHost.h"
 #include "kvl/DPrintLog.h"
 #include "kvpluginapi/IAbstractWidget.h"
+#include "orvex/CGlobalDataCenter.h"
 #include "orvex/CHostServices.h"
 #include "orvex/PlatformError.h"
 #include "rurav/KvMessageNotify.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         }
     }
 
+    Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().SetClientType(options.nClientType);
     Orvex::CHostServices::Options hostOptions;
     hostOptions.session.strWorkDir = QDir::currentPath().toStdString();
     Orvex::CHostServices services(hostOptions);

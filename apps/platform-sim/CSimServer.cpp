@@ -6,6 +6,7 @@
 #include "CSimRandom.h"
 #include "CSimScenario.h"
 #include "CSimStreamHub.h"
+#include "CSimOperationsApi.h"
 #include "CSimVideoApi.h"
 
 #include <httplib.h>
@@ -155,6 +156,8 @@ bool CSimServer::Start(std::string& strError)
     m_pVideo = std::make_unique<CSimVideoApi>(*m_pPlatform, *m_pStreams, m_options.m_nFps);
     // Routes match in the order they were added; the API ends with a catch-all for pictures.
     m_pVideo->Register(*m_pServer);
+    m_pOperations = std::make_unique<CSimOperationsApi>(*m_pPlatform);
+    m_pOperations->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

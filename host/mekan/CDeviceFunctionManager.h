@@ -1,16 +1,29 @@
 #pragma once
+#include <memory>
+
 #include "mekan/CDeviceFunctionManagerExternal.h"
+#include "mekan/CRemoteRecordService.h"
 #include "orvex/CObservableService.h"
+
+namespace Orvex { class CPlatformSession; }
 
 namespace Mekan {
 
 // PTZ and device-function service. Modules refuse to start without one, so the client always announces it.
-// Observers registered here are kept in a thread-safe list; Notify() reaches them on the calling thread.
+// Observers registered here are kept in a thread-safe list; Notify() reaches them on the calling thread,
+// and the remote-record results (CDeviceFunctionParam) reach them on the device-function thread.
 class CDeviceFunctionManager : public Orvex::CObservableService<CDeviceFunctionManagerExternal>
 {
 public:
-    CDeviceFunctionManager();
+    // Without a session there is no device function (GetDeviceFunctionExternal gives null).
+    explicit CDeviceFunctionManager(std::shared_ptr<Orvex::CPlatformSession> pSession = nullptr);
+    // Ends the device-function thread before the observer list goes.
     ~CDeviceFunctionManager() override;
+
+    CDeviceFunctionExternal* GetDeviceFunctionExternal() override;
+
+private:
+    std::unique_ptr<CRemoteRecordService> m_pRemoteRecord;
 };
 
 } // namespace Mekan
