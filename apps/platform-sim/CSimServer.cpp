@@ -8,6 +8,7 @@
 #include "CSimStreamHub.h"
 #include "CSimOperationsApi.h"
 #include "CSimVideoApi.h"
+#include "CSimPtzApi.h"
 
 #include <httplib.h>
 
@@ -158,6 +159,8 @@ bool CSimServer::Start(std::string& strError)
     m_pVideo->Register(*m_pServer);
     m_pOperations = std::make_unique<CSimOperationsApi>(*m_pPlatform);
     m_pOperations->Register(*m_pServer);
+    m_pPtz = std::make_unique<CSimPtzApi>(*m_pPlatform);
+    m_pPtz->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

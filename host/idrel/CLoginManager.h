@@ -5,6 +5,7 @@
 
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CMenuRightStore.h"
+#include "orvex/CExchangeWatch.h"
 #include "orvex/CObservableService.h"
 #include "orvex/CServiceThread.h"
 
@@ -26,6 +27,9 @@ public:
                            int nWatchdogIntervalMs = kDefaultWatchdogIntervalMs);
     // Stops and joins the watchdog.
     ~CLoginManager() override;
+
+    // StopWatchdog() (and the destructor) cancel the watchdog's exchange in flight, so a platform that
+    // answers slowly or never cannot hold them: they return within a fraction of a second.
 
     void StartWatchdog();
     void StopWatchdog();
@@ -51,6 +55,7 @@ private:
     std::atomic<int> m_nWatchdogIntervalMs;
     std::mutex m_mutexCheck;          // one check at a time, so transitions are reported in order, once
     std::atomic<bool> m_bConnected {true};
+    Orvex::CCancelFlag m_cancelWatchdog;   // ends the watchdog's exchange in flight when it stops
     Orvex::CServiceThread m_watchdog;
     CMenuRightStore m_menuRights {m_pSession};
 };

@@ -6,6 +6,7 @@
 #include "orvex/CObservableService.h"
 
 namespace Orvex { class CPlatformSession; }
+namespace Mekan { class CPtzService; }
 
 namespace Mekan {
 
@@ -21,8 +22,12 @@ public:
     ~CDeviceFunctionManager() override;
 
     CDeviceFunctionExternal* GetDeviceFunctionExternal() override;
+    // The PTZ service, owned here and made with the manager.
+    CPtzExternal* GetPtz() override;
+    CPtzService* GetPtzService() { return m_pPtz.get(); }
 
 private:
+    std::unique_ptr<CPtzService> m_pPtz;
     std::unique_ptr<CRemoteRecordService> m_pRemoteRecord;
 };
 
