@@ -2,16 +2,22 @@
 
 #include <algorithm>
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSpacerItem>
 
+#include "ui/CPictureReader.h"
 #include "ui/PyrandelLog.h"
 #include "ui_QPyrandelAlarmPic.h"
 #include "velmo/VelmoSkin.h"
@@ -22,14 +28,21 @@ namespace {
 const char kLogFile[] = "UI\\QPyrandelAlarmPic";
 const char kFnAddDefaultPic[] = "PyrandelUI::QPyrandelAlarmPic::AddDefaultPic";
 const char kFnAddAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPic";
+const char kFnAddPlaceholder[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPlaceholder";
 const char kFnDeleteAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnDeleteAlarmPic";
 const char kFnEventFilter[] = "PyrandelUI::QPyrandelAlarmPic::eventFilter";
 
+// The form's texts and the ones set in code share one translation context.
+const char kTrContext[] = "QPyrandelAlarmPic";
 const char kSkinFolder[] = "PyrandelUI";
 const char kStyleFolder[] = "QPyrandelCtrl";
 const char kDefaultPicFile[] = "pic_no_exception.PNG";
+const char kPlaceholderPicFile[] = "exception_pic_default.png";
 
 const int kMaxPicWidth = 350;
+// A picture much taller than wide stands on a tile this wide, with bars at its sides.
+const int kMinTileWidth = 120;
+const QColor kLetterboxColor(0x12, 0x14, 0x17);
 const int kNoLimit = 16777215;
 // The picture row is this much lower than the scroll area, the placeholder this much narrower.
 const int kContentsHeightGap = 5;
@@ -41,6 +54,11 @@ const int kSpacerHeight = 20;
 const int kPageLabels = 32;
 const int kPageWidth = kPageLabels * kMaxPicWidth;
 const int kInitialCanvasWidth = 4 * kPageWidth;
+// After a click the row holds still this long beyond the double-click interval, so that a second click
+// aimed at the same tile finds it there even if the pointer left the strip in between.
+const int kHoldAfterClickMs = 1500;
+// One wheel notch (120 eighths of a degree) scrolls half a tile.
+const int kWheelStepPixels = kMaxPicWidth / 2;
 
 bool HoldsLabel(const AlarmPicItem& item, const QObject* pObject)
 {
@@ -55,38 +73,6 @@ bool IsTemperatureAlarm(int nAlarmType)
     return nAlarmType == AlarmType_OverTemperature || nAlarmType == AlarmType_UnderTemperature;
 }
 
-// A JPEG that ends before its end-of-image marker still decodes (the missing rows come out grey), so a
-// download cut short would show as a half-grey tile. The marker must follow the last start-of-scan marker;
-// bytes after it (some cameras append their own data) are allowed.
-bool IsTruncatedJpeg(const QByteArray& bytes)
-{
-    if (!bytes.startsWith("\xFF\xD8"))
-        return false;
-    const int nLastScan = bytes.lastIndexOf("\xFF\xDA");
-    const int nLastEnd = bytes.lastIndexOf("\xFF\xD9");
-    return nLastScan < 0 || nLastEnd < nLastScan;
-}
-
-// Decodes the bytes straight to the size they are shown at when the reader can tell their size; a null
-// image otherwise.
-QImage ReadScaled(const QByteArray& bytes, const QSize& sizeBox, qreal dDpr)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize sizeSource = reader.size();
-    if (!sizeSource.isValid())
-        return QImage();
-    if (sizeBox.isValid()) {
-        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
-        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
-        if (sizeDevice != sizeSource)
-            reader.setScaledSize(sizeDevice);
-    }
-    return reader.read();
-}
 } // namespace
 
 QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
@@ -95,6 +81,7 @@ QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
     ui = new Ui::QPyrandelAlarmPic;
     ui->setupUi(this);
     CreatePicRow();
+    CreateNewAlarmsMark();
     AddDefaultPic();
     setObjectName("QPyrandelAlarmPic");
     ApplyStyleSheet();
@@ -206,27 +193,42 @@ bool QPyrandelAlarmPic::LoadPicture(const QString& strPath, const QSize& sizeBox
 {
     // Memory choice: a station receives thousands of alarms and the strip keeps them all, so a picture is
     // decoded straight to the size its label shows (sizeBox, logical pixels) instead of keeping the full
-    // snapshot; the file on disk stays as it is. Files the reader cannot size take the plain way below.
-    QFile file(strPath);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (bytes.isEmpty() || IsTruncatedJpeg(bytes)) {
-        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
-        return false;
-    }
+    // snapshot; the file on disk stays as it is. Pictures come from the platform: CPictureReader reads the
+    // size first and refuses unbounded ones.
+    QByteArray bytes;
+    CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
+    QImage image;
+    QSize sizeSource;
     const qreal dDpr = devicePixelRatioF();
-    QImage image = ReadScaled(bytes, sizeBox, dDpr);
-    if (!image.isNull()) {
-        pixmap = QPixmap::fromImage(std::move(image));
-    } else if (!pixmap.load(strPath) && !pixmap.loadFromData(bytes)) {
+    QSize sizeTile;
+    if (nResult == CPictureReader::Read_Ok) {
+        // The picture keeps its aspect ratio: fitted into the box, on a tile at least kMinTileWidth wide
+        // with bars where it is narrower or lower. It is decoded straight to that size, so the label never
+        // keeps a second, rescaled copy.
+        sizeSource = CPictureReader::HeaderSize(bytes);
+        QSize sizeFitted;
+        if (sizeBox.isValid() && sizeSource.isValid()) {
+            sizeFitted = sizeSource.scaled(sizeBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            sizeTile = QSize(qMax(sizeFitted.width(), qMin(sizeBox.width(), kMinTileWidth)), sizeBox.height());
+        }
+        nResult = CPictureReader::Decode(bytes, sizeFitted * dDpr, CPictureReader::Fit_Stretch, image);
+    }
+    if (nResult != CPictureReader::Read_Ok) {
         PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "%s (%dx%d): %s", CPictureReader::Describe(nResult),
+                     sizeSource.width(), sizeSource.height(), strPath.toLocal8Bit().constData());
         return false;
     }
-    if (sizeBox.isValid()) {
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), pixmap.width()), sizeBox.height()) * dDpr;
-        if (pixmap.size() != sizeDevice)
-            pixmap = pixmap.scaled(sizeDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        pixmap.setDevicePixelRatio(dDpr);
+    if (sizeTile.isValid() && sizeTile * dDpr != image.size()) {
+        QImage canvas(sizeTile * dDpr, QImage::Format_RGB32);
+        canvas.fill(kLetterboxColor);
+        QPainter painter(&canvas);
+        painter.drawImage((canvas.width() - image.width()) / 2, (canvas.height() - image.height()) / 2, image);
+        painter.end();
+        image = canvas;
     }
+    pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(dDpr);
     return true;
 }
 
@@ -237,12 +239,24 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
     if (!IsTemperatureAlarm(pAlarmInfo->nAlarmType))
         return;
 
+    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
+    auto it = m_mapAlarmPic.find(strAlarmId);
     // A label whose picture does not load is not kept. The picture is decoded before the label joins the
-    // row, so a failure leaves the row as it was: the placeholder stays while no alarm is shown.
+    // row, so a failure leaves the row as it was; an alarm with no tile yet gets its placeholder instead.
     QLabel* pLabel = CreatePicLabel(m_pPicCanvas, kMaxPicWidth);
     QPixmap pixmap;
     if (!LoadPicture(strPicPath, PictureBox(pLabel), pixmap, kFnAddAlarmPic)) {
         delete pLabel;
+        if (it == m_mapAlarmPic.end())
+            OnAddAlarmPlaceholder(pAlarmInfo);
+        return;
+    }
+    const QByteArray bytesPath = strPicPath.toLocal8Bit();
+    if (it != m_mapAlarmPic.end() && it->second.bPlaceholder) {
+        delete pLabel;
+        ReplacePlaceholder(it->second, pixmap, strPicPath);
+        PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
+                     bytesPath.constData(), strAlarmId.c_str());
         return;
     }
     if (m_mapAlarmPic.empty())
@@ -255,9 +269,6 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
     pLabel->installEventFilter(this);
     PlaceInRow(pLabel);
 
-    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
-    const QByteArray bytesPath = strPicPath.toLocal8Bit();
-    auto it = m_mapAlarmPic.find(strAlarmId);
     if (it != m_mapAlarmPic.end()) {
         // Every label stays with its alarm: the second slot keeps the second picture, later ones are listed.
         AlarmPicItem& item = it->second;
@@ -275,9 +286,90 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
         item.pFirstPicLabel = pLabel;
         item.strFirstPicPath = strPicPath;
         m_mapAlarmPic.emplace(strAlarmId, item);
+        UpdateNewAlarmsMark();
         PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
                      bytesPath.constData(), strAlarmId.c_str());
     }
+}
+
+void QPyrandelAlarmPic::OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo)
+{
+    if (!pAlarmInfo || !IsTemperatureAlarm(pAlarmInfo->nAlarmType))
+        return;
+    const std::string strAlarmId = pAlarmInfo->strAlarmCode.toStdString();
+    if (m_mapAlarmPic.count(strAlarmId))
+        return;
+
+    QLabel* pLabel = CreatePicLabel(m_pPicCanvas, kMaxPicWidth);
+    const QPixmap pixmap = RenderPlaceholder(*pAlarmInfo, PictureBox(pLabel));
+    if (m_mapAlarmPic.empty())
+        RemoveDefaultPic();
+    pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
+    pLabel->setPixmap(pixmap);
+    pLabel->setScaledContents(true);
+    pLabel->setToolTip(pAlarmInfo->strAlarmType);
+    pLabel->installEventFilter(this);
+    PlaceInRow(pLabel);
+
+    AlarmPicItem item;
+    item.pFirstPicLabel = pLabel;
+    item.bPlaceholder = true;
+    m_mapAlarmPic.emplace(strAlarmId, item);
+    UpdateNewAlarmsMark();
+    PYRANDEL_LOG(kLogFile, kFnAddPlaceholder, LogInfo, "no picture, placeholder tile for alarmId=%s",
+                 strAlarmId.c_str());
+}
+
+QPixmap QPyrandelAlarmPic::RenderPlaceholder(const AlarmInfo_t& alarm, const QSize& sizeBox) const
+{
+    const qreal dDpr = devicePixelRatioF();
+    QPixmap pixmap;
+    const QString strPath = Velmo::GetSkinPath(kSkinFolder, QString()) + kPlaceholderPicFile;
+    if (!LoadPicture(strPath, sizeBox, pixmap, kFnAddPlaceholder)) {
+        pixmap = QPixmap(sizeBox * dDpr);
+        pixmap.setDevicePixelRatio(dDpr);
+        pixmap.fill(QColor(0x2b, 0x2f, 0x36));
+    }
+    // The alarm's facts on a dark band across the lower half, one line each, cut with an ellipsis when the
+    // tile is too narrow.
+    const QStringList listLine{alarm.strAlarmType, alarm.strAlarmTime,
+                               alarm.strTemperature.isEmpty() ? QString()
+                                                              : alarm.strTemperature + " " + QCoreApplication::translate(kTrContext, "centigrade")};
+    const QSize sizeLogical = pixmap.size() / dDpr;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = this->font();
+    font.setPixelSize(qBound(10, sizeLogical.height() / 9, 16));
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int nLineHeight = metrics.height() + 2;
+    const int nBandHeight = nLineHeight * listLine.size() + 8;
+    const QRect rectBand(0, sizeLogical.height() - nBandHeight, sizeLogical.width(), nBandHeight);
+    painter.fillRect(rectBand, QColor(0, 0, 0, 170));
+    painter.setPen(QColor(0xe6, 0xe9, 0xee));
+    int nY = rectBand.top() + 4;
+    for (const QString& strLine : listLine) {
+        const QRect rectLine(6, nY, sizeLogical.width() - 12, nLineHeight);
+        painter.drawText(rectLine, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(strLine, Qt::ElideRight, rectLine.width()));
+        nY += nLineHeight;
+    }
+    return pixmap;
+}
+
+void QPyrandelAlarmPic::ReplacePlaceholder(AlarmPicItem& item, const QPixmap& pixmap, const QString& strPicPath)
+{
+    // The picture goes where the placeholder stood, so the alarm keeps its place among the others.
+    QLabel* pLabel = item.pFirstPicLabel;
+    const int nOldWidth = pLabel->width();
+    pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
+    pLabel->setPixmap(pixmap);
+    pLabel->setToolTip(QString());
+    item.strFirstPicPath = strPicPath;
+    item.bPlaceholder = false;
+    if (pLabel->width() != nOldWidth)
+        RemoveFromRow(QList<QLabel*>());
 }
 
 QWidget* QPyrandelAlarmPic::PageForNextPicture()
@@ -303,6 +395,7 @@ void QPyrandelAlarmPic::PlaceInRow(QLabel* pLabel)
     pLabel->show();
     // Until the layout has widened the window the new label waits left of its edge, out of sight.
     m_pPicWindow->setFixedWidth(qMin(m_nPicRowWidth, kNoLimit));
+    KeepViewAfterGrowth(pLabel->width());
 }
 
 void QPyrandelAlarmPic::RemoveFromRow(const QList<QLabel*>& listLabel)
@@ -394,8 +487,14 @@ void QPyrandelAlarmPic::OnDeleteAlarmPic(QString strAlarmId)
 
 bool QPyrandelAlarmPic::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (!ui)    // the labels are being deleted with the strip
+        return QObject::eventFilter(pWatched, pEvent);
     if (pWatched == m_pPicWindow && pEvent->type() == QEvent::Resize)
         FitCanvas();
+    if (pWatched == ui->scrollArea->viewport() && pEvent->type() == QEvent::Wheel)
+        return ScrollSideways(pEvent);
+    if (pEvent->type() == QEvent::MouseButtonPress || pEvent->type() == QEvent::MouseButtonDblClick)
+        m_sinceClick.start();
     if (pEvent->type() != QEvent::MouseButtonDblClick)
         return QObject::eventFilter(pWatched, pEvent);
     for (const auto& entry : m_mapAlarmPic) {
@@ -416,6 +515,90 @@ void QPyrandelAlarmPic::resizeEvent(QResizeEvent* pEvent)
     ui->scrollAreaWidgetContents->setFixedHeight(ui->scrollArea->height() - kContentsHeightGap);
     if (m_pDefaultPicLabel)
         m_pDefaultPicLabel->setFixedWidth(ui->scrollArea->width() - kDefaultPicWidthGap);
+}
+
+void QPyrandelAlarmPic::CreateNewAlarmsMark()
+{
+    m_pNewAlarmsMark = new QPushButton(ui->m_wgInfoArea);
+    m_pNewAlarmsMark->setObjectName("m_btnNewAlarms");
+    m_pNewAlarmsMark->setFlat(true);
+    m_pNewAlarmsMark->setCursor(Qt::PointingHandCursor);
+    m_pNewAlarmsMark->setFocusPolicy(Qt::NoFocus);
+    m_pNewAlarmsMark->hide();
+    ui->horizontalLayout_5->insertWidget(1, m_pNewAlarmsMark);
+    connect(m_pNewAlarmsMark, SIGNAL(clicked()), this, SLOT(OnShowNewest()));
+    connect(ui->scrollArea->horizontalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(OnScrollValueChanged(int)));
+    ui->scrollArea->viewport()->installEventFilter(this);
+}
+
+bool QPyrandelAlarmPic::HoldsStill() const
+{
+    if (m_bPointerInside || ui->scrollArea->horizontalScrollBar()->value() > 0)
+        return true;
+    return m_sinceClick.isValid() && m_sinceClick.elapsed() < QApplication::doubleClickInterval() + kHoldAfterClickMs;
+}
+
+void QPyrandelAlarmPic::KeepViewAfterGrowth(int nGrowth)
+{
+    if (!isVisible() || !HoldsStill())
+        return;
+    // The row has grown at its left end. Run the pending layout now, before anything is painted, so that
+    // the scroll range already holds the new width and the view can move along with the old tiles.
+    for (QWidget* pWidget : {static_cast<QWidget*>(ui->m_wgExceptionPic), ui->scrollAreaWidgetContents,
+                             ui->scrollArea->viewport(), static_cast<QWidget*>(ui->scrollArea)})
+        QCoreApplication::sendPostedEvents(pWidget, QEvent::LayoutRequest);
+    QScrollBar* pBar = ui->scrollArea->horizontalScrollBar();
+    pBar->setValue(pBar->value() + nGrowth);
+}
+
+void QPyrandelAlarmPic::UpdateNewAlarmsMark()
+{
+    // Called once per new alarm, after its first tile went in: out of sight when the view did not follow.
+    if (ui->scrollArea->horizontalScrollBar()->value() > 0)
+        ++m_nUnseen;
+    if (m_nUnseen <= 0) {
+        m_pNewAlarmsMark->hide();
+        return;
+    }
+    m_pNewAlarmsMark->setText(QCoreApplication::translate(kTrContext, "%n new alarm(s) - show newest", nullptr,
+                                                          m_nUnseen));
+    m_pNewAlarmsMark->show();
+}
+
+void QPyrandelAlarmPic::OnScrollValueChanged(int nValue)
+{
+    if (nValue > 0)
+        return;
+    m_nUnseen = 0;
+    m_pNewAlarmsMark->hide();
+}
+
+void QPyrandelAlarmPic::OnShowNewest()
+{
+    ui->scrollArea->horizontalScrollBar()->setValue(0);
+}
+
+bool QPyrandelAlarmPic::ScrollSideways(QEvent* pEvent)
+{
+    // The row has no vertical scroll bar: the usual wheel moves it left and right.
+    const QWheelEvent* pWheel = static_cast<QWheelEvent*>(pEvent);
+    const QPoint ptDelta = pWheel->angleDelta();
+    const int nDelta = qAbs(ptDelta.x()) > qAbs(ptDelta.y()) ? ptDelta.x() : ptDelta.y();
+    QScrollBar* pBar = ui->scrollArea->horizontalScrollBar();
+    pBar->setValue(pBar->value() - nDelta * kWheelStepPixels / 120);
+    return true;
+}
+
+void QPyrandelAlarmPic::enterEvent(QEvent* pEvent)
+{
+    m_bPointerInside = true;
+    QWidget::enterEvent(pEvent);
+}
+
+void QPyrandelAlarmPic::leaveEvent(QEvent* pEvent)
+{
+    m_bPointerInside = false;
+    QWidget::leaveEvent(pEvent);
 }
 
 } // namespace PyrandelUI

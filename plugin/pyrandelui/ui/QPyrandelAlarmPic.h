@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "ui/QPyrandelDefine.h"
 
 class QLabel;
+class QPushButton;
 class QSpacerItem;
 namespace Ui { class QPyrandelAlarmPic; }
 
@@ -26,12 +28,18 @@ struct AlarmPicItem
     QString strSecondPicPath;
     QList<QLabel*> vecMorePicLabel;     // third and later pictures, in arrival order
     QList<QString> vecMorePicPath;      // their files, same order
+    bool bPlaceholder = false;          // the first label shows the placeholder picture, no snapshot yet
 };
 
 // The strip of alarm snapshots along the bottom of the monitor page, newest picture at the left. Shows a
 // placeholder picture while it holds no alarm. The strip never trims itself: an alarm leaves it only
 // through OnDeleteAlarmPic. Each picture is kept at the size its label shows, and adding one costs the same
-// however many the strip already holds. GUI thread only.
+// however many the strip already holds.
+// The strip holds still under the operator's hand: while the pointer is over it, for a moment after a
+// click, and whenever it is scrolled away from its newest end, a new tile goes in at the left without
+// moving what is in view (the scroll position takes up the new width), and a mark above the row counts
+// the alarms that arrived out of sight; clicking it scrolls back to the newest. The wheel scrolls the row
+// sideways. GUI thread only.
 class QPyrandelAlarmPic : public QWidget
 {
     Q_OBJECT
@@ -49,13 +57,28 @@ signals:
 public slots:
     // Shows one downloaded picture of a temperature alarm (types 15771 and 5129; others are ignored) at the
     // left end of the strip. The strip does not keep pAlarmInfo; from now on the file belongs to the strip
-    // (OnDeleteAlarmPic deletes it). A file that does not decode is logged and adds nothing.
+    // (OnDeleteAlarmPic deletes it). A file that does not decode is logged; an alarm without any tile then
+    // gets its placeholder tile, so that no alarm goes unseen.
     void OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPath);
+    // Shows one tile for a temperature alarm whose picture cannot be had: the skin's placeholder picture with
+    // the alarm's type text, time and temperature drawn on it. It opens the alarm like any tile and leaves
+    // with it; the alarm's first picture that does load later takes its place. An alarm the strip already
+    // shows (with a picture or a placeholder) is left as it is.
+    void OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo);
     // Removes every picture of the alarm from the strip and deletes their files. Unknown ids do nothing.
     void OnDeleteAlarmPic(QString strAlarmId);
 
+    // Alarms that arrived since the strip left its newest end (what the mark above the row shows).
+    int GetUnseenCount() const { return m_nUnseen; }
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    void enterEvent(QEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+
+private slots:
+    void OnScrollValueChanged(int nValue);
+    void OnShowNewest();
 
 private:
     void AddDefaultPic();
@@ -66,6 +89,8 @@ private:
     bool IsLaidOut() const;
     static QSize FrameSize(QLabel* pLabel);
     QSize PictureBox(QLabel* pLabel) const;
+    QPixmap RenderPlaceholder(const AlarmInfo_t& alarm, const QSize& sizeBox) const;
+    void ReplacePlaceholder(AlarmPicItem& item, const QPixmap& pixmap, const QString& strPicPath);
     bool LoadPicture(const QString& strPath, const QSize& sizeBox, QPixmap& pixmap, const char* szFunction) const;
     QWidget* PageForNextPicture();
     void PlaceInRow(QLabel* pLabel);
@@ -73,6 +98,11 @@ private:
     void EnsureCanvasRoom(int nRowWidth);
     void FitCanvas();
     static void DeletePicFile(const QString& strPath);
+    void CreateNewAlarmsMark();
+    bool HoldsStill() const;
+    void KeepViewAfterGrowth(int nGrowth);
+    void UpdateNewAlarmsMark();
+    bool ScrollSideways(QEvent* pEvent);
 
     Ui::QPyrandelAlarmPic* ui = nullptr;
     std::map<std::string, AlarmPicItem> m_mapAlarmPic;
@@ -88,6 +118,11 @@ private:
     QWidget* m_pPicCanvas = nullptr;
     QList<QLabel*> m_listPicLabel;      // every alarm picture label, oldest first
     int m_nPicRowWidth = 0;             // their widths together
+
+    bool m_bPointerInside = false;
+    QElapsedTimer m_sinceClick;         // started by a press on a tile
+    int m_nUnseen = 0;
+    QPushButton* m_pNewAlarmsMark = nullptr;
 };
 
 } // namespace PyrandelUI
