@@ -1,14 +1,14 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
-#include "idrel/CLoginManagerExternal.h"
-#include "idrel/CUserManagerExternal.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "lumora/CPreviewExternal.h"
-#include "lumora/CPreviewManagerExternal.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
+#include "mekan/CPtzExternal.h"
+#include "mekan/CPtzParam.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
@@ -17,7 +17,6 @@
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoWndToolBar.h"
-#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...) \
@@ -29,8 +28,6 @@ namespace {
 
 enum LogLevel { LogDebug = 2, LogInfo = 4, LogError = 6 };
 
-// The host's count type of the window's own preview bookkeeping.
-const int kCountTypeWindow = 0;
 const int kStreamMain = 1;
 const int kChannelTypeEncoder = 1;
 const int kChannelKindFlag = 1;
@@ -54,7 +51,11 @@ Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
 } // namespace
 
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
-    : QBasePlayWnd(pParent), m_pDigitalZoom(new CDigitalZoomMgr()), m_nUseType(nUseType)
+    : QBasePlayWnd(pParent),
+      m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd),
+      m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); }),
+      m_pDigitalZoom(new CDigitalZoomMgr()),
+      m_nUseType(nUseType)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -66,7 +67,30 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     connect(this, SIGNAL(SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), this,
             SLOT(OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), Qt::QueuedConnection);
     connect(this, SIGNAL(sgnIFrameNotify(int)), this, SLOT(OnIFrameNotify(int)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnSWDbClicked(int, int, int)), this, SLOT(OnDoubleClickWnd(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnClick(int, int, int)), this, SLOT(OnVideoWndClick(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sngLBtnDownClick(int, int, int)), this, SLOT(OnLDownClick(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(SignalMainCall(int, QString, QString)), this,
+            SIGNAL(SignalMainCall(int, QString, QString)));
+    connect(m_pSmartVideoWnd, SIGNAL(SignalLMouseRelease(int, QString)), this, SLOT(OnMouseRelease(int, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
+
+    qRegisterMetaType<std::shared_ptr<Mekan::CPtzParam>>("std::shared_ptr<Mekan::CPtzParam>");
+    m_pPtz = new CLivePtzControl(this, m_pSmartVideoWnd, [this](int nWnd) { return GetLiveWndInfo(nWnd); },
+                                 [this] { return m_services.Login() != nullptr; });
+    connect(this, SIGNAL(sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)), this,
+            SLOT(OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzPress(int, int, int, int)), this,
+            SLOT(OnMouseSimPtzWndPress(int, int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzPressEx(int, int, int)), this,
+            SLOT(OnMouseSimPtzWndPressEx(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzWheel(int, int)), this, SLOT(OnMouseSimPtzWndWheel(int, int)));
+    connect(this, &QBasePlayWnd::sgnScreenFoucsChanged, m_pPtz, [this] { m_pPtz->QuerySelectedPrePoints(); });
+    connect(this, &QRealMonitorWnd::SignalVideoStateResult, m_pPtz, [this](QString, bool bOpen) {
+        if (bOpen)
+            m_pPtz->QuerySelectedPrePoints();
+    });
+    m_pSmartVideoWnd->installEventFilter(this);
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -99,72 +123,27 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     if (pManager == nullptr)
         return -4;
     // Previews go back to the service that made them: a new preview service takes over empty cells only.
-    if (m_pPreviewManager && m_pPreviewManager != pManager->GetPreviewManagerExternal())
+    if (m_services.Previews() && m_services.Previews() != pManager->GetPreviewManagerExternal())
         CloseAllVideo(0);
-    UnRegisterObservers();
-    m_pInterfaceSetManager = pManager;
-    m_pAudioTalkManager = pManager->GetAudioTalkManagerExternal();
-    m_pGroupManager = pManager->GetGroupManagerExternal();
-    m_pLocalConfigManager = pManager->GetLocalConfigManagerExternal();
-    m_pLocalDBManager = pManager->GetLocalDBManagerExternal();
-    m_pPlaybackManager = pManager->GetPlaybackManagerExternal();
-    m_pPreviewManager = pManager->GetPreviewManagerExternal();
-    m_pUserManager = pManager->GetUserManagerExternal();
-    m_pDeviceFunctionManager = pManager->GetDeviceFunctionManagerExternal();
-    m_pLoginManager = m_pUserManager ? m_pUserManager->GetLoginManager() : nullptr;
-    RegisterObservers();
+    m_services.UnRegisterObserver(this);
+    m_services.Take(pManager);
+    m_services.RegisterObserver(this);
+    Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
+    m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
     return 0;
-}
-
-void QRealMonitorWnd::RegisterObservers()
-{
-    // The results of this window's previews reach it through the preview service's observers.
-    if (m_pPreviewManager && m_pPreviewManager->RegisterObserver(this))
-        m_pObservedPreview = m_pPreviewManager;
-    if (m_pAudioTalkManager && m_pAudioTalkManager->RegisterObserver(this))
-        m_pObservedTalk = m_pAudioTalkManager;
-    if (m_pDeviceFunctionManager && m_pDeviceFunctionManager->RegisterObserver(this))
-        m_pObservedDeviceFunction = m_pDeviceFunctionManager;
-}
-
-void QRealMonitorWnd::UnRegisterObservers()
-{
-    // Each returns only when no notification to this window is running any more.
-    if (m_pObservedPreview)
-        m_pObservedPreview->UnRegisterObserver(this);
-    if (m_pObservedTalk)
-        m_pObservedTalk->UnRegisterObserver(this);
-    if (m_pObservedDeviceFunction)
-        m_pObservedDeviceFunction->UnRegisterObserver(this);
-    m_pObservedPreview = nullptr;
-    m_pObservedTalk = nullptr;
-    m_pObservedDeviceFunction = nullptr;
-}
-
-void QRealMonitorWnd::ForgetServices()
-{
-    m_pInterfaceSetManager = nullptr;
-    m_pAudioTalkManager = nullptr;
-    m_pDeviceFunctionManager = nullptr;
-    m_pGroupManager = nullptr;
-    m_pLocalConfigManager = nullptr;
-    m_pLocalDBManager = nullptr;
-    m_pPlaybackManager = nullptr;
-    m_pPreviewManager = nullptr;
-    m_pUserManager = nullptr;
-    m_pLoginManager = nullptr;
 }
 
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
     CloseAllVideo(0);
-    UnRegisterObservers();
+    m_services.UnRegisterObserver(this);
+    m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
     m_setSimPtzChannels.clear();
     m_mapFaceMonitorChannels.clear();
     m_listReopen.clear();
-    ForgetServices();
+    m_services.Forget();
     return QBasePlayWnd::Uninit();
 }
 
@@ -199,34 +178,13 @@ void QRealMonitorWnd::AddFaceMonitorChannel(const QString& strChannelId, long nS
     m_mapFaceMonitorChannels.insert(strChannelId.toUtf8(), nSession);
 }
 
-// ---- preview objects ----
-
-Lumora::CPreviewExternal* QRealMonitorWnd::CreatePreviewObject()
-{
-    Lumora::CPreviewExternal* pPreview = m_pPreviewManager ? m_pPreviewManager->CreatePreview() : nullptr;
-    if (pPreview == nullptr)
-        ShowNotice(tr("Lack of Preview Plug-in!"));
-    return pPreview;
-}
-
-void QRealMonitorWnd::DestroyPreviewObject(Lumora::CPreviewExternal* pPreview)
-{
-    if (pPreview == nullptr)
-        return;
-    if (m_pPreviewManager)
-        m_pPreviewManager->DestroyPreview(pPreview);
-    else
-        LVW_LOG("Lvw::QRealMonitorWnd::DestroyPreviewObject", LogError,
-                "preview service gone; preview of handle %d left to it", pPreview->GetObjectHandle());
-}
-
 // ---- opening ----
 
 int QRealMonitorWnd::OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
                                QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
                                QString strRoute3, bool bVideoFlag)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
     if (nWnd < 0) {
         nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
@@ -264,7 +222,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
                                     QString strRoute1, QString strRoute2, QString strRoute3, bool bVideoFlag)
 {
     static const char* const kFunction = "Lvw::QRealMonitorWnd::OpenVideoByWId";
-    if (m_pGroupManager == nullptr || m_pLoginManager == nullptr || hWnd == nullptr)
+    if (m_services.Groups() == nullptr || m_services.Login() == nullptr || hWnd == nullptr)
         return -4;
     WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
     if (pInfo == nullptr)
@@ -279,12 +237,9 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
 
     const std::string strId = strChannelId.toStdString();
     Quorin::ChannelInfo channel;
-    bool bFound = false;
-    if (!bRoute)
-        bFound = m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
-                 m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0;
+    const bool bFound = !bRoute && m_services.FindChannel(strChannelId, channel);
 
-    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
     if (pPreview == nullptr)
         return -1;
 
@@ -306,7 +261,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pPreview->SetFishInfoCallBack();
     if (nOpen < 0) {
         LVW_LOG(kFunction, LogError, "OpenVideo of %s failed: %d", strId.c_str(), nOpen);
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         return -1;
     }
 
@@ -323,7 +278,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->bLocked = false;
     pInfo->nStreamState = 0;
     pInfo->bOpenMark = m_bOpenMark;
-    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
     pInfo->bRoute = bRoute;
     pInfo->strRoute1 = strRoute1;
     pInfo->strRoute2 = strRoute2;
@@ -339,15 +294,14 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->nChannelExtra = channel.nIndex;
     pInfo->nChnFlags = channel.nFlags;
     pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
-    Quorin::DeviceInfo device;
-    if (m_pGroupManager->GetDevInfoByChnID(strId, device) && device.nType == kDeviceTypeFlagged)
+    if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
     return 0;
 }
 
 int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB, int nParam, int nWnd)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
     if (nWnd < 0) {
         nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
@@ -362,7 +316,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
     if (hWnd == nullptr)
         return -4;
-    Lumora::CPreviewExternal* pPreview = CreatePreviewObject();
+    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
     if (pPreview == nullptr)
         return -1;
     pPreview->SetPreviewVideoParam(strChannelId.toStdString(), NativeHandleOf(hWnd), nArgB, nArgA, std::string());
@@ -371,7 +325,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     if (nOpen < 0) {
         LVW_LOG("Lvw::QRealMonitorWnd::OpenVideoSimple", LogError, "OpenVideo of %s failed: %d",
                 strChannelId.toUtf8().constData(), nOpen);
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         return -1;
     }
     pInfo->pPreview = pPreview;
@@ -379,7 +333,7 @@ int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB,
     pInfo->nParam = nParam;
     pInfo->hWnd = hWnd;
     pInfo->strChannelId = strChannelId;
-    pInfo->strDeviceId = DeviceIdOfChannel(strChannelId);
+    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
     pInfo->nObjectHandle = pPreview->GetObjectHandle();
     pInfo->bAudio = false;
     pInfo->bTalking = false;
@@ -431,7 +385,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         const int nState = pPreview->GetVideoState();
         const bool bLive = nState != Lumora::VideoState_Idle && nState != Lumora::VideoState_Stopped;
         const bool bCounted = pInfo->bPreviewCounted;
-        GivePreviewCountBack(*pInfo);
+        m_counter.GiveBack(*pInfo);
         if (bLive || bCounted)
             emit sgnCloseVideoWnd(strName);
     }
@@ -446,7 +400,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         if (pInfo->bAudio)
             PlayInfo().DetachComponent(pPreview);
         pPreview->CloseVideo();
-        DestroyPreviewObject(pPreview);
+        m_services.DestroyPreview(pPreview);
         pInfo->pPreview = nullptr;
         LVW_LOG("Lvw::QRealMonitorWnd::CloseVideoByWId", LogDebug, "cell %d closed %s (reason %d)", nWnd,
                 strName.toUtf8().constData(), nReason);
@@ -461,7 +415,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     if (bHadStream) {
         const QByteArray strId = pInfo->strChannelId.toUtf8();
         if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId) &&
-            !AnyCellShows(pInfo->strChannelId, nWnd))
+            !m_cells.AnyOtherShows(pInfo->strChannelId, nWnd))
             emit sgnCloseFaceMonitor(m_mapFaceMonitorChannels.take(strId));
         m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
         emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
@@ -473,16 +427,9 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     ClearWndLines(nWnd);
     m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
 
-    if (m_bViewOpened) {
-        bool bAnyOpen = false;
-        for (int i = 0; i < kMaxWnd && !bAnyOpen; ++i) {
-            const WndChannel_Info_t* pOther = GetLiveWndInfo(i);
-            bAnyOpen = pOther && pOther->pPreview;
-        }
-        if (!bAnyOpen) {
-            m_bViewOpened = false;
-            emit SignalUpdateViewTreeIcon();
-        }
+    if (m_bViewOpened && !m_cells.AnyInUse()) {
+        m_bViewOpened = false;
+        emit SignalUpdateViewTreeIcon();
     }
     return 0;
 }
@@ -497,16 +444,6 @@ int QRealMonitorWnd::CloseAllVideo(int nReason)
     return 0;
 }
 
-bool QRealMonitorWnd::AnyCellShows(const QString& strChannelId, int nExceptWnd) const
-{
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (nWnd != nExceptWnd && pInfo && pInfo->pPreview && pInfo->strChannelId == strChannelId)
-            return true;
-    }
-    return false;
-}
-
 void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
 {
     const int nWnd = info.nWndIndex;
@@ -518,29 +455,6 @@ void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
     m_pSmartVideoWnd->SetFloatWndVisible(nWnd, false);
 }
 
-// ---- preview counts ----
-
-void QRealMonitorWnd::TakePreviewCount(WndChannel_Info_t& info)
-{
-    if (info.bPreviewCounted)
-        return;
-    info.bPreviewCounted = true;
-    info.strCountedName = info.NameForCount();
-    PlayInfo().IncreasePreviewCount(info.strCountedName, kCountTypeWindow);
-    emit sgnUpdatePreviewCount(info.strCountedName, true);
-}
-
-void QRealMonitorWnd::GivePreviewCountBack(WndChannel_Info_t& info)
-{
-    if (!info.bPreviewCounted)
-        return;
-    info.bPreviewCounted = false;
-    const QString strName = info.strCountedName;
-    info.strCountedName.clear();
-    PlayInfo().DecreasePreviewCount(strName, kCountTypeWindow);
-    emit sgnUpdatePreviewCount(strName, false);
-}
-
 // ---- records ----
 
 WndChannel_Info_t* QRealMonitorWnd::GetLiveWndInfo(int nWnd) const
@@ -550,12 +464,7 @@ WndChannel_Info_t* QRealMonitorWnd::GetLiveWndInfo(int nWnd) const
 
 WndChannel_Info_t* QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle) const
 {
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo && pInfo->pPreview && pInfo->pPreview->GetObjectHandle() == iObjectHandle)
-            return pInfo;
-    }
-    return nullptr;
+    return m_cells.ByPreviewHandle(iObjectHandle);
 }
 
 int QRealMonitorWnd::GetWndInfoByHandle(int iObjectHandle, WndChannel_Info_t& info) const
@@ -604,17 +513,31 @@ int QRealMonitorWnd::SetRClickAction(QObject* pAction)
     return 0;
 }
 
-void QRealMonitorWnd::OnWndWheel(int /*nWnd*/, int /*nDelta*/)
+int QRealMonitorWnd::OnWndWheel(int nWnd, int nDelta)
 {
-    // The digital zoom steps come with the zoom arithmetic; the wheel changes nothing until then.
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    const int nLevel = m_pDigitalZoom->Zoom(pInfo->hWnd, nDelta < 1 ? 0 : 1);
+    if (m_pSmartVideoWnd != nullptr)
+        m_pSmartVideoWnd->SetZoomFlag(nWnd, nLevel > 0);
+    return 0;
 }
 
-void QRealMonitorWnd::OnWndMouseMove(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->Move(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
-void QRealMonitorWnd::OnWndRangeSelect(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->ApplyMove(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
 void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)
@@ -637,13 +560,13 @@ void QRealMonitorWnd::ShowCellText(int nWnd, const QString& strText)
     if (IsKeepPicture())
         m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
     SetCellBackground(nWnd, false);
-    if (m_bShowStateText)
+    if (m_presenter.IsShowStateText())
         m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
 }
 
 void QRealMonitorWnd::ShowStateText(int nWnd, const QString& strText, int nPlayState)
 {
-    if (m_bShowStateText) {
+    if (m_presenter.IsShowStateText()) {
         m_pSmartVideoWnd->SetPlayState(nWnd, nPlayState);
         m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
     } else {
@@ -689,6 +612,7 @@ int QRealMonitorWnd::ShowToolBar(int nWnd, bool bShow)
         return -1;
     m_nHoverWnd = nWnd;
     if (bShow) {
+        m_pPtz->OnHoverEnter();
         m_showTimer.start(kShowTimerMs);
     } else {
         SetToolBarTitle(nWnd);
@@ -706,18 +630,11 @@ void QRealMonitorWnd::SetToolBarTitle(int nWnd)
     const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
     if (pBar == nullptr || pInfo == nullptr || pInfo->strChannelId.isEmpty())
         return;
-    const QString strName = ChannelNameOf(*pInfo);
+    const QString strName = m_services.ChannelNameByCode(
+        pInfo->strChannelId, pInfo->strChannelName.isEmpty() ? pInfo->strChannelId : pInfo->strChannelName);
     const QString strShort = pBar->GetToolBarTextFontMetrics().elidedText(strName, Qt::ElideRight,
                                                                          pBar->GetToolBarTextRect().width());
     pBar->SetToolBarText(strShort, strName);
-}
-
-QString QRealMonitorWnd::ChannelNameOf(const WndChannel_Info_t& info) const
-{
-    Quorin::ChannelInfo channel;
-    if (m_pGroupManager && m_pGroupManager->GetChannelInfoByCode(info.strChannelId.toStdString(), channel))
-        return QString::fromStdString(channel.strName);
-    return info.strChannelName.isEmpty() ? info.strChannelId : info.strChannelName;
 }
 
 void QRealMonitorWnd::RefreshToolBar()
@@ -743,7 +660,80 @@ void QRealMonitorWnd::RefreshAllWnd()
 
 void QRealMonitorWnd::OnShowTimerOut()
 {
-    // Hover ticks of the cell under the pointer; the PTZ overlay of the cell builds on them.
+    m_pPtz->OnHoverTick(m_nHoverWnd);
+}
+
+// ---- PTZ ----
+
+int QRealMonitorWnd::CreatePtzBtnMgr()
+{
+    return m_pPtz->CreatePtzBtnMgr();
+}
+
+int QRealMonitorWnd::PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int nSpeed)
+{
+    return m_pPtz->PtzDirectionOperation(nCmd, nStatus, nWnd, nSpeed);
+}
+
+int QRealMonitorWnd::OnSendPTZBtnCmd(int nCmd, int nStatus)
+{
+    return m_pPtz->SendButtonCommand(nCmd, nStatus);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndPress(int nWnd, int nDirect, int /*nStep*/, int nState)
+{
+    return m_pPtz->OnMouseSimPtzWndPress(nWnd, nDirect, nState);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndPressEx(int nWnd, int nDirect, int nState)
+{
+    return m_pPtz->OnMouseSimPtzWndPress(nWnd, nDirect, nState);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndWheel(int nWnd, int nDelta)
+{
+    return m_pPtz->OnMouseSimPtzWndWheel(nWnd, nDelta);
+}
+
+void QRealMonitorWnd::OnPtzMouseWheelTimeOut()
+{
+    m_pPtz->OnPtzMouseWheelTimeOut();
+}
+
+void QRealMonitorWnd::OnPtzTimeOut()
+{
+    m_pPtz->OnPtzTimeOut();
+}
+
+void QRealMonitorWnd::OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam)
+{
+    m_pPtz->ShowFailure(pParam);
+}
+
+void QRealMonitorWnd::OnShowPrePoint(int nWndNo, std::string strCameraID,
+                                     Mekan::CruisePresetInfo_t strGuardPrePointInfo, Mekan::PrePointInfoVec vecPrePoint)
+{
+    m_pPtz->OnShowPrePoint(nWndNo, strCameraID, strGuardPrePointInfo, vecPrePoint);
+}
+
+void QRealMonitorWnd::leaveEvent(QEvent* pEvent)
+{
+    m_pPtz->OnLeaveWindow();
+    QBasePlayWnd::leaveEvent(pEvent);
+}
+
+void QRealMonitorWnd::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    m_pPtz->OnMouseMoved();
+    QBasePlayWnd::mouseMoveEvent(pEvent);
+}
+
+bool QRealMonitorWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The grid takes the pointer's moves over the cells: they count as moves over the window.
+    if (pWatched == m_pSmartVideoWnd && pEvent->type() == QEvent::MouseMove)
+        m_pPtz->OnMouseMoved();
+    return QBasePlayWnd::eventFilter(pWatched, pEvent);
 }
 
 void QRealMonitorWnd::OnIFrameNotify(int /*nObjectHandle*/)
@@ -755,6 +745,30 @@ void QRealMonitorWnd::OnSWDBClicked(int nWnd, int nX, int nY, int nButton)
 {
     if (nButton == Qt::LeftButton)
         emit sgnSWDbClicked(nWnd, nX, nY);
+}
+
+void QRealMonitorWnd::OnDoubleClickWnd(int nWnd, int /*nX*/, int /*nY*/)
+{
+    if (m_pSmartVideoWnd->GetWndAlone() >= 0)
+        m_pSmartVideoWnd->SetWndAlone(-1);
+    else if (m_pSmartVideoWnd->GetSmartWndVideoNum() > 1)
+        m_pSmartVideoWnd->SetWndAlone(nWnd);
+}
+
+void QRealMonitorWnd::OnVideoWndClick(int nWnd, int /*nX*/, int /*nY*/)
+{
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+}
+
+void QRealMonitorWnd::OnLDownClick(int nWnd, int /*nX*/, int /*nY*/)
+{
+    m_nPressedWnd = nWnd;
+}
+
+void QRealMonitorWnd::OnMouseRelease(int nWnd, QString /*strInfo*/)
+{
+    if (nWnd == m_nPressedWnd)
+        m_nPressedWnd = -1;
 }
 
 void QRealMonitorWnd::OnReOpen4KSplit()
@@ -784,6 +798,13 @@ void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
 
 void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 {
+    if (pParam && pParam->GetBusiness() == Orvex::Business_DeviceFunction) {
+        const auto pPtzParam = std::dynamic_pointer_cast<Mekan::CPtzParam>(pParam);
+        if (m_pPtz->IsOwnFailure(pPtzParam))
+            emit sgnNotifPtzSiteFailResult(pPtzParam);
+        m_pPtz->TakePrePoints(pPtzParam);
+        return;
+    }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
@@ -843,31 +864,6 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
 
 // ---- stream results ----
 
-QString QRealMonitorWnd::FailureText(int nResult, int nUserError)
-{
-    if (nResult == 0)
-        return QString();
-    if (nUserError == 0)
-        return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nResult);
-    return Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open video"), nUserError, true);
-}
-
-QString QRealMonitorWnd::StreamFailedText(int nResult, const QString& strIp, int nPort, int nUserError)
-{
-    if (nResult == Lumora::CPreviewParam::StreamResult_ConnectFailed)
-        return tr("Failed to connect %1:%2").arg(strIp).arg(nPort);
-    if (nResult == Lumora::CPreviewParam::StreamResult_PullFailed && nUserError == 0)
-        return tr("Failed to pull stream");
-    return FailureText(nResult, nUserError);
-}
-
-int QRealMonitorWnd::DisplayTypeOf(const WndChannel_Info_t& info)
-{
-    if (info.bChnFlag)
-        return 0;
-    return (info.nChnFlags & WndChannel_Info_t::kChnFlagDeviceType1012) ? 2 : 3;
-}
-
 void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
                                             int nUserError, bool bForceMain)
 {
@@ -881,10 +877,8 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
         LVW_LOG(kFunction, LogDebug, "NotifyGetStreamResult VideoState:OpenVideo_Result_Succeed,iObjectHandle:%d",
                 nObjectHandle);
         if (bForceMain) {
-            const std::string strId = pInfo->strChannelId.toStdString();
             Quorin::ChannelInfo channel;
-            const bool bFound = m_pGroupManager && (m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
-                                                    m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0);
+            const bool bFound = m_services.FindChannel(pInfo->strChannelId, channel);
             const QString strChannelName = QString::fromStdString(channel.strName);
             if (bFound && pInfo->nStreamType == 2)
                 ShowNotice(tr("Channel %1 has no sub stream 1 right!").arg(strChannelName));
@@ -892,14 +886,14 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
                 ShowNotice(tr("Channel %1 has no sub stream 2 right!").arg(strChannelName));
             pInfo->nStreamType = kStreamMain;
         }
-        TakePreviewCount(*pInfo);
-        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+        m_counter.Take(*pInfo);
+        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
         if (pInfo->pPreview->GetVideoState() < Lumora::VideoState_Playing) {
             if (IsKeepPicture()) {
                 m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
             } else {
                 m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
-                m_pSmartVideoWnd->SetWndVideoText(nWnd, FailureText(nResult, nUserError));
+                m_pSmartVideoWnd->SetWndVideoText(nWnd, CCellStatePresenter::FailureText(nResult, nUserError));
             }
         }
         const QString strName = pInfo->NameForCount();
@@ -914,9 +908,12 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
         pInfo->nDisplayType = 3;
         if (!IsKeepPicture()) {
             SetCellBackground(nWnd, false);
-            ShowStateText(nWnd, StreamFailedText(nResult, strIp, nPort, nUserError),
+            ShowStateText(nWnd, CCellStatePresenter::StreamFailedText(nResult, strIp, nPort, nUserError),
                           Velmo::CSmartVideoWnd::PlayFailed);
         }
+        // The request is over also when no text says so (texts off, picture kept): the cell stops showing
+        // itself busy.
+        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
         if (pInfo->nExchanging == 1) {
             pInfo->nExchanging = 0;
             const QString strText =
@@ -954,13 +951,11 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     const int nWnd = info.nWndIndex;
     const QString strName = info.NameForCount();
 
-    GivePreviewCountBack(info);
+    m_counter.GiveBack(info);
     m_pSmartVideoWnd->SetWndUpdateEnabled(nWnd, true);
     m_pDigitalZoom->Remove(info.hWnd);
     if (!IsKeepPicture()) {
-        const QString strText = nResult == 0 ? tr("Session has been removed")
-                                             : Velmo::CErrorCode::GetErrorCodeInfo(QString(), nResult, true);
-        ShowStateText(nWnd, strText, Velmo::CSmartVideoWnd::PlayFailed);
+        ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
     info.bTalking = false;
@@ -1004,7 +999,7 @@ void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
     const int nWnd = pInfo->nWndIndex;
     if (nResult == 0) {
         pInfo->nStreamState = 0;
-        pInfo->nDisplayType = DisplayTypeOf(*pInfo);
+        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
     }
     emit sgnDealWithFirstStreamOccur(nResult, nObjectHandle);
     emit sgnRealMonitorFirstStream(nResult, nObjectHandle);
@@ -1023,12 +1018,7 @@ void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
 
 void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
 {
-    WndChannel_Info_t* pInfo = nullptr;
-    for (int nWnd = 0; nWnd < kMaxWnd && pInfo == nullptr; ++nWnd) {
-        WndChannel_Info_t* pCandidate = GetLiveWndInfo(nWnd);
-        if (pCandidate && pCandidate->pPreview && pCandidate->nObjectHandle == nObjectHandle)
-            pInfo = pCandidate;
-    }
+    WndChannel_Info_t* pInfo = m_cells.ByStoredHandle(static_cast<int>(nObjectHandle));
     if (pInfo == nullptr)
         return;
     const int nWnd = pInfo->nWndIndex;
@@ -1042,7 +1032,7 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
     m_pDigitalZoom->AddPreview(pInfo->hWnd, pInfo->pPreview);
     if (pInfo->nExchanging == 1)
         pInfo->nExchanging = 0;
-    if (!m_bKeepPicEnable)
+    if (!m_presenter.IsKeepPicEnabled())
         m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
     // The picture shows now, also after an empty first picture covered the cell with the default one.
     if (IsKeepPicture())
@@ -1063,11 +1053,11 @@ void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
         return;
     WndChannel_Info_t info = *pInfo;
     const int nWnd = info.nWndIndex;
-    GivePreviewCountBack(info);
+    m_counter.GiveBack(info);
     if (!info.strChannelId.isEmpty())
         info.nStreamState = 3;
     if (!IsKeepPicture()) {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_bShowStateText ? tr("Request Timeout") : QString());
+        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_presenter.StateText(tr("Request Timeout")));
         SetCellBackground(nWnd, false);
     }
     CopyWndInfoOut(nWnd, &info);
@@ -1101,7 +1091,7 @@ void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
         return;
     const int nWnd = pInfo->nWndIndex;
     CloseVideoByWId(nWnd, 0);
-    if (m_bShowStateText) {
+    if (m_presenter.IsShowStateText()) {
         SetCellBackground(nWnd, false);
         m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
         m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("No device right"));
@@ -1109,14 +1099,6 @@ void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
 }
 
 // ---- devices and channels coming and going ----
-
-QString QRealMonitorWnd::DeviceIdOfChannel(const QString& strChannelId) const
-{
-    Quorin::DeviceInfo device;
-    if (m_pGroupManager == nullptr || !m_pGroupManager->GetDevInfoByChnID(strChannelId.toStdString(), device))
-        return QString();
-    return QString::fromStdString(device.strDeviceId.empty() ? device.strCode : device.strDeviceId);
-}
 
 void QRealMonitorWnd::OnDevicesRemoved(const QStringList& listDeviceId)
 {
@@ -1136,17 +1118,7 @@ void QRealMonitorWnd::OnDevicesAndChannelsRemoved(const QStringList& listDeviceI
 
 void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText)
 {
-    if (listId.isEmpty())
-        return;
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo == nullptr || !pInfo->bByChannelId)
-            continue;
-        const QString strChannelId = pInfo->strChannelId.isEmpty() ? pInfo->strPlaybackChannelId : pInfo->strChannelId;
-        // A removed device may already be gone from the directory: its id was kept at opening.
-        const QString strId = bDevices ? pInfo->strDeviceId : strChannelId;
-        if (strId.isEmpty() || !listId.contains(strId))
-            continue;
+    for (int nWnd : m_cells.CellsOfRemoved(listId, bDevices)) {
         CloseVideoByWId(nWnd, 0);
         SetCellBackground(nWnd, false);
         ShowCellText(nWnd, strText);
@@ -1155,17 +1127,12 @@ void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, co
 
 int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
 {
-    if (m_pLoginManager == nullptr)
+    if (m_services.Login() == nullptr)
         return -4;
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-        if (pInfo == nullptr || pInfo->strChannelId.isEmpty() || pInfo->nStreamState != 2 || pInfo->bByChannelId)
-            continue;
-        const QString strOwner = DeviceIdOfChannel(pInfo->strChannelId);
-        if ((strOwner.isEmpty() ? pInfo->strDeviceId : strOwner) != strDeviceId)
-            continue;
+    const auto ownerOf = [this](const QString& strChannelId) { return m_services.DeviceIdOfChannel(strChannelId); };
+    for (int nWnd : m_cells.LostCellsOfDevice(strDeviceId, ownerOf)) {
         // OpenVideo closes the cell first, which empties the record: take its values before.
-        const WndChannel_Info_t stored = *pInfo;
+        const WndChannel_Info_t stored = *GetLiveWndInfo(nWnd);
         OpenVideo(stored.strChannelId, stored.nStreamType, stored.nParam, nWnd, true, stored.bAudio, QString(),
                   stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
     }

@@ -10,26 +10,18 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CLiveCellTable.h"
+#include "livevideo/CLiveServices.h"
+#include "livevideo/CLivePtzControl.h"
+#include "livevideo/CPreviewCounter.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
 #include "orvex/IObserver.h"
 
 namespace Orvex { class CInterfaceSetManager; }
-namespace Quorin { class CGroupManagerExternal; }
-namespace Idrel {
-class CUserManagerExternal;
-class CLoginManagerExternal;
-}
-namespace Setrix { class CLocalConfigManagerExternal; }
-namespace Lumora {
-class CPreviewManagerExternal;
-class CPreviewExternal;
-}
-namespace Revana { class CPlaybackManagerExternal; }
-namespace Vocel { class CAudioTalkManagerExternal; }
-namespace Mekan { class CDeviceFunctionManagerExternal; }
-namespace Arkiv { class CLocalDBManagerExternal; }
+namespace Lumora { class CPreviewExternal; }
 namespace Velmo { struct tagSplitInfo; }
 
 namespace Lvw {
@@ -52,6 +44,20 @@ class CDigitalZoomMgr;
 // Threads: NotifyObserver/Notify run on the host's player threads; they only test the business value and
 // emit SignalNotifyPreviewState, which reaches OnNotifyPreviewState queued on the GUI thread. Everything
 // else, including every handler of a stream result, runs on the GUI thread.
+//
+// The window keeps the names, slots and signals its callers use; the work is done by small classes it owns,
+// one concern each, and its slots forward to them:
+//   CLiveServices        host service pointers, observer registration, channel directory questions
+//   CLiveCellTable       record lookups by cell, preview handle, channel and device
+//   CCellStatePresenter  picture keeping, state texts, failure texts, display types
+//   CPreviewCounter      the preview counts of the cells' streams
+//   CDigitalZoomMgr      the digital zoom of the cells (fed by the wheel, move and range-select overrides)
+// Features still to come get a class of their own beside these, named after the feature, and the window
+// only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
+// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
+// snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
+// CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
+// intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -115,12 +121,12 @@ public:
     virtual void ShowWndText(int nWnd, const QString& strText);
 
     // ---- switches ----
-    void SetKeepPicFlag1(bool bKeep) { m_bKeepPicFlag1 = bKeep; }
-    void SetKeepPicFlag2(bool bKeep) { m_bKeepPicFlag2 = bKeep; }
-    void SetKeepPicEnable(bool bEnable) { m_bKeepPicEnable = bEnable; }
+    void SetKeepPicFlag1(bool bKeep) { m_presenter.SetKeepPicFlag1(bKeep); }
+    void SetKeepPicFlag2(bool bKeep) { m_presenter.SetKeepPicFlag2(bKeep); }
+    void SetKeepPicEnable(bool bEnable) { m_presenter.SetKeepPicEnable(bEnable); }
     // Picture keeping: opening, closing and failures leave the cell's last picture and text alone.
-    bool IsKeepPicture() const { return m_bKeepPicEnable && (m_bKeepPicFlag1 || m_bKeepPicFlag2); }
-    void SetShowStateText(bool bShow) { m_bShowStateText = bShow; }
+    bool IsKeepPicture() const { return m_presenter.IsKeepPicture(); }
+    void SetShowStateText(bool bShow) { m_presenter.SetShowStateText(bShow); }
     void SetToolBarOnHover(bool bOnHover) { m_bToolBarOnHover = bOnHover; }
     void SetFixToolBarOnClose(bool bFix) { m_bFixToolBarOnClose = bFix; }
     void SetOpenMark(bool bMark) { m_bOpenMark = bMark; }
@@ -133,8 +139,17 @@ public:
     void AddFaceMonitorChannel(const QString& strChannelId, long nSession);
 
     int GetHoverWnd() const { return m_nHoverWnd; }
+    // The cell the left button is down in, or -1.
+    int GetPressedWnd() const { return m_nPressedWnd; }
     bool IsShowTimerActive() const { return m_showTimer.isActive(); }
     CDigitalZoomMgr* GetDigitalZoom() const { return m_pDigitalZoom.get(); }
+
+    // ---- PTZ (the work is CLivePtzControl's) ----
+    // Makes the direction buttons once, in the grid, wired to OnSendPTZBtnCmd. Returns 0.
+    int CreatePtzBtnMgr();
+    // Direction code 0..7, status 1 start / 2 stop, cell (-1: the cell under the pointer, at its speed).
+    int PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int nSpeed);
+    CLivePtzControl* GetPtzControl() const { return m_pPtz; }
 
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
@@ -143,9 +158,12 @@ public:
     int SetRClickAction(QObject* pAction) override;
     // Nothing and -1 while toolbars do not follow the pointer; a cell showing an alarm keeps its toolbar.
     int ShowToolBar(int nWnd, bool bShow) override;
-    void OnWndWheel(int nWnd, int nDelta) override;
-    void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
-    void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    // Digital zoom of the cell's picture: a wheel step magnifies (nDelta > 0) or shrinks it around the
+    // pointer and sets the grid's zoom flag while the cell is magnified; a drag moves the magnified part and
+    // its end keeps it. -1 for a cell without a record; else the zoom's result (0 for the wheel).
+    int OnWndWheel(int nWnd, int nDelta) override;
+    int OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    int OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
     void OnWndOrderChanged(int nSrc, int nDst, void* pParam) override;
     int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo) override;
     void RefreshToolBar() override;
@@ -180,12 +198,28 @@ signals:
     void SignalUpdatePlayBackTimeThumb(int nFirst, int nSecond);
     // A player thread decoded the first key frame after the registration; queued to OnIFrameNotify.
     void sgnIFrameNotify(int nObjectHandle);
+    // The grid's intercom call request of a cell, passed on unchanged.
+    void SignalMainCall(int nWnd, QString strA, QString strB);
+    // The PTZ service's thread: a movement this window sent failed; reaches OnNotifPtzSiteFailResult.
+    void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
+    // Declared for listeners; the window does not emit it.
+    void sgnPtzDirectStep(int nWndIndex, int nStep);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
+    // PTZ: the buttons, the grid's gestures and wheel, the timers, failures and presets.
+    int OnSendPTZBtnCmd(int nCmd, int nStatus);
+    int OnMouseSimPtzWndPress(int nWnd, int nDirect, int nStep, int nState);
+    int OnMouseSimPtzWndPressEx(int nWnd, int nDirect, int nState);
+    int OnMouseSimPtzWndWheel(int nWnd, int nDelta);
+    void OnPtzMouseWheelTimeOut();
+    void OnPtzTimeOut();
+    void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
+    void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
+                        Mekan::PrePointInfoVec vecPrePoint);
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -193,8 +227,19 @@ protected slots:
     void OnIFrameNotify(int nObjectHandle);
     void OnReOpen4KSplit();
     void OnSWDBClicked(int nWnd, int nX, int nY, int nButton);
+    // A left double-click shows the cell alone over the whole grid, and again brings the grid back.
+    void OnDoubleClickWnd(int nWnd, int nX, int nY);
+    // A click selected the cell: its toolbar follows.
+    void OnVideoWndClick(int nWnd, int nX, int nY);
+    // The left button went down in / came up over a cell: the cell being pressed, for the gestures of the
+    // cell features.
+    void OnLDownClick(int nWnd, int nX, int nY);
+    void OnMouseRelease(int nWnd, QString strInfo);
 
 protected:
+    void leaveEvent(QEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // Stream results, on the GUI thread; a handle no record knows changes nothing.
     virtual void NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
                                        int nUserError, bool bForceMain);
@@ -208,18 +253,6 @@ protected:
     void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
-    Lumora::CPreviewExternal* CreatePreviewObject();
-    void DestroyPreviewObject(Lumora::CPreviewExternal* pPreview);
-    void RegisterObservers();
-    void UnRegisterObservers();
-    void ForgetServices();
-    // The count of a cell's stream, taken when its stream is obtained and given back once.
-    void TakePreviewCount(WndChannel_Info_t& info);
-    void GivePreviewCountBack(WndChannel_Info_t& info);
-    // Text of a failed stream request.
-    static QString FailureText(int nResult, int nUserError);
-    static QString StreamFailedText(int nResult, const QString& strIp, int nPort, int nUserError);
-    static int DisplayTypeOf(const WndChannel_Info_t& info);
     // Writes a state text into a cell (failed state), or an empty text when state texts are off.
     void ShowStateText(int nWnd, const QString& strText, int nPlayState);
     // The variant of ShowWndText the window uses itself (not routed through overrides).
@@ -227,36 +260,20 @@ private:
     void SwitchFisheyeOff(WndChannel_Info_t& info);
     void RepaintCellFrame(int nWnd);
     void ShowNotice(const QString& strText) const;
-    QString DeviceIdOfChannel(const QString& strChannelId) const;
-    QString ChannelNameOf(const WndChannel_Info_t& info) const;
     void SetToolBarTitle(int nWnd);
     void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
-    bool AnyCellShows(const QString& strChannelId, int nExceptWnd) const;
 
-    Orvex::CInterfaceSetManager* m_pInterfaceSetManager = nullptr;
-    Vocel::CAudioTalkManagerExternal* m_pAudioTalkManager = nullptr;
-    Mekan::CDeviceFunctionManagerExternal* m_pDeviceFunctionManager = nullptr;
-    Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
-    Setrix::CLocalConfigManagerExternal* m_pLocalConfigManager = nullptr;
-    Arkiv::CLocalDBManagerExternal* m_pLocalDBManager = nullptr;
-    Revana::CPlaybackManagerExternal* m_pPlaybackManager = nullptr;
-    Lumora::CPreviewManagerExternal* m_pPreviewManager = nullptr;
-    Idrel::CUserManagerExternal* m_pUserManager = nullptr;
-    Idrel::CLoginManagerExternal* m_pLoginManager = nullptr;
-    // Where this window is registered as observer (so that exactly these registrations are undone).
-    Lumora::CPreviewManagerExternal* m_pObservedPreview = nullptr;
-    Vocel::CAudioTalkManagerExternal* m_pObservedTalk = nullptr;
-    Mekan::CDeviceFunctionManagerExternal* m_pObservedDeviceFunction = nullptr;
-
+    CLiveServices m_services;
+    CLiveCellTable m_cells;
+    CCellStatePresenter m_presenter;
+    CPreviewCounter m_counter;
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
+    CLivePtzControl* m_pPtz = nullptr;   // child of the window
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
+    int m_nPressedWnd = -1;
     int m_nUseType = 1;
     QString m_strModuleName;
-    bool m_bKeepPicFlag1 = false;
-    bool m_bKeepPicFlag2 = false;
-    bool m_bKeepPicEnable = false;
-    bool m_bShowStateText = true;
     bool m_bToolBarOnHover = true;
     bool m_bOperEnabled = true;
     bool m_bFixToolBarOnClose = false;
@@ -273,3 +290,4 @@ private:
 } // namespace Lvw
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)

@@ -159,8 +159,8 @@ TEST_F(DealWithTest, FormHasTheRadioButtonsInOrderAndEachSetsItsState)
         {"m_radioResolve", "resolve", PyrandelUI::Alarm_DealWith_Resolve},
         {"m_radioUnProcess", "unprocessed", PyrandelUI::Alarm_DealWith_UnProcess},
         {"m_radioPending", "pending", PyrandelUI::Alarm_DealWith_Pending},
-        {"m_radioSuggest", "suggestted", PyrandelUI::Alarm_DealWith_Suggestted},
-        {"m_radioIngored", "ingored", PyrandelUI::Alarm_DealWith_Ingored},
+        {"m_radioSuggest", "suggestted", PyrandelUI::Alarm_DealWith_Suggest},
+        {"m_radioIngored", "ingored", PyrandelUI::Alarm_DealWith_Ignored},
     };
 
     EXPECT_EQ(Child<QLabel>("m_labelDealWith")->text(), QString::fromUtf8("AlarmDealwith："));
@@ -231,13 +231,13 @@ TEST_F(DealWithTest, LoadAlarmShowsThePlatformsStateAndText)
 {
     Publish(Alarm("LOAD-1"));
     const QString strText = QString::fromUtf8("已通知现场 & checked \"twice\"");
-    ASSERT_TRUE(m_pPane->HandleAlarm("LOAD-1", strText, PyrandelUI::Alarm_DealWith_Suggestted));
+    ASSERT_TRUE(m_pPane->HandleAlarm("LOAD-1", strText, PyrandelUI::Alarm_DealWith_Suggest));
 
     QAlarmDealWithDlg pane;
     pane.SetUserManager(m_pUserManager);
     ASSERT_TRUE(pane.LoadAlarm("LOAD-1"));
     EXPECT_EQ(pane.GetAlarmId(), "LOAD-1");
-    EXPECT_EQ(pane.GetDealWithState(), PyrandelUI::Alarm_DealWith_Suggestted);
+    EXPECT_EQ(pane.GetDealWithState(), PyrandelUI::Alarm_DealWith_Suggest);
     EXPECT_TRUE(pane.findChild<QRadioButton*>("m_radioSuggest")->isChecked());
     EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), strText);
 }
@@ -340,10 +340,10 @@ TEST_F(DealWithTest, FailedLoadStartsTheNewAlarmOverInsteadOfShowingThePreviousO
 
     // The outputs of a failed fetch stay as the caller had them.
     QString strText = "mine";
-    Alarm_DealWith_e nState = PyrandelUI::Alarm_DealWith_Ingored;
+    Alarm_DealWith_e nState = PyrandelUI::Alarm_DealWith_Ignored;
     EXPECT_FALSE(m_pPane->GetAlarmDescribe("NO-SUCH-ALARM", strText, nState));
     EXPECT_EQ(strText, "mine");
-    EXPECT_EQ(nState, PyrandelUI::Alarm_DealWith_Ingored);
+    EXPECT_EQ(nState, PyrandelUI::Alarm_DealWith_Ignored);
 }
 
 TEST_F(DealWithTest, RefusedHandlingSaysSoAndKeepsTheChoiceAndText)

@@ -656,11 +656,11 @@ TEST_F(DetailDlgTest, ThePanesHandlingResultLeavesThroughTheDialog)
     // The pane's signal, as the pane emits it once the platform took the handling.
     auto* pPane = Find<QWidget>(m_pDlg.get(), "m_pAlarmDealWithDlg");
     ASSERT_TRUE(QMetaObject::invokeMethod(pPane, "sgnBtnOkClicked", Qt::DirectConnection, Q_ARG(QString, "A7"),
-                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ingored),
+                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ignored),
                                           Q_ARG(QString, QString::fromUtf8("误报"))));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QString("A7"));
-    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ingored);
+    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ignored);
     EXPECT_EQ(spy.at(0).at(2).toString(), QString::fromUtf8("误报"));
 }
 

@@ -90,8 +90,8 @@ void QAlarmDealWithDlg::SetDealWithState(Alarm_DealWith_e nState)
     switch (nState) {
     case Alarm_DealWith_Pending: pRadio = ui.m_radioPending; break;
     case Alarm_DealWith_Resolve: pRadio = ui.m_radioResolve; break;
-    case Alarm_DealWith_Suggestted: pRadio = ui.m_radioSuggest; break;
-    case Alarm_DealWith_Ingored: pRadio = ui.m_radioIngored; break;
+    case Alarm_DealWith_Suggest: pRadio = ui.m_radioSuggest; break;
+    case Alarm_DealWith_Ignored: pRadio = ui.m_radioIngored; break;
     default: break;
     }
     pRadio->setChecked(true);
@@ -200,9 +200,9 @@ void QAlarmDealWithDlg::OnRadioClicked()
     else if (pSender == ui.m_radioPending)
         m_nState = Alarm_DealWith_Pending;
     else if (pSender == ui.m_radioSuggest)
-        m_nState = Alarm_DealWith_Suggestted;
+        m_nState = Alarm_DealWith_Suggest;
     else if (pSender == ui.m_radioIngored)
-        m_nState = Alarm_DealWith_Ingored;
+        m_nState = Alarm_DealWith_Ignored;
     update();
 }
 
