@@ -466,6 +466,45 @@ TEST_F(HoldStillTest, TheWheelScrollsTheRowSideways)
     EXPECT_EQ(Bar()->value(), 0);
 }
 
+// A long shift keeps thousands of tiles: only those near the view hold decoded pixels, the others get their
+// picture back from its compressed form when the operator scrolls to them.
+TEST_F(HoldStillTest, OnlyTilesNearTheViewHoldTheirPixels)
+{
+    const qreal dDpr = m_pStrip->devicePixelRatioF();
+    QLabel* pOldest = Row().back();
+    const QImage imageOldest = pOldest->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(imageOldest.isNull());
+    for (int i = 0; i < 40; ++i)
+        AddNext();
+    ASSERT_EQ(Bar()->value(), 0);
+    ASSERT_EQ(Row().back(), pOldest);
+    ASSERT_GT(Bar()->maximum(), 4 * Viewport()->width()) << "the row is too short to leave tiles far out of view";
+    QLabel* pNewest = Row().front();
+    EXPECT_FALSE(pNewest->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(pOldest->pixmap(Qt::ReturnByValue).isNull()) << "a tile far out of view keeps its pixels";
+
+    Bar()->setValue(Bar()->maximum());
+    Settle();
+    const QImage imageBack = pOldest->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(imageBack.isNull()) << "a tile scrolled into view shows no picture";
+    EXPECT_EQ(imageBack.size(), pOldest->contentsRect().size() * dDpr);
+    EXPECT_EQ(imageBack.size(), imageOldest.size());
+    // The same picture, up to what compression changes.
+    for (const QPoint& pt : {QPoint(imageBack.width() / 2, imageBack.height() / 2), QPoint(3, 3)}) {
+        const QColor colorWas = imageOldest.pixelColor(pt);
+        const QColor colorNow = imageBack.pixelColor(pt);
+        EXPECT_LE(qAbs(colorWas.red() - colorNow.red()) + qAbs(colorWas.green() - colorNow.green()) +
+                      qAbs(colorWas.blue() - colorNow.blue()), 30)
+            << pt.x() << "," << pt.y();
+    }
+    EXPECT_TRUE(pNewest->pixmap(Qt::ReturnByValue).isNull()) << "the newest tile, now far away, keeps its pixels";
+
+    Bar()->setValue(0);
+    Settle();
+    EXPECT_FALSE(pNewest->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(AlarmAt(QPoint(5, Viewport()->height() / 2)), QString("H%1").arg(m_nNext - 1));
+}
+
 class DeleteAlarmTest : public AlarmPicTest, public ::testing::WithParamInterface<int>
 {
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QApplication>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,7 @@ const char kFnAddAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPic";
 const char kFnAddPlaceholder[] = "PyrandelUI::QPyrandelAlarmPic::OnAddAlarmPlaceholder";
 const char kFnDeleteAlarmPic[] = "PyrandelUI::QPyrandelAlarmPic::OnDeleteAlarmPic";
 const char kFnEventFilter[] = "PyrandelUI::QPyrandelAlarmPic::eventFilter";
+const char kFnShowThumb[] = "PyrandelUI::QPyrandelAlarmPic::ShowThumb";
 
 // The form's texts and the ones set in code share one translation context.
 const char kTrContext[] = "QPyrandelAlarmPic";
@@ -59,6 +61,11 @@ const int kInitialCanvasWidth = 4 * kPageWidth;
 const int kHoldAfterClickMs = 1500;
 // One wheel notch (120 eighths of a degree) scrolls half a tile.
 const int kWheelStepPixels = kMaxPicWidth / 2;
+// Tiles within one view width of the visible part hold a decoded pixmap, so a scroll step finds the next
+// tiles ready; they let it go beyond two view widths, so that scrolling to and fro does not decode anew.
+const int kDecodeViews = 1;
+const int kDropViews = 2;
+const int kThumbJpegQuality = 90;
 
 bool HoldsLabel(const AlarmPicItem& item, const QObject* pObject)
 {
@@ -267,6 +274,7 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
     pLabel->setPixmap(pixmap);
     pLabel->setScaledContents(true);
     pLabel->installEventFilter(this);
+    KeepThumb(pLabel, pixmap, true);
     PlaceInRow(pLabel);
 
     if (it != m_mapAlarmPic.end()) {
@@ -309,6 +317,7 @@ void QPyrandelAlarmPic::OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo)
     pLabel->setScaledContents(true);
     pLabel->setToolTip(pAlarmInfo->strAlarmType);
     pLabel->installEventFilter(this);
+    KeepThumb(pLabel, pixmap, false);
     PlaceInRow(pLabel);
 
     AlarmPicItem item;
@@ -365,6 +374,7 @@ void QPyrandelAlarmPic::ReplacePlaceholder(AlarmPicItem& item, const QPixmap& pi
     const int nOldWidth = pLabel->width();
     pLabel->setFixedWidth(qRound(pixmap.width() / pixmap.devicePixelRatioF()) + FrameSize(pLabel).width());
     pLabel->setPixmap(pixmap);
+    KeepThumb(pLabel, pixmap, true);
     pLabel->setToolTip(QString());
     item.strFirstPicPath = strPicPath;
     item.bPlaceholder = false;
@@ -403,6 +413,8 @@ void QPyrandelAlarmPic::RemoveFromRow(const QList<QLabel*>& listLabel)
     QSet<QWidget*> setPage;
     for (QLabel* pLabel : listLabel) {
         if (pLabel && m_listPicLabel.removeOne(pLabel)) {
+            m_hashThumb.remove(pLabel);
+            m_setDecoded.remove(pLabel);
             setPage.insert(pLabel->parentWidget());
             delete pLabel;
         }
@@ -424,6 +436,7 @@ void QPyrandelAlarmPic::RemoveFromRow(const QList<QLabel*>& listLabel)
     }
     m_nPicRowWidth = m_pPicCanvas->width() - nLeft;
     m_pPicWindow->setFixedWidth(qMin(m_nPicRowWidth, kNoLimit));
+    UpdateDecodedTiles();
 }
 
 void QPyrandelAlarmPic::EnsureCanvasRoom(int nRowWidth)
@@ -447,6 +460,7 @@ void QPyrandelAlarmPic::FitCanvas()
     const int nHeight = m_pPicWindow->height();
     const bool bNewHeight = m_pPicCanvas->height() != nHeight;
     m_pPicCanvas->setGeometry(m_pPicWindow->width() - m_pPicCanvas->width(), 0, m_pPicCanvas->width(), nHeight);
+    UpdateDecodedTiles();
     if (!bNewHeight)
         return;
     for (QWidget* pPage : m_pPicCanvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -515,6 +529,7 @@ void QPyrandelAlarmPic::resizeEvent(QResizeEvent* pEvent)
     ui->scrollAreaWidgetContents->setFixedHeight(ui->scrollArea->height() - kContentsHeightGap);
     if (m_pDefaultPicLabel)
         m_pDefaultPicLabel->setFixedWidth(ui->scrollArea->width() - kDefaultPicWidthGap);
+    UpdateDecodedTiles();
 }
 
 void QPyrandelAlarmPic::CreateNewAlarmsMark()
@@ -567,6 +582,7 @@ void QPyrandelAlarmPic::UpdateNewAlarmsMark()
 
 void QPyrandelAlarmPic::OnScrollValueChanged(int nValue)
 {
+    UpdateDecodedTiles();
     if (nValue > 0)
         return;
     m_nUnseen = 0;
@@ -587,6 +603,71 @@ bool QPyrandelAlarmPic::ScrollSideways(QEvent* pEvent)
     QScrollBar* pBar = ui->scrollArea->horizontalScrollBar();
     pBar->setValue(pBar->value() - nDelta * kWheelStepPixels / 120);
     return true;
+}
+
+void QPyrandelAlarmPic::KeepThumb(QLabel* pLabel, const QPixmap& pixmap, bool bPhoto)
+{
+    // Encoded once, at the size the tile shows: a snapshot tile costs a few KB instead of its pixels.
+    TileThumb thumb;
+    thumb.dDpr = pixmap.devicePixelRatioF();
+    QBuffer buffer(&thumb.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.toImage().save(&buffer, bPhoto ? "JPEG" : "PNG", bPhoto ? kThumbJpegQuality : -1);
+    m_hashThumb.insert(pLabel, thumb);
+    m_setDecoded.insert(pLabel);
+}
+
+void QPyrandelAlarmPic::ShowThumb(QLabel* pLabel)
+{
+    const auto it = m_hashThumb.constFind(pLabel);
+    if (it == m_hashThumb.constEnd())
+        return;
+    QImage image;
+    if (!image.loadFromData(it->bytes)) {
+        PYRANDEL_LOG(kLogFile, kFnShowThumb, LogError, "kept tile picture (%d bytes) does not decode",
+                     it->bytes.size());
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(it->dDpr);
+    pLabel->setPixmap(pixmap);
+    m_setDecoded.insert(pLabel);
+}
+
+void QPyrandelAlarmPic::UpdateDecodedTiles()
+{
+    if (!ui || m_listPicLabel.isEmpty())
+        return;
+    // The visible part of the row, in canvas coordinates, where the tiles keep their place.
+    QWidget* pViewport = ui->scrollArea->viewport();
+    const int nView = qMax(pViewport->width(), kMaxPicWidth);
+    const int nViewLeft = m_pPicCanvas->mapFrom(pViewport, QPoint(0, 0)).x();
+    const auto canvasLeft = [](const QLabel* pLabel) { return pLabel->x() + pLabel->parentWidget()->x(); };
+
+    const int nKeepLeft = nViewLeft - kDropViews * nView;
+    const int nKeepRight = nViewLeft + (1 + kDropViews) * nView;
+    const QList<QLabel*> listDecoded = m_setDecoded.values();
+    for (QLabel* pLabel : listDecoded) {
+        const int nLeft = canvasLeft(pLabel);
+        if (nLeft + pLabel->width() <= nKeepLeft || nLeft >= nKeepRight) {
+            pLabel->clear();
+            m_setDecoded.remove(pLabel);
+        }
+    }
+
+    // The list runs oldest first, that is right to left: find the first tile left of the near part's right
+    // edge, then walk left while tiles still reach into it.
+    const int nNearLeft = nViewLeft - kDecodeViews * nView;
+    const int nNearRight = nViewLeft + (1 + kDecodeViews) * nView;
+    auto itLabel = std::partition_point(m_listPicLabel.begin(), m_listPicLabel.end(),
+                                        [&](const QLabel* pLabel) { return canvasLeft(pLabel) >= nNearRight; });
+    for (; itLabel != m_listPicLabel.end(); ++itLabel) {
+        QLabel* pLabel = *itLabel;
+        if (canvasLeft(pLabel) + pLabel->width() <= nNearLeft)
+            break;
+        if (!m_setDecoded.contains(pLabel))
+            ShowThumb(pLabel);
+    }
 }
 
 void QPyrandelAlarmPic::enterEvent(QEvent* pEvent)

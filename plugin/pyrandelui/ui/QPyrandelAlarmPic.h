@@ -2,9 +2,12 @@
 #include <map>
 #include <string>
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -39,7 +42,10 @@ struct AlarmPicItem
 // click, and whenever it is scrolled away from its newest end, a new tile goes in at the left without
 // moving what is in view (the scroll position takes up the new width), and a mark above the row counts
 // the alarms that arrived out of sight; clicking it scrolls back to the newest. The wheel scrolls the row
-// sideways. GUI thread only.
+// sideways.
+// A day of alarms fits in memory: every tile keeps its picture compressed (a few KB), and only the tiles
+// in or near the visible part of the row hold a decoded pixmap; the others get theirs back when a scroll
+// or resize brings them near and lose it again when they move far away. GUI thread only.
 class QPyrandelAlarmPic : public QWidget
 {
     Q_OBJECT
@@ -103,6 +109,9 @@ private:
     void KeepViewAfterGrowth(int nGrowth);
     void UpdateNewAlarmsMark();
     bool ScrollSideways(QEvent* pEvent);
+    void KeepThumb(QLabel* pLabel, const QPixmap& pixmap, bool bPhoto);
+    void ShowThumb(QLabel* pLabel);
+    void UpdateDecodedTiles();
 
     Ui::QPyrandelAlarmPic* ui = nullptr;
     std::map<std::string, AlarmPicItem> m_mapAlarmPic;
@@ -118,6 +127,16 @@ private:
     QWidget* m_pPicCanvas = nullptr;
     QList<QLabel*> m_listPicLabel;      // every alarm picture label, oldest first
     int m_nPicRowWidth = 0;             // their widths together
+
+    // The picture each tile shows, encoded (JPEG for snapshots, PNG for drawn placeholders), at the tile's
+    // size and device pixel ratio.
+    struct TileThumb
+    {
+        QByteArray bytes;
+        qreal dDpr = 1.0;
+    };
+    QHash<const QLabel*, TileThumb> m_hashThumb;
+    QSet<QLabel*> m_setDecoded;         // tiles whose label holds a decoded pixmap now
 
     bool m_bPointerInside = false;
     QElapsedTimer m_sinceClick;         // started by a press on a tile
