@@ -160,12 +160,11 @@ int main(int argc, char** argv)
     while (Clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         std::lock_guard<std::mutex> lock(mutex);
-        // One alarm at a time (they are published about a second apart): its record, then its first tile.
-        if (firstPaint.IsWaiting())
-            continue;
-        if (nSeen < vecPublished.size() && page.FindAlarm(QString::fromStdString(vecPublished[nSeen].strCode))) {
+        while (nSeen < vecPublished.size() && page.FindAlarm(QString::fromStdString(vecPublished[nSeen].strCode))) {
             vecLatency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - vecPublished[nSeen].sent).count());
-            firstPaint.Expect(vecPublished[nSeen].sent);
+            // The tile of an alarm recorded while an earlier one is still awaited is not timed.
+            if (!firstPaint.IsWaiting())
+                firstPaint.Expect(vecPublished[nSeen].sent);
             ++nSeen;
         }
         if (nSeen == static_cast<size_t>(nAlarms) && !firstPaint.IsWaiting())
@@ -181,7 +180,7 @@ int main(int argc, char** argv)
                 Percentile(vecLatency, 0.5), Percentile(vecLatency, 0.9), Percentile(vecLatency, 0.99),
                 Percentile(vecLatency, 1.0));
     const std::vector<double>& vecTile = firstPaint.m_vecLatency;
-    std::printf("tiles painted       : %zu of %d\n", vecTile.size(), nAlarms);
+    std::printf("tiles timed         : %zu of %d\n", vecTile.size(), nAlarms);
     std::printf("publication->first tile painted: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median <= 30)\n",
                 Percentile(vecTile, 0.5), Percentile(vecTile, 0.9), Percentile(vecTile, 0.99), Percentile(vecTile, 1.0));
     std::printf("loopback REST round trip: median %.2f ms, p99 %.2f ms\n", Percentile(vecRoundTrip, 0.5),
