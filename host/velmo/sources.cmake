@@ -5,6 +5,7 @@ set(VELMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CErrorCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGlobalPlayInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CUIPluginMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COperSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSmartWndLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGroupSortFilterProxyModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBaseSortFilterProxyModel.cpp

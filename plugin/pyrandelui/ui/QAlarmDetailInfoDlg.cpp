@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -179,11 +180,11 @@ void QAlarmDetailInfoDlg::SetAlarmInfo(AlarmInfo_t* pAlarmInfo)
         return;
     m_strAlarmId = pAlarmInfo->strAlarmCode;
 
-    ui->labelAlarmType->setText(pAlarmInfo->strAlarmType);
-    ui->labelTime->setText(pAlarmInfo->strAlarmTime);
-    ui->labelDevName->setText(pAlarmInfo->strDeviceName);
-    ui->labelChannelName->setText(pAlarmInfo->strChannelName);
-    ui->labelPyrandel->setText(pAlarmInfo->strTemperature + " " + Translate("centigrade"));
+    SetValueText(ui->labelAlarmType, pAlarmInfo->strAlarmType);
+    SetValueText(ui->labelTime, pAlarmInfo->strAlarmTime);
+    SetValueText(ui->labelDevName, pAlarmInfo->strDeviceName);
+    SetValueText(ui->labelChannelName, pAlarmInfo->strChannelName);
+    SetValueText(ui->labelPyrandel, pAlarmInfo->strTemperature + " " + Translate("centigrade"));
 
     for (const LinkVideoInfo_t& video : pAlarmInfo->vecLinkVideo) {
         RecordQueryItem item;
@@ -424,10 +425,33 @@ void QAlarmDetailInfoDlg::CloseAllVideo()
     hide();
 }
 
+void QAlarmDetailInfoDlg::SetValueText(QLabel* pLabel, const QString& strText)
+{
+    // The value labels keep the form's width: a value that does not fit is cut with an ellipsis, and the
+    // whole text is the label's tooltip.
+    pLabel->ensurePolished();
+    const QFontMetrics metrics(pLabel->font());
+    const int nWidth = pLabel->contentsRect().width() - 2 * pLabel->margin();
+    const QString strShown = metrics.elidedText(strText, Qt::ElideRight, nWidth);
+    pLabel->setText(strShown);
+    pLabel->setToolTip(strShown == strText ? QString() : strText);
+}
+
 void QAlarmDetailInfoDlg::showEvent(QShowEvent* e)
 {
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // Opened over the page, whatever the window system (or its absence) would choose.
+    if (QWidget* pParent = parentWidget()) {
+        const QRect rectPage = pParent->window()->frameGeometry();
+        move(rectPage.center() - QPoint(width() / 2, height() / 2));
+    }
+    // Reopened on the record or live tab: that tab's video plays again for the alarm now shown.
+    const int nTab = ui->tabWidget->currentIndex();
+    if (nTab == kTabRecord || nTab == kTabLive)
+        OnTabChange(nTab);
 }
 
 } // namespace PyrandelUI

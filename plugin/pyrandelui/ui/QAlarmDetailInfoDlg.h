@@ -70,6 +70,7 @@ private:
     void LoadPicture2(QString strPath);
     void LoadPicture(QLabel* pLabel, QImage& imageKept, const QString& strPath, const char* szFunction);
     void FitPicture(QLabel* pLabel, const QImage& image);
+    static void SetValueText(QLabel* pLabel, const QString& strText);
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void CloseAllVideo();
     void ParseDateTime(const QString& strText, QDateTime& dtOut);

@@ -13,6 +13,7 @@
 #include "CPyrandelSortFilterProxyModel.h"
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
+#include "livevideo/CPtzPrePointAction.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "ui/QAlarmDetailInfoDlg.h"
 #include "ui/QPyrandelAlarmPic.h"
@@ -155,6 +156,10 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
         m_pRealMonitorWnd->Init(2);
         connect(m_pRealMonitorWnd, SIGNAL(sgnUpdatePreviewCount(const QString&, bool)), this,
                 SLOT(OnUpdatePreviewCount(const QString&, bool)), Qt::UniqueConnection);
+        // PTZ: direction buttons over the hovered cell; the preset menu's choice moves the camera.
+        m_pRealMonitorWnd->CreatePtzBtnMgr();
+        if (!m_pRealMonitorWnd->findChild<Lvw::CPtzPrePointAction*>())
+            new Lvw::CPtzPrePointAction(m_pRealMonitorWnd, m_pRealMonitorWnd);
     }
 
     m_pSubscription->Start();
