@@ -1,10 +1,14 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 #include "kvl/DPrintLog.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "lumora/CPreviewExternal.h"
+#include "mekan/CDeviceFunctionManagerExternal.h"
+#include "mekan/CPtzExternal.h"
+#include "mekan/CPtzParam.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
@@ -70,6 +74,23 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
             SIGNAL(SignalMainCall(int, QString, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(SignalLMouseRelease(int, QString)), this, SLOT(OnMouseRelease(int, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
+
+    qRegisterMetaType<std::shared_ptr<Mekan::CPtzParam>>("std::shared_ptr<Mekan::CPtzParam>");
+    m_pPtz = new CLivePtzControl(this, m_pSmartVideoWnd, [this](int nWnd) { return GetLiveWndInfo(nWnd); },
+                                 [this] { return m_services.Login() != nullptr; });
+    connect(this, SIGNAL(sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)), this,
+            SLOT(OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzPress(int, int, int, int)), this,
+            SLOT(OnMouseSimPtzWndPress(int, int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzPressEx(int, int, int)), this,
+            SLOT(OnMouseSimPtzWndPressEx(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzWheel(int, int)), this, SLOT(OnMouseSimPtzWndWheel(int, int)));
+    connect(this, &QBasePlayWnd::sgnScreenFoucsChanged, m_pPtz, [this] { m_pPtz->QuerySelectedPrePoints(); });
+    connect(this, &QRealMonitorWnd::SignalVideoStateResult, m_pPtz, [this](QString, bool bOpen) {
+        if (bOpen)
+            m_pPtz->QuerySelectedPrePoints();
+    });
+    m_pSmartVideoWnd->installEventFilter(this);
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -107,6 +128,8 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.UnRegisterObserver(this);
     m_services.Take(pManager);
     m_services.RegisterObserver(this);
+    Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
+    m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
     return 0;
 }
 
@@ -115,6 +138,7 @@ int QRealMonitorWnd::Uninit()
     m_showTimer.stop();
     CloseAllVideo(0);
     m_services.UnRegisterObserver(this);
+    m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
     m_setSimPtzChannels.clear();
     m_mapFaceMonitorChannels.clear();
@@ -489,17 +513,31 @@ int QRealMonitorWnd::SetRClickAction(QObject* pAction)
     return 0;
 }
 
-void QRealMonitorWnd::OnWndWheel(int /*nWnd*/, int /*nDelta*/)
+int QRealMonitorWnd::OnWndWheel(int nWnd, int nDelta)
 {
-    // The digital zoom steps come with the zoom arithmetic; the wheel changes nothing until then.
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    const int nLevel = m_pDigitalZoom->Zoom(pInfo->hWnd, nDelta < 1 ? 0 : 1);
+    if (m_pSmartVideoWnd != nullptr)
+        m_pSmartVideoWnd->SetZoomFlag(nWnd, nLevel > 0);
+    return 0;
 }
 
-void QRealMonitorWnd::OnWndMouseMove(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->Move(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
-void QRealMonitorWnd::OnWndRangeSelect(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->ApplyMove(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
 void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)
@@ -574,6 +612,7 @@ int QRealMonitorWnd::ShowToolBar(int nWnd, bool bShow)
         return -1;
     m_nHoverWnd = nWnd;
     if (bShow) {
+        m_pPtz->OnHoverEnter();
         m_showTimer.start(kShowTimerMs);
     } else {
         SetToolBarTitle(nWnd);
@@ -621,7 +660,80 @@ void QRealMonitorWnd::RefreshAllWnd()
 
 void QRealMonitorWnd::OnShowTimerOut()
 {
-    // Hover ticks of the cell under the pointer; the PTZ overlay of the cell builds on them.
+    m_pPtz->OnHoverTick(m_nHoverWnd);
+}
+
+// ---- PTZ ----
+
+int QRealMonitorWnd::CreatePtzBtnMgr()
+{
+    return m_pPtz->CreatePtzBtnMgr();
+}
+
+int QRealMonitorWnd::PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int nSpeed)
+{
+    return m_pPtz->PtzDirectionOperation(nCmd, nStatus, nWnd, nSpeed);
+}
+
+int QRealMonitorWnd::OnSendPTZBtnCmd(int nCmd, int nStatus)
+{
+    return m_pPtz->SendButtonCommand(nCmd, nStatus);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndPress(int nWnd, int nDirect, int /*nStep*/, int nState)
+{
+    return m_pPtz->OnMouseSimPtzWndPress(nWnd, nDirect, nState);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndPressEx(int nWnd, int nDirect, int nState)
+{
+    return m_pPtz->OnMouseSimPtzWndPress(nWnd, nDirect, nState);
+}
+
+int QRealMonitorWnd::OnMouseSimPtzWndWheel(int nWnd, int nDelta)
+{
+    return m_pPtz->OnMouseSimPtzWndWheel(nWnd, nDelta);
+}
+
+void QRealMonitorWnd::OnPtzMouseWheelTimeOut()
+{
+    m_pPtz->OnPtzMouseWheelTimeOut();
+}
+
+void QRealMonitorWnd::OnPtzTimeOut()
+{
+    m_pPtz->OnPtzTimeOut();
+}
+
+void QRealMonitorWnd::OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam)
+{
+    m_pPtz->ShowFailure(pParam);
+}
+
+void QRealMonitorWnd::OnShowPrePoint(int nWndNo, std::string strCameraID,
+                                     Mekan::CruisePresetInfo_t strGuardPrePointInfo, Mekan::PrePointInfoVec vecPrePoint)
+{
+    m_pPtz->OnShowPrePoint(nWndNo, strCameraID, strGuardPrePointInfo, vecPrePoint);
+}
+
+void QRealMonitorWnd::leaveEvent(QEvent* pEvent)
+{
+    m_pPtz->OnLeaveWindow();
+    QBasePlayWnd::leaveEvent(pEvent);
+}
+
+void QRealMonitorWnd::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    m_pPtz->OnMouseMoved();
+    QBasePlayWnd::mouseMoveEvent(pEvent);
+}
+
+bool QRealMonitorWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The grid takes the pointer's moves over the cells: they count as moves over the window.
+    if (pWatched == m_pSmartVideoWnd && pEvent->type() == QEvent::MouseMove)
+        m_pPtz->OnMouseMoved();
+    return QBasePlayWnd::eventFilter(pWatched, pEvent);
 }
 
 void QRealMonitorWnd::OnIFrameNotify(int /*nObjectHandle*/)
@@ -686,6 +798,13 @@ void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
 
 void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 {
+    if (pParam && pParam->GetBusiness() == Orvex::Business_DeviceFunction) {
+        const auto pPtzParam = std::dynamic_pointer_cast<Mekan::CPtzParam>(pParam);
+        if (m_pPtz->IsOwnFailure(pPtzParam))
+            emit sgnNotifPtzSiteFailResult(pPtzParam);
+        m_pPtz->TakePrePoints(pPtzParam);
+        return;
+    }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);

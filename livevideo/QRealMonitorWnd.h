@@ -13,6 +13,7 @@
 #include "livevideo/CCellStatePresenter.h"
 #include "livevideo/CLiveCellTable.h"
 #include "livevideo/CLiveServices.h"
+#include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
@@ -143,6 +144,13 @@ public:
     bool IsShowTimerActive() const { return m_showTimer.isActive(); }
     CDigitalZoomMgr* GetDigitalZoom() const { return m_pDigitalZoom.get(); }
 
+    // ---- PTZ (the work is CLivePtzControl's) ----
+    // Makes the direction buttons once, in the grid, wired to OnSendPTZBtnCmd. Returns 0.
+    int CreatePtzBtnMgr();
+    // Direction code 0..7, status 1 start / 2 stop, cell (-1: the cell under the pointer, at its speed).
+    int PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int nSpeed);
+    CLivePtzControl* GetPtzControl() const { return m_pPtz; }
+
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
     int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
@@ -150,9 +158,12 @@ public:
     int SetRClickAction(QObject* pAction) override;
     // Nothing and -1 while toolbars do not follow the pointer; a cell showing an alarm keeps its toolbar.
     int ShowToolBar(int nWnd, bool bShow) override;
-    void OnWndWheel(int nWnd, int nDelta) override;
-    void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
-    void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    // Digital zoom of the cell's picture: a wheel step magnifies (nDelta > 0) or shrinks it around the
+    // pointer and sets the grid's zoom flag while the cell is magnified; a drag moves the magnified part and
+    // its end keeps it. -1 for a cell without a record; else the zoom's result (0 for the wheel).
+    int OnWndWheel(int nWnd, int nDelta) override;
+    int OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    int OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
     void OnWndOrderChanged(int nSrc, int nDst, void* pParam) override;
     int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo) override;
     void RefreshToolBar() override;
@@ -189,12 +200,26 @@ signals:
     void sgnIFrameNotify(int nObjectHandle);
     // The grid's intercom call request of a cell, passed on unchanged.
     void SignalMainCall(int nWnd, QString strA, QString strB);
+    // The PTZ service's thread: a movement this window sent failed; reaches OnNotifPtzSiteFailResult.
+    void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
+    // Declared for listeners; the window does not emit it.
+    void sgnPtzDirectStep(int nWndIndex, int nStep);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
+    // PTZ: the buttons, the grid's gestures and wheel, the timers, failures and presets.
+    int OnSendPTZBtnCmd(int nCmd, int nStatus);
+    int OnMouseSimPtzWndPress(int nWnd, int nDirect, int nStep, int nState);
+    int OnMouseSimPtzWndPressEx(int nWnd, int nDirect, int nState);
+    int OnMouseSimPtzWndWheel(int nWnd, int nDelta);
+    void OnPtzMouseWheelTimeOut();
+    void OnPtzTimeOut();
+    void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
+    void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
+                        Mekan::PrePointInfoVec vecPrePoint);
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -212,6 +237,9 @@ protected slots:
     void OnMouseRelease(int nWnd, QString strInfo);
 
 protected:
+    void leaveEvent(QEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // Stream results, on the GUI thread; a handle no record knows changes nothing.
     virtual void NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
                                        int nUserError, bool bForceMain);
@@ -240,6 +268,7 @@ private:
     CCellStatePresenter m_presenter;
     CPreviewCounter m_counter;
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
+    CLivePtzControl* m_pPtz = nullptr;   // child of the window
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;
@@ -261,3 +290,4 @@ private:
 } // namespace Lvw
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,6 +56,12 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     // result until it closes or is lost), so every count taken is given back exactly once.
     bool bPreviewCounted = false;
     QString strCountedName;
+    // PTZ: the speed of the cell's movements (1 to 8), the guard preset and the presets by number, as the
+    // PTZ service last listed them for the channel.
+    int nPtzSpeed = 4;
+    int nGuardPrePoint = -1;
+    QString strGuardPrePointName;
+    QMap<int, QString> mapPrePoint;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-wqy-zenhei
   ca-certificates procps
+  libavformat-dev libavcodec-dev libavutil-dev ffmpeg
 )
 
 missing=()

@@ -34,6 +34,7 @@ public:
         bool m_bSubStream = true;         // subStreamRight: sub streams may be served
         ELiveBehaviour m_eLive = ELiveBehaviour::Normal;  // Offline exactly when !m_bOnline
         double m_dDropAfterSec = kDefaultDropAfterSec;  // for DropsAfter
+        bool m_bPtz = false;              // "ptz": 1, the camera pans, tilts and zooms
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.

@@ -5,6 +5,7 @@
 #include "CSimDeviceCatalog.h"
 #include "CSimEventCenter.h"
 #include "CSimPictureStore.h"
+#include "CSimPtzBook.h"
 #include "CSimSessions.h"
 
 #include <json/json.h>
@@ -51,6 +52,7 @@ public:
     CSimEventCenter& Events() { return m_events; }
     CSimAlarmBook& Alarms() { return m_alarms; }
     CSimPictureStore& Pictures() { return m_pictures; }
+    CSimPtzBook& Ptz() { return m_ptz; }
 
 private:
     void RegisterPictures(const Json::Value& alarm);
@@ -61,6 +63,7 @@ private:
     CSimEventCenter m_events;
     CSimAlarmBook m_alarms;
     CSimPictureStore m_pictures;
+    CSimPtzBook m_ptz;
     // Keeps numbering, booking and publication in one order when requests race.
     std::mutex m_mutexPublish;
 };

@@ -7,6 +7,7 @@
 #include "CSimScenario.h"
 #include "CSimStreamHub.h"
 #include "CSimVideoApi.h"
+#include "CSimPtzApi.h"
 
 #include <httplib.h>
 
@@ -155,6 +156,8 @@ bool CSimServer::Start(std::string& strError)
     m_pVideo = std::make_unique<CSimVideoApi>(*m_pPlatform, *m_pStreams, m_options.m_nFps);
     // Routes match in the order they were added; the API ends with a catch-all for pictures.
     m_pVideo->Register(*m_pServer);
+    m_pPtz = std::make_unique<CSimPtzApi>(*m_pPlatform);
+    m_pPtz->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

@@ -19,6 +19,7 @@ class CSimPlatform;
 class CSimScenario;
 class CSimStreamHub;
 class CSimVideoApi;
+class CSimPtzApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<CSimHttpApi> m_pApi;
     std::unique_ptr<CSimStreamHub> m_pStreams;
     std::unique_ptr<CSimVideoApi> m_pVideo;
+    std::unique_ptr<CSimPtzApi> m_pPtz;
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};

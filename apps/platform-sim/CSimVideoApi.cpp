@@ -185,6 +185,8 @@ void CSimVideoApi::OnSnapshot(const httplib::Request& req, httplib::Response& re
     }
     const int64_t nNowMs = NowMs();
     CSimVideoScene scene(pChannel->m_strCode, QString::fromStdString(pChannel->m_strName), FrameSize(nStream));
+    if (pChannel->m_bPtz)
+        scene.SetPtzHead(m_platform.Ptz().Head(pChannel->m_strCode));
     const QByteArray& jpeg = scene.Jpeg(
         nNowMs, QDateTime::fromMSecsSinceEpoch(nNowMs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
         kSnapshotQuality);
@@ -205,6 +207,8 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
 {
     auto pScene = std::make_unique<CSimVideoScene>(channel.m_strCode, QString::fromStdString(channel.m_strName),
                                                    FrameSize(nStream));
+    if (channel.m_bPtz)
+        pScene->SetPtzHead(m_platform.Ptz().Head(channel.m_strCode));
     bool bEntered = false;
     auto pStream =
         std::make_shared<CSimMjpegStream>(m_hub, CSimPeerSocket::Find(req), std::move(pScene), plan, bEntered);

@@ -1,5 +1,6 @@
 #include "CSimVideoScene.h"
 
+#include "CSimPtzHead.h"
 #include "CSimSnapshotRenderer.h"
 
 #include <QBuffer>
@@ -152,8 +153,61 @@ const QImage& CSimVideoScene::Paint(int64_t nTimeMs, const QString& strStamp)
     const double dSec = static_cast<double>(nTimeMs) / 1000.0;
     for (size_t i = 0; i < m_vecWalkers.size(); ++i)
         PaintWalker(painter, i, dSec);
+    if (m_pPtzHead) {
+        painter.end();
+        ApplyPtzView();
+        painter.begin(&m_image);
+    }
     PaintCaption(painter, strStamp);
     return m_image;
+}
+
+void CSimVideoScene::SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead)
+{
+    m_pPtzHead = std::move(pHead);
+}
+
+void CSimVideoScene::ApplyPtzView()
+{
+    const CSimPtzHead::SView view = m_pPtzHead->View();
+    const double dW = m_image.width();
+    const double dH = m_image.height();
+    std::swap(m_ptzFrame, m_image);
+    if (m_image.size() != m_ptzFrame.size())
+        m_image = QImage(m_ptzFrame.size(), QImage::Format_RGB32);
+    // The room repeats once per turn: a pan to the right slides it left; a tilt up slides it down,
+    // showing the dark ceiling above it; zooming magnifies about the middle of the picture.
+    const double dShiftX = view.m_dPan / 360.0 * dW;
+    const double dShiftY = view.m_dTilt / CSimPtzHead::kMaxTilt * dH / 2.0;
+    QPainter painter(&m_image);
+    painter.fillRect(m_image.rect(), Heat(0.02));
+    painter.translate(dW / 2.0, dH / 2.0);
+    painter.scale(view.m_dZoom, view.m_dZoom);
+    painter.translate(-dW / 2.0 - dShiftX, -dH / 2.0 + dShiftY);
+    painter.drawImage(QPointF(0.0, 0.0), m_ptzFrame);
+    painter.drawImage(QPointF(dW, 0.0), m_ptzFrame);
+    painter.resetTransform();
+    // Cross hairs in the middle, so a still picture still shows where the camera points.
+    painter.setPen(QPen(QColor(255, 255, 255, 140), std::max(1.0, dH / 360.0)));
+    const double dArm = dH / 24.0;
+    painter.drawLine(QPointF(dW / 2 - dArm, dH / 2), QPointF(dW / 2 + dArm, dH / 2));
+    painter.drawLine(QPointF(dW / 2, dH / 2 - dArm), QPointF(dW / 2, dH / 2 + dArm));
+    if (!m_bText)
+        return;
+    const QString strText = QStringLiteral("PTZ  pan %1\u00B0  tilt %2\u00B0  zoom %3x")
+                                .arg(view.m_dPan, 0, 'f', 1)
+                                .arg(view.m_dTilt, 0, 'f', 1)
+                                .arg(view.m_dZoom, 0, 'f', 2);
+    const QFontMetricsF metrics(m_font);
+    const double dPad = m_font.pixelSize() * 0.4;
+    const QRectF box(dPad, dH - dPad - metrics.height() - dPad, metrics.horizontalAdvance(strText) + 2 * dPad,
+                     metrics.height() + dPad);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 120));
+    painter.drawRect(box);
+    painter.setFont(m_font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, strText);
 }
 
 const QByteArray& CSimVideoScene::Jpeg(int64_t nTimeMs, const QString& strStamp, int nQuality)

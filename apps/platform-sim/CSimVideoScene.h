@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class QPainter;
 class QPointF;
 
 namespace PyrandelSim {
+
+class CSimPtzHead;
 
 // The synthetic thermal scene a simulated camera films: a cool false-colour room with two to four
 // warm figures walking across it at speeds of their own, each labelled with a body temperature
@@ -35,6 +38,10 @@ public:
     const QByteArray& Jpeg(int64_t nTimeMs, const QString& strStamp, int nQuality);
 
     QSize Size() const { return m_image.size(); }
+
+    // A PTZ camera: frames show the scene through the head's present pan, tilt and zoom, with the
+    // position written in the bottom-left corner. Null (the default) films the scene straight on.
+    void SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead);
 
     // Whether frames get text (fonts need a QGuiApplication). The first call looks at the font
     // database; make it on the main thread before streams start.
@@ -64,12 +71,16 @@ private:
     void PaintFigure(QPainter& painter, const QPointF& feet, double dHeight, double dStride, double dTemp) const;
     void PaintLabel(QPainter& painter, const QPointF& above, double dTemp) const;
     void PaintCaption(QPainter& painter, const QString& strStamp) const;
+    // Redraws m_image as seen through the PTZ head's view and marks the position.
+    void ApplyPtzView();
 
     const uint32_t m_nSeed;
     const QString m_strName;
     std::vector<SWalker> m_vecWalkers;  // far ones first, so near ones are drawn over them
     QImage m_background;
     QImage m_image;
+    std::shared_ptr<const CSimPtzHead> m_pPtzHead;
+    QImage m_ptzFrame;  // the unmoved scene while a PTZ view is drawn from it
     QByteArray m_jpeg;
     QFont m_font;
     bool m_bText = false;

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "kvl/HostLog.h"
+#include "lumora/CCaptureWorker.h"
 #include "lumora/CLiveStreamRun.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
@@ -43,6 +44,7 @@ CLivePreview::CLivePreview(std::shared_ptr<CPreviewContext> pContext)
 
 CLivePreview::~CLivePreview()
 {
+    EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -195,6 +197,8 @@ std::string CLivePreview::BuildTarget(const std::string& strChannelId, int nStre
 
 int CLivePreview::CloseVideo()
 {
+    // A recording's file is completed and reported before the stream's close.
+    EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     bool bWasOpened = false;
     {

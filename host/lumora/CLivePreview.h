@@ -1,12 +1,16 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "lumora/CFrameTap.h"
+#include "lumora/CLocalRecorder.h"
 #include "lumora/CPreviewExternal.h"
 
 namespace Lumora {
 
+class CCaptureWorker;
 class CLiveStreamRun;
 class CPresenterLink;
 class CPreviewContext;
@@ -52,6 +56,26 @@ public:
     int LockVideo(bool bLock) override;
     bool IsMulitcast() const override;
 
+    int CapturePicture(bool bFlag1, bool bFlag2, bool bFlag3, std::string strChannelId, std::string strPicturePath,
+                       bool bFlag4, bool bFlag5, bool bFlag6) override;
+    int MultiCapturePicture(std::string strChannelId, std::string strPicturePath) override;
+    int StartRecord(const LocalRecordInfo& info) override;
+    int StopRecord() override;
+    bool IsRecord() const override;
+    void SetRecordStartTime(int64_t nStartTime) override;
+    int64_t GetRecordStartTime() const override;
+    std::string GetPreviewCode() const override;
+
+    // For the host's players built on this one (instant playback), which report in their own terms.
+    // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each
+    // to fnPicture with its index (null when the stream has sent no picture yet). -1 when the stream is
+    // not playing.
+    using PictureFunction = std::function<void(int nIndex, const CFrameTap::FramePtr& pFrame)>;
+    int TakePictures(int nCount, int nIntervalMs, PictureFunction fnPicture);
+    // Records the stream into info's file, reporting through fnEvent (see CLocalRecorder). -1 when the
+    // stream is not playing, a recording runs, or the path is empty.
+    int StartRecording(const LocalRecordInfo& info, CLocalRecorder::EventFunction fnEvent);
+
 protected:
     // Path and query of the stream request for a channel and stream type: the live stream here; a
     // player of recordings asks for its window instead. Called with the preview's lock held.
@@ -63,6 +87,10 @@ private:
     void StopRun(bool bReportClose);
     bool ApplySurface(NativeHandle hWnd);
     bool OnPresenterThread() const;
+    // Ends the recording and the pending snapshots; their last results are out when it returns.
+    void EndCaptureAndRecord();
+    int CaptureToFiles(int nCount, bool bContinuous, const std::string& strChannelId, const std::string& strPicturePath,
+                       const bool (&flags)[6]);
 
     const std::shared_ptr<CPreviewContext> m_pContext;
     const std::shared_ptr<CPreviewStatus> m_pStatus;
@@ -77,6 +105,12 @@ private:
     std::shared_ptr<CLiveStreamRun> m_pRun;
     std::atomic<int> m_nObjectHandle;
     std::atomic<bool> m_bSound {false};
+
+    // Snapshots and the local recording. Guarded by m_mutexCapture, never taken with m_mutex held.
+    mutable std::mutex m_mutexCapture;
+    std::unique_ptr<CCaptureWorker> m_pCaptureWorker;
+    std::shared_ptr<CLocalRecorder> m_pRecorder;
+    std::atomic<int64_t> m_nRecordStartTime {0};
 };
 
 } // namespace Lumora

@@ -33,6 +33,18 @@ void BlockBrokenPipe()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+unsigned long long NowMs()
+{
+    return static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// Pictures come as image/jpeg parts or parts that name no type; metadata and other parts are not pictures.
+bool IsPicturePart(const std::string& strContentType)
+{
+    return strContentType.empty() || strContentType.compare(0, 6, "image/") == 0;
+}
+
 const char* OutcomeName(CMjpegStreamReader::Outcome eOutcome)
 {
     switch (eOutcome) {
@@ -133,6 +145,7 @@ void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
     }
     SetState(VideoState_Stopped);
     m_pLink->ClearPicture(m_config.nGeneration);
+    m_pStatus->frameTap.EndStream();
 
     int nEventType = CPreviewParam::Event_GetStreamResult;
     int nResult = CPreviewParam::StreamResult_Failed;
@@ -198,6 +211,11 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         Emit(pParam);
     }
     CountBytes(part.nSize);
+    // Every picture part, before any is skipped for display: snapshots and recordings keep them all.
+    const unsigned long long nFrameTimeMs = part.nFrameTimeMs > 0 ? static_cast<unsigned long long>(part.nFrameTimeMs)
+                                                                   : NowMs();
+    if (IsPicturePart(part.strContentType))
+        m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
     if (bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {
         ++m_nSkippedInRow;
         return true;
@@ -211,10 +229,7 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         m_nBadInRow = 0;
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
-        m_pStatus->nFrameTimeMs = part.nFrameTimeMs > 0
-                                      ? static_cast<unsigned long long>(part.nFrameTimeMs)
-                                      : static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::system_clock::now().time_since_epoch()).count());
+        m_pStatus->nFrameTimeMs = nFrameTimeMs;
         m_pLink->OfferFrame(frame.image);
         if (!m_bFirstPicture) {
             m_bFirstPicture = true;

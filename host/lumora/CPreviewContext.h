@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "orvex/BaseParam.h"
 
@@ -23,6 +24,7 @@ public:
         int nRequestTimeoutMs = 10000;           // no answer within this: Event_RequestTimeout
         int nStallTimeoutMs = 10000;             // no data within this: the stream is lost
         size_t nMaxPartBytes = 8 * 1024 * 1024;  // a larger picture ends the stream as bad data
+        std::string strPictureDir;               // snapshots' folder; empty: "Picture/" in the current directory
     };
     using NotifyFunction = std::function<void(const std::shared_ptr<Orvex::BaseParam>&)>;
     using SessionProvider = std::function<std::shared_ptr<Orvex::CPlatformSession>()>;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "lumora/CFrameTap.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -26,6 +27,9 @@ public:
     std::atomic<int> nDemuxType {DemuxDecType_Unknown};
     std::atomic<unsigned long long> nFrameTimeMs {0};
 
+    // The stream's pictures as sent, for snapshots and local recordings.
+    CFrameTap frameTap;
+
     // Surface size in pixels, 0 x 0 while unknown.
     std::atomic<int> nTargetWidth {0};
     std::atomic<int> nTargetHeight {0};
@@ -37,6 +41,7 @@ public:
         nDemuxType = DemuxDecType_Unknown;
         nFrameTimeMs = 0;
         SetBitRate(0.0);
+        frameTap.Reset();
     }
 
     // Sets the visible state now, unless a later open or close has happened since nGen.

@@ -15,3 +15,14 @@ list(APPEND HOST_SOURCES
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.h
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.cpp)
+
+# Snapshots and local recordings (Matroska through libavformat) of the live player.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CLivePreviewCapture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFrameTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CCaptureWorker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSnapshotFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRecordClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)

@@ -1,2 +1,5 @@
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CDeviceFunctionManager.cpp)
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPtzRepeatFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPtzService.cpp)

@@ -933,8 +933,10 @@ void CSmartVideoWnd::mousePressEvent(QMouseEvent* pEvent)
         }
         if (pCell->m_bSmartTrack)
             emit sgnSmartTrackMousePress(nWnd, pt);
-        if (pCell->m_bSimulatePtz)
-            emit sgnMouseSimPtzPressEx(nWnd, pt.x(), pt.y());
+        m_nPtzPressDirect = pCell->m_bSimulatePtz
+            ? CSmartWndGesture::PtzPressDirection(pt, pCell->m_pSurface->size()) : 0;
+        if (m_nPtzPressDirect != 0)
+            emit sgnMouseSimPtzPressEx(nWnd, m_nPtzPressDirect, CSmartWndGesture::PtzPressed);
     } else if (pEvent->button() == Qt::RightButton) {
         emit sgnRClick(nWnd, pt.x(), pt.y());
     }
@@ -1008,7 +1010,7 @@ void CSmartVideoWnd::ContinueDrag(const QPoint& ptWidget)
         if (nDirect != 0 && (nDirect != m_nPtzDirect || nStep != m_nPtzStep)) {
             m_nPtzDirect = nDirect;
             m_nPtzStep = nStep;
-            emit sgnMouseSimPtzPress(m_nDragWnd, nDirect, nStep, 0);
+            emit sgnMouseSimPtzPress(m_nDragWnd, nDirect, nStep, CSmartWndGesture::PtzPressed);
         }
         break;
     }
@@ -1032,6 +1034,10 @@ void CSmartVideoWnd::FinishDrag(const QPoint& ptWidget)
     const int eDrag = m_eDrag;
     m_eDrag = CSmartWndGesture::DragNone;
     m_nDragWnd = -1;
+    if (m_nPtzPressDirect != 0) {
+        emit sgnMouseSimPtzPressEx(nWnd, m_nPtzPressDirect, CSmartWndGesture::PtzReleased);
+        m_nPtzPressDirect = 0;
+    }
     CSmartVideoCell* pCell = Cell(nWnd);
     if (!pCell)
         return;
@@ -1057,7 +1063,7 @@ void CSmartVideoWnd::FinishDrag(const QPoint& ptWidget)
     }
     case CSmartWndGesture::DragPtz:
         if (m_nPtzDirect != 0)
-            emit sgnMouseSimPtzPress(nWnd, m_nPtzDirect, m_nPtzStep, 1);
+            emit sgnMouseSimPtzPress(nWnd, m_nPtzDirect, m_nPtzStep, CSmartWndGesture::PtzReleased);
         break;
     case CSmartWndGesture::DragExchange: {
         unsetCursor();

@@ -23,11 +23,20 @@ int CSmartWndGesture::PtzDirection(const QPoint& ptDelta)
 {
     if (ptDelta.isNull())
         return 0;
-    static const int s_arrBySector[8] = {4, 6, 1, 5, 3, 7, 2, 8}; // counter-clockwise from "right"
+    // Counter-clockwise from "right": right, right up, up, left up, left, left down, down, right down.
+    static const int s_arrBySector[8] = {4, 7, 1, 5, 3, 6, 2, 8};
     const double dAngle = std::atan2(-double(ptDelta.y()), double(ptDelta.x())) * 180.0 / M_PI;
     int nSector = int(std::floor((dAngle + 22.5) / 45.0));
     nSector = ((nSector % 8) + 8) % 8;
     return s_arrBySector[nSector];
+}
+
+int CSmartWndGesture::PtzPressDirection(const QPoint& ptSurface, const QSize& sizeSurface)
+{
+    const QPoint ptOffset(ptSurface.x() - sizeSurface.width() / 2, ptSurface.y() - sizeSurface.height() / 2);
+    if (std::abs(ptOffset.x()) * 6 < sizeSurface.width() && std::abs(ptOffset.y()) * 6 < sizeSurface.height())
+        return 0;
+    return PtzDirection(ptOffset);
 }
 
 int CSmartWndGesture::PtzStep(const QPoint& ptDelta, const QSize& sizeSurface)

@@ -23,9 +23,16 @@ public:
     // The drag a moved left press becomes, by precedence: zoom, range select, mouse PTZ, fisheye or split
     // trace, exchange (when enabled), else nothing.
     static EDrag DragKind(const CSmartVideoCell& cell, bool bExchangeEnable);
-    // Direction of a drag vector (y grows downwards): 1 up, 2 down, 3 left, 4 right, 5 up-left, 6 up-right,
-    // 7 down-left, 8 down-right; 45-degree sectors centred on each. 0 for no movement.
+    // States of the mouse-PTZ signals.
+    enum EPtzState { PtzPressed = 1, PtzReleased = 2 };
+
+    // Direction of a drag vector (y grows downwards) as the PTZ service numbers them: 1 up, 2 down,
+    // 3 left, 4 right, 5 left up, 6 left down, 7 right up, 8 right down; 45-degree sectors centred on
+    // each. 0 for no movement.
     static int PtzDirection(const QPoint& ptDelta);
+    // Direction a press at ptSurface points to, seen from the middle of a surface of sizeSurface: the
+    // PtzDirection of the offset, or 0 inside the middle third (a press there only selects the cell).
+    static int PtzPressDirection(const QPoint& ptSurface, const QSize& sizeSurface);
     // Speed 1..8: the drag's length against half the shorter side of the surface.
     static int PtzStep(const QPoint& ptDelta, const QSize& sizeSurface);
     // Whole wheel notches of a delta (120 per notch), at least one in the delta's direction.

@@ -5,6 +5,7 @@ set(VELMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CErrorCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGlobalPlayInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CUIPluginMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COperSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSmartWndLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGroupSortFilterProxyModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBaseSortFilterProxyModel.cpp
@@ -55,3 +56,9 @@ list(APPEND HOST_SOURCES
   ${HOSTAPI_DIR}/velmo/CPlayerWnd.h
   ${HOSTAPI_DIR}/velmo/CPlayerCtrl.h
   ${HOSTAPI_DIR}/revana/RecordQueryParam.h)
+
+# The share-video dialog.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
+  ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)

@@ -84,6 +84,60 @@ public:
     virtual int LockVideo(bool bLock) = 0;
     // Every stream is a unicast HTTP stream: false.
     virtual bool IsMulitcast() const = 0;
+
+    // ---- snapshots ----
+    // Writes the newest picture of the stream, the JPEG bytes exactly as the platform sent them, to a
+    // file, on a thread of the host's; the result follows as Event_CapturePicture from that thread, its
+    // PictureInfo_t holding the path, the six flags in argument order (bFlag1, bFlag2, bFlag3, bFlag4,
+    // bFlag5, bFlag6) and bContinuous false. strChannelId names the picture (empty: the preview's
+    // channel). strPicturePath: empty writes into the host's picture folder, in a folder of the local
+    // date (yyyyMMdd); a path ending with a separator is the folder to write into (no date folder is
+    // added); any other text is the file itself. 0 when the picture is on its way; -1 when the stream
+    // is not playing. A failure later (no picture yet, a picture that is not a JPEG, a folder that
+    // cannot be made or written) is the event's result (StreamResult_Failed), with a log line.
+    virtual int CapturePicture(bool bFlag1, bool bFlag2, bool bFlag3, std::string strChannelId,
+                               std::string strPicturePath, bool bFlag4, bool bFlag5, bool bFlag6)
+    {
+        (void)bFlag1, (void)bFlag2, (void)bFlag3, (void)strChannelId, (void)strPicturePath, (void)bFlag4,
+            (void)bFlag5, (void)bFlag6;
+        return -1;
+    }
+    // A burst: kBurstCount pictures, kBurstIntervalMs apart (each a newer picture than the one before
+    // when the stream delivers one in time), each written and reported as by CapturePicture with
+    // bContinuous true; the first of the burst has cLeading 1. Same arguments and results.
+    static constexpr int kBurstCount = 5;
+    static constexpr int kBurstIntervalMs = 200;
+    virtual int MultiCapturePicture(std::string strChannelId, std::string strPicturePath)
+    {
+        (void)strChannelId, (void)strPicturePath;
+        return -1;
+    }
+
+    // ---- local recording ----
+    // Writes the stream as it arrives into a Matroska file: the JPEG pictures as they are (codec
+    // MJPEG, no re-encoding), timed by the platform's frame times. The file is written on a thread of
+    // the host's and stays playable when the process dies while recording (at most the last second is
+    // lost). Results, from the host's threads: Event_RecordStart (0 once the file is open and its
+    // header written), or Event_RecordFileFailed (the folder or file cannot be made or written; the
+    // recording is over); Event_RecordStop after StopRecord(), a full disk or the end of the stream
+    // (0, or a failure when the file could not be completed), then Event_RecordInfo with the
+    // RecordInfo_t of the finished file. CloseVideo() ends a recording first and sends these before it
+    // returns. 0 when the recording is under way, -1 when the stream is not playing, a recording runs
+    // already, or the path is empty.
+    virtual int StartRecord(const LocalRecordInfo& info)
+    {
+        (void)info;
+        return -1;
+    }
+    // Ends the recording (the file is completed on the host's thread). 0, or -1 when none runs.
+    virtual int StopRecord() { return -1; }
+    // true from StartRecord() until the recording ends (stopped, failed, or the stream ended).
+    virtual bool IsRecord() const { return false; }
+    // A start time the caller keeps with the recording (seconds since 1970), handed back as it is.
+    virtual void SetRecordStartTime(int64_t nStartTime) { (void)nStartTime; }
+    virtual int64_t GetRecordStartTime() const { return 0; }
+    // The channel code the preview plays (the one of its VideoParam).
+    virtual std::string GetPreviewCode() const { return std::string(); }
 };
 
 } // namespace Lumora

@@ -24,11 +24,11 @@ public:
                                       // (StreamResult_EmptyPicture; a later good picture reports 0)
         Event_RequestTimeout = 5,     // no answer within the request time-out (StreamResult_TimedOut)
         Event_AudioOpen = 6,
-        Event_RecordStart = 8,
-        Event_RecordStop = 9,
-        Event_RecordFileFailed = 10,
-        Event_RecordInfo = 11,
-        Event_CapturePicture = 12,
+        Event_RecordStart = 8,        // a local recording's file is open (0) or could not start
+        Event_RecordStop = 9,         // a local recording ended: 0, or the file could not be completed
+        Event_RecordFileFailed = 10,  // the recording's folder or file cannot be made or written
+        Event_RecordInfo = 11,        // a local recording's file is finished: GetRecordInfo()
+        Event_CapturePicture = 12,    // a snapshot was written (0) or failed: GetPictureInfo()
         Event_FisheyeInfo = 13,
         Event_StreamStopped = 14,     // the stream was stopped to change the stream type
         Event_HandleChanged = 15,     // the preview reports a new object handle (after a stream change)
@@ -72,6 +72,18 @@ public:
         bool bFlag6 = false;
     };
 
+    // A finished local recording (Event_RecordInfo); the channel is GetCodeId().
+    struct RecordInfo_t
+    {
+        std::string strFilePath;            // UTF-8, as written
+        unsigned long long nStartTimeMs = 0; // frame time of its first and last picture, ms since 1970
+        unsigned long long nEndTimeMs = 0;
+        unsigned nFrameCount = 0;           // pictures written
+        unsigned nFramesReceived = 0;       // pictures the stream delivered while recording (written,
+                                            // dropped while the disk fell behind, or not JPEG)
+        int nRecordParam = 0;               // handed back from LocalRecordInfo
+    };
+
     CPreviewParam(int nEventType, int nEventResult, int nObjectHandle)
         : Orvex::BaseParam(Orvex::Business_Preview, nEventType, nEventResult), m_nObjectHandle(nObjectHandle) {}
 
@@ -91,6 +103,7 @@ public:
     // Event_FirstDataParse: StreamManufacture.
     int GetStreamManufacture() const { return m_nStreamManufacture; }
     const PictureInfo_t& GetPictureInfo() const { return m_pictureInfo; }
+    const RecordInfo_t& GetRecordInfo() const { return m_recordInfo; }
 
     void SetConnectAddress(const std::string& strIp, int nPort)
     {
@@ -103,6 +116,7 @@ public:
     void SetParam(int nParam) { m_nParam = nParam; }
     void SetStreamManufacture(int nManufacture) { m_nStreamManufacture = nManufacture; }
     void SetPictureInfo(const PictureInfo_t& info) { m_pictureInfo = info; }
+    void SetRecordInfo(const RecordInfo_t& info) { m_recordInfo = info; }
 
 private:
     int m_nObjectHandle;
@@ -114,6 +128,7 @@ private:
     int m_nParam = 0;
     int m_nStreamManufacture = StreamManufacture_Generic;
     PictureInfo_t m_pictureInfo;
+    RecordInfo_t m_recordInfo;
 };
 
 } // namespace Lumora

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -82,5 +83,13 @@ struct DisplayRegion
 // registration has been decoded (every picture of an MJPEG stream is a key frame). One call per
 // registration.
 using IFrameNotifyFun = std::function<void(int nObjectHandle)>;
+
+// A local recording asked of a preview: the file to write and the record settings' value that comes
+// with the path (kept and handed back; the writer does not use it).
+struct LocalRecordInfo
+{
+    std::string strFilePath;   // UTF-8; ".mkv" is added unless the name ends with it
+    int nRecordParam = 0;
+};
 
 } // namespace Lumora

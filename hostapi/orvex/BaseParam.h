@@ -10,6 +10,7 @@ enum Business
     Business_Talk = 2,
     Business_Login = 10,
     Business_GeneralConfig = 13,
+    Business_Playback = 19,        // instant playback in a cell
     Business_RecordData = 21,
     Business_Preview = 26,
     Business_PreviewTour = 27,

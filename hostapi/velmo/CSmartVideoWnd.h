@@ -241,10 +241,12 @@ signals:
     void sgnOpenGateBtnClicked(int nWnd);
     // The rubber band of a range select was hidden (the drag ended).
     void sgnSelectRegionHide(int nWnd);
-    // Mouse PTZ (cells with EnableSimulatePTZ): direction 1..8 (up, down, left, right, up-left, up-right,
-    // down-left, down-right), step 1..8 by drag length, state 0 start / 1 stop.
+    // Mouse PTZ (cells with EnableSimulatePTZ): direction 1..8 (up, down, left, right, left up, left down,
+    // right up, right down), state 1 pressed (start) / 2 released (stop). A left drag reports its direction
+    // and a step 1..8 by drag length; a left press away from the middle third of the cell reports the
+    // direction it points to without a step (held until the release).
     void sgnMouseSimPtzPress(int nWnd, int nDirect, int nStep, int nState);
-    void sgnMouseSimPtzPressEx(int nWnd, int nX, int nY);
+    void sgnMouseSimPtzPressEx(int nWnd, int nDirect, int nState);
     void sgnMouseSimPtzWheel(int nWnd, int nDelta);
     // Left press in a cell with smart tracking on.
     void sgnSmartTrackMousePress(int nWnd, QPoint ptSurface);
@@ -331,6 +333,7 @@ private:
     QPoint m_ptLast;
     int m_nPtzDirect = 0;
     int m_nPtzStep = 0;
+    int m_nPtzPressDirect = 0;   // direction of a held press reported by sgnMouseSimPtzPressEx
     int m_nExchangeTarget = -1;
     QRubberBand* m_pRubberBand = nullptr;
     int m_nAloneWnd = -1;             // the cell shown alone over the grid, or -1

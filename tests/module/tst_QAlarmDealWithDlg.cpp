@@ -2,7 +2,9 @@
 // sending the operator's choice, the text limit, and what the pane shows and sends when the platform fails.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <ostream>
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTranslator>
+#include <QTest>
 
 #include "CLogReader.h"
 #include "CSimServices.h"
@@ -35,6 +39,7 @@ using PyrandelUI::QAlarmDealWithDlg;
 namespace {
 
 const char kTooLong[] = "Set Plain Text can not over 255!";
+const char kNotSaved[] = "The alarm handling was not saved. Please try again.";
 
 using LogReader = PyrandelTest::CLogReader;
 
@@ -153,8 +158,8 @@ TEST_F(DealWithTest, FormHasTheRadioButtonsInOrderAndEachSetsItsState)
         {"m_radioResolve", "resolve", PyrandelUI::Alarm_DealWith_Resolve},
         {"m_radioUnProcess", "unprocessed", PyrandelUI::Alarm_DealWith_UnProcess},
         {"m_radioPending", "pending", PyrandelUI::Alarm_DealWith_Pending},
-        {"m_radioSuggest", "suggestted", PyrandelUI::Alarm_DealWith_Suggestted},
-        {"m_radioIngored", "ingored", PyrandelUI::Alarm_DealWith_Ingored},
+        {"m_radioSuggest", "suggestted", PyrandelUI::Alarm_DealWith_Suggest},
+        {"m_radioIngored", "ingored", PyrandelUI::Alarm_DealWith_Ignored},
     };
 
     EXPECT_EQ(Child<QLabel>("m_labelDealWith")->text(), QString::fromUtf8("AlarmDealwith："));
@@ -212,13 +217,13 @@ TEST_F(DealWithTest, LoadAlarmShowsThePlatformsStateAndText)
 {
     Publish(Alarm("LOAD-1"));
     const QString strText = QString::fromUtf8("已通知现场 & checked \"twice\"");
-    ASSERT_TRUE(m_pPane->HandleAlarm("LOAD-1", strText, PyrandelUI::Alarm_DealWith_Suggestted));
+    ASSERT_TRUE(m_pPane->HandleAlarm("LOAD-1", strText, PyrandelUI::Alarm_DealWith_Suggest));
 
     QAlarmDealWithDlg pane;
     pane.SetUserManager(m_pUserManager);
     ASSERT_TRUE(pane.LoadAlarm("LOAD-1"));
     EXPECT_EQ(pane.GetAlarmId(), "LOAD-1");
-    EXPECT_EQ(pane.GetDealWithState(), PyrandelUI::Alarm_DealWith_Suggestted);
+    EXPECT_EQ(pane.GetDealWithState(), PyrandelUI::Alarm_DealWith_Suggest);
     EXPECT_TRUE(pane.findChild<QRadioButton*>("m_radioSuggest")->isChecked());
     EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), strText);
 }
@@ -292,6 +297,8 @@ TEST_F(DealWithTest, TextLimitCountsCharactersNotBytes)
             ASSERT_EQ(spyNotice.count(), 1);
             EXPECT_EQ(spyNotice[0][0].toString(), kTooLong);
             EXPECT_TRUE(Notices().GetVisibleTexts().contains(kTooLong));
+            EXPECT_EQ(TextBox()->toPlainText(), c.strText) << "the operator's text is kept to be shortened";
+            EXPECT_EQ(CheckedRadio(), "m_radioIngored");
         }
     }
 }
@@ -319,29 +326,73 @@ TEST_F(DealWithTest, FailedLoadStartsTheNewAlarmOverInsteadOfShowingThePreviousO
 
     // The outputs of a failed fetch stay as the caller had them.
     QString strText = "mine";
-    Alarm_DealWith_e nState = PyrandelUI::Alarm_DealWith_Ingored;
+    Alarm_DealWith_e nState = PyrandelUI::Alarm_DealWith_Ignored;
     EXPECT_FALSE(m_pPane->GetAlarmDescribe("NO-SUCH-ALARM", strText, nState));
     EXPECT_EQ(strText, "mine");
-    EXPECT_EQ(nState, PyrandelUI::Alarm_DealWith_Ingored);
+    EXPECT_EQ(nState, PyrandelUI::Alarm_DealWith_Ignored);
 }
 
-TEST_F(DealWithTest, RefusedHandlingEmitsNothingAndLogsReturnError)
+TEST_F(DealWithTest, RefusedHandlingSaysSoAndKeepsTheChoiceAndText)
 {
     m_pPane->LoadAlarm("UNKNOWN-OK");
     m_pPane->findChild<QRadioButton*>("m_radioResolve")->click();
     TextBox()->setPlainText("for nobody");
     QSignalSpy spy(m_pPane.get(), SIGNAL(sgnBtnOkClicked(QString, PyrandelUI::Alarm_DealWith_e, QString)));
+    QSignalSpy spyNotice(&Notices(), SIGNAL(SignalNotificationAdded(QString)));
     LogReader log;
     const Json::Value::ArrayIndex nBefore = HandledLog().size();
 
-    m_pPane->OnBtnOk();
+    EXPECT_FALSE(m_pPane->SubmitHandling());
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(HandledLog().size(), nBefore);
+    ASSERT_EQ(spyNotice.count(), 1);
+    EXPECT_EQ(spyNotice[0][0].toString(), kNotSaved);
+    EXPECT_EQ(CheckedRadio(), "m_radioResolve");
+    EXPECT_EQ(m_pPane->GetDealWithState(), PyrandelUI::Alarm_DealWith_Resolve);
+    EXPECT_EQ(TextBox()->toPlainText(), "for nobody");
     const QString strLog = log.Text();
     EXPECT_TRUE(strLog.contains("PyrandelUI::QAlarmDealWithDlg::HandleAlarm")) << qPrintable(strLog);
     EXPECT_TRUE(strLog.contains("api_code = 1404"));
     EXPECT_TRUE(strLog.contains("PyrandelUI::QAlarmDealWithDlg::OnBtnOk")) << qPrintable(strLog);
     EXPECT_TRUE(strLog.contains("return error"));
+
+    // The slot takes the same way.
+    m_pPane->OnBtnOk();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(spyNotice.count(), 2);
+}
+
+TEST_F(DealWithTest, CountOfCharactersLeftFollowsTheText)
+{
+    struct CountCase
+    {
+        const char* szName;
+        QString strText;
+        QString strShown;
+        bool bOver;
+    };
+    const QString strHan = QString::fromUtf8("体");
+    const CountCase cases[] = {
+        {"empty", QString(), "255 character(s) left", false},
+        {"200 Chinese characters", strHan.repeated(200), "55 character(s) left", false},
+        {"255 characters", QString(255, QChar('x')), "0 character(s) left", false},
+        {"256 characters", QString(256, QChar('x')), "1 character(s) too many", true},
+        {"300 characters", QString(300, QChar('x')), "45 character(s) too many", true},
+    };
+    auto* pCount = Child<QLabel>("m_labelRemain");
+    ASSERT_NE(pCount, nullptr);
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        TextBox()->setPlainText(c.strText);
+        EXPECT_EQ(pCount->text(), c.strShown);
+        EXPECT_EQ(pCount->property("over").toBool(), c.bOver);
+    }
+    // Typing counts as well as setting the text.
+    TextBox()->clear();
+    QTest::keyClicks(TextBox(), "abc");
+    EXPECT_EQ(pCount->text(), "252 character(s) left");
+    m_pPane->OnBtnReset();
+    EXPECT_EQ(pCount->text(), "255 character(s) left");
 }
 
 TEST_F(DealWithTest, WithoutUserManagerNothingIsAsked)
@@ -394,6 +445,49 @@ TEST_F(DealWithTest, AlarmIdIsOnePathSegmentWhateverItHolds)
     EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), "odd id");
 }
 
+// A small catalogue: texts of one context, in another language.
+class CatalogueTranslator : public QTranslator
+{
+public:
+    CatalogueTranslator(const char* szContext, std::map<std::string, QString> mapText)
+        : m_strContext(szContext), m_mapText(std::move(mapText))
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int n = -1) const override
+    {
+        const auto it = m_mapText.find(szSource);
+        if (m_strContext != szContext || it == m_mapText.end())
+            return QString();
+        QString strText = it->second;
+        return n >= 0 ? strText.replace("%n", QString::number(n)) : strText;
+    }
+
+private:
+    QByteArray m_strContext;
+    std::map<std::string, QString> m_mapText;
+};
+
+TEST_F(DealWithTest, TextsAreTranslatedInThePanesContext)
+{
+    CatalogueTranslator translator("QAlarmDealWithDlg",
+                                   {{"resolve", QString::fromUtf8("已处理")},
+                                    {"Set Plain Text can not over 255!", QString::fromUtf8("处理意见不能超过255个字符！")},
+                                    {"%n character(s) left", QString::fromUtf8("还可输入%n个字符")}});
+    QCoreApplication::installTranslator(&translator);
+    {
+        QAlarmDealWithDlg pane;
+        EXPECT_EQ(pane.findChild<QRadioButton*>("m_radioResolve")->text(), QString::fromUtf8("已处理"));
+        EXPECT_EQ(pane.findChild<QLabel*>("m_labelRemain")->text(), QString::fromUtf8("还可输入255个字符"));
+        pane.findChild<QTextEdit*>("textEdit")->setPlainText(QString(256, QChar('x')));
+        QSignalSpy spyNotice(&Notices(), SIGNAL(SignalNotificationAdded(QString)));
+        pane.OnBtnOk();
+        ASSERT_EQ(spyNotice.count(), 1);
+        EXPECT_EQ(spyNotice[0][0].toString(), QString::fromUtf8("处理意见不能超过255个字符！"));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
 // A platform that is gone: the pass-through itself fails.
 TEST(DealWithDeadPlatformTest, HandlingFailsWithoutSignal)
 {
@@ -410,10 +504,16 @@ TEST(DealWithDeadPlatformTest, HandlingFailsWithoutSignal)
     sim.Sim().Kill();
 
     pane.findChild<QRadioButton*>("m_radioResolve")->click();
+    pane.findChild<QTextEdit*>("textEdit")->setPlainText("sent home");
     QSignalSpy spy(&pane, SIGNAL(sgnBtnOkClicked(QString, PyrandelUI::Alarm_DealWith_e, QString)));
+    QSignalSpy spyNotice(&Notices(), SIGNAL(SignalNotificationAdded(QString)));
     LogReader log;
     pane.OnBtnOk();
     EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(spyNotice.count(), 1);
+    EXPECT_EQ(spyNotice[0][0].toString(), kNotSaved);
+    EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), "sent home");
+    EXPECT_TRUE(pane.findChild<QRadioButton*>("m_radioResolve")->isChecked());
     const QString strLog = log.Text();
     EXPECT_TRUE(strLog.contains(QRegularExpression(
                     "QAlarmDealWithDlg::HandleAlarm: DataPassThroughJson failed, error = -?\\d+\\.\\n")))

@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -510,9 +512,99 @@ TEST_F(DetailDlgTest, APictureThatDoesNotLoadIsLoggedAndLeavesItsLabel)
     EXPECT_TRUE(Near(Shown(Pic2()), Qt::green));
 }
 
+// A JPEG whose header claims huge_side x huge_side: a few hundred bytes that must not be decoded.
+QByteArray ClaimingJpeg(int nSide)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // start of frame: marker, length, precision, height, width
+    EXPECT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>((nSide >> 8) & 0xFF);
+        bytes[nAt + 1] = static_cast<char>(nSide & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(DetailDlgTest, PicturesAreDecodedBoundedAndFittedToTheirLabel)
+{
+    ShowDialog();
+    auto probe = Probe();
+    probe.LoadPicture1(Picture("red.jpg", Qt::red));
+    ASSERT_TRUE(Near(Shown(Pic1()), Qt::red));
+
+    // The header is read first: a picture bomb is refused before any pixel is decoded.
+    LogReader log;
+    probe.LoadPicture1(RawFile("bomb.jpg", ClaimingJpeg(60000)));
+    EXPECT_TRUE(Near(Shown(Pic1()), Qt::red)) << "the label keeps what it showed";
+    const QString strLog = log.Text();
+    EXPECT_TRUE(strLog.contains("LoadPicture1: pic load fail")) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains("LoadPicture1: picture too large (60000x60000)")) << qPrintable(strLog);
+
+    // A large picture is shown at its label's size, aspect kept: a wide picture gets bars above and below.
+    QImage wide(4000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString strWide = m_dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(strWide, "PNG"));
+    probe.LoadPicture2(strWide);
+    const QPixmap pixmap = Pic2()->pixmap(Qt::ReturnByValue);
+    const qreal dDpr = m_pDlg->devicePixelRatioF();
+    EXPECT_EQ(pixmap.size(), Pic2()->contentsRect().size() * dDpr);
+    const QImage shown = pixmap.toImage();
+    EXPECT_TRUE(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::blue));
+    EXPECT_FALSE(Near(shown.pixelColor(shown.width() / 2, 1), Qt::blue)) << "stretched instead of letterboxed";
+}
+
+TEST_F(DetailDlgTest, CaptionsFitAndLongValuesAreElidedWithTheirWholeTextAsTooltip)
+{
+    AlarmInfo_t alarm = Alarm("A1");
+    alarm.strDeviceName = "Gate A";
+    alarm.strChannelName = "North entrance, lane 3, thermal camera above the turnstiles";
+    m_pDlg->SetAlarmInfo(&alarm);
+    ShowDialog();
+    for (const char* szName : {"label", "label_3", "label_4", "label_5", "label_7", "label_12", "labelAlarmType",
+                               "labelTime", "labelDevName", "labelPyrandel"}) {
+        auto* pLabel = Find<QLabel>(m_pDlg.get(), szName);
+        const QFontMetrics metrics(pLabel->font());
+        EXPECT_LE(metrics.horizontalAdvance(pLabel->text()), pLabel->contentsRect().width())
+            << szName << " cuts " << pLabel->text().toStdString();
+        EXPECT_LE(metrics.height(), pLabel->contentsRect().height() + 2) << szName;
+        EXPECT_TRUE(pLabel->toolTip().isEmpty()) << szName;
+    }
+    auto* pChannel = Find<QLabel>(m_pDlg.get(), "labelChannelName");
+    EXPECT_TRUE(pChannel->text().endsWith(QChar(0x2026))) << pChannel->text().toStdString();
+    EXPECT_LE(QFontMetrics(pChannel->font()).horizontalAdvance(pChannel->text()), pChannel->contentsRect().width());
+    EXPECT_EQ(pChannel->toolTip(), alarm.strChannelName);
+
+    // The next alarm's short value shows whole and has no stale tooltip.
+    m_pDlg->OnCloseBtmClicked();
+    AlarmInfo_t next = Alarm("A2");
+    m_pDlg->SetAlarmInfo(&next);
+    EXPECT_EQ(pChannel->text(), next.strChannelName);
+    EXPECT_TRUE(pChannel->toolTip().isEmpty());
+}
+
+TEST_F(DetailDlgTest, OpensCentredOverThePage)
+{
+    QWidget page;
+    page.setGeometry(40, 30, 1600, 1000);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    m_pDlg.reset(new QAlarmDetailInfoDlg(&page));
+    m_pDlg->move(0, 0);
+    ShowDialog();
+    const QPoint ptOffset = m_pDlg->frameGeometry().center() - page.frameGeometry().center();
+    EXPECT_LE(ptOffset.manhattanLength(), 2) << ptOffset.x() << "," << ptOffset.y();
+    m_pDlg.reset();   // before the page, which would delete it as its child
+}
+
 // ---- Closing ----
 
-TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
+TEST_F(DetailDlgTest, CloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
 {
     struct Case
     {
@@ -520,7 +612,6 @@ TEST_F(DetailDlgTest, OkCloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
         std::function<void(QAlarmDetailInfoDlg&)> close;
     };
     const Case cases[] = {
-        {"OK", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.findChild<QPushButton*>("m_btnOK"), Qt::LeftButton); }},
         {"title bar close", [](QAlarmDetailInfoDlg& dlg) { QTest::mouseClick(dlg.GetCloseButton(), Qt::LeftButton); }},
         {"Escape", [](QAlarmDetailInfoDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
     };
@@ -565,11 +656,11 @@ TEST_F(DetailDlgTest, ThePanesHandlingResultLeavesThroughTheDialog)
     // The pane's signal, as the pane emits it once the platform took the handling.
     auto* pPane = Find<QWidget>(m_pDlg.get(), "m_pAlarmDealWithDlg");
     ASSERT_TRUE(QMetaObject::invokeMethod(pPane, "sgnBtnOkClicked", Qt::DirectConnection, Q_ARG(QString, "A7"),
-                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ingored),
+                                          Q_ARG(PyrandelUI::Alarm_DealWith_e, Alarm_DealWith_Ignored),
                                           Q_ARG(QString, QString::fromUtf8("误报"))));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QString("A7"));
-    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ingored);
+    EXPECT_EQ(spy.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Ignored);
     EXPECT_EQ(spy.at(0).at(2).toString(), QString::fromUtf8("误报"));
 }
 
@@ -795,6 +886,13 @@ TEST_F(DetailDlgPlayersTest, ANewAlarmStopsTheVideoOfTheSelectedTabAndKeepsTheTa
     EXPECT_EQ(m_pTabs->currentIndex(), 2);
     EXPECT_EQ(m_pLive->GetOpenCount(), 0);
 
+    // Reopened on the live tab, the dialog plays the live video again without a tab change.
+    m_pDlg->OnCloseBtmClicked();
+    AlarmInfo_t reopened = LiveAlarm(2);
+    Open(reopened);
+    EXPECT_EQ(m_pTabs->currentIndex(), 2);
+    EXPECT_EQ(m_pLive->GetOpenCount(), 2);
+
     // Closing forgets the alarm's channels: the next alarm plays only its own.
     m_pDlg->OnCloseBtmClicked();
     AlarmInfo_t third = LiveAlarm(1);
@@ -805,27 +903,31 @@ TEST_F(DetailDlgPlayersTest, ANewAlarmStopsTheVideoOfTheSelectedTabAndKeepsTheTa
     EXPECT_EQ(m_pLive->GetOpenCount(), 1);
 }
 
-TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
+TEST_F(DetailDlgPlayersTest, OkClosesOnlyOnceThePlatformConfirmedTheHandling)
 {
     qRegisterMetaType<Alarm_DealWith_e>("PyrandelUI::Alarm_DealWith_e");
     struct Case
     {
         const char* szCode;
+        bool bPublished;   // an alarm the platform does not know refuses the handling (API code 1404)
         QString strText;
-        bool bSent; // a text over 255 characters is refused by the pane with a notice
+        const char* szNotice;   // null when the handling is confirmed
     };
     const Case cases[] = {
-        {"DETAIL-OK-1", QString::fromUtf8("已复测，体温正常"), true},
-        {"DETAIL-OK-2", QString(256, QChar('x')), false},
+        {"DETAIL-OK-1", true, QString::fromUtf8("已复测，体温正常"), nullptr},
+        {"DETAIL-OK-2", true, QString(256, QChar('x')), "Set Plain Text can not over 255!"},
+        {"DETAIL-OK-3", false, "sent home", "The alarm handling was not saved. Please try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szCode);
-        Json::Value published;
-        published["alarmCode"] = c.szCode;
-        published["alarmType"] = "15771";
-        published["alarmDate"] = "1700000000";
-        std::string strAnswer;
-        ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        if (c.bPublished) {
+            Json::Value published;
+            published["alarmCode"] = c.szCode;
+            published["alarmType"] = "15771";
+            published["alarmDate"] = "1700000000";
+            std::string strAnswer;
+            ASSERT_TRUE(s_pSim->Publish(published, &strAnswer)) << strAnswer;
+        }
         const Json::Value handledBefore = s_pSim->Handled()["alarms"];
 
         AlarmInfo_t alarm = LiveAlarm(2);
@@ -842,11 +944,11 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
         m_pDlg->findChild<QTextEdit*>("textEdit")->setPlainText(c.strText);
 
         QTest::mouseClick(m_pDlg->findChild<QPushButton*>("m_btnOK"), Qt::LeftButton);
-        EXPECT_FALSE(m_pDlg->isVisible());
-        EXPECT_EQ(m_pLive->GetOpenCount(), 0);
-        EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
         const Json::Value handled = s_pSim->Handled()["alarms"];
-        if (c.bSent) {
+        if (!c.szNotice) {
+            EXPECT_FALSE(m_pDlg->isVisible());
+            EXPECT_EQ(m_pLive->GetOpenCount(), 0);
+            EXPECT_TRUE(QAlarmDetailInfoDlgProbe(*m_pDlg).LiveChannels().empty());
             ASSERT_EQ(spyHandled.count(), 1);
             EXPECT_EQ(spyHandled.at(0).at(0).toString(), QString(c.szCode));
             EXPECT_EQ(spyHandled.at(0).at(1).value<Alarm_DealWith_e>(), Alarm_DealWith_Resolve);
@@ -854,12 +956,32 @@ TEST_F(DetailDlgPlayersTest, OkSendsTheHandlingAndClosesWhateverThePanesOutcome)
             ASSERT_EQ(handled.size(), handledBefore.size() + 1);
             EXPECT_EQ(handled[handled.size() - 1]["alarmCode"].asString(), c.szCode);
             EXPECT_EQ(handled[handled.size() - 1]["handleStat"].asInt(), 2);
-        } else {
-            EXPECT_EQ(spyHandled.count(), 0);
-            EXPECT_EQ(spyNotice.count(), 1);
-            EXPECT_EQ(handled.size(), handledBefore.size());
+            continue;
         }
+        // Not saved: the dialog stays as the operator left it, video included, for another try.
+        EXPECT_TRUE(m_pDlg->isVisible());
+        EXPECT_EQ(spyHandled.count(), 0);
+        ASSERT_EQ(spyNotice.count(), 1);
+        EXPECT_EQ(spyNotice.at(0).at(0).toString(), QString(c.szNotice));
+        EXPECT_EQ(handled.size(), handledBefore.size());
+        EXPECT_TRUE(m_pDlg->findChild<QRadioButton*>("m_radioResolve")->isChecked());
+        EXPECT_EQ(m_pDlg->findChild<QTextEdit*>("textEdit")->toPlainText(), c.strText);
+        EXPECT_EQ(m_pLive->GetOpenCount(), 2);
+        m_pDlg->OnCloseBtmClicked();
     }
+}
+
+TEST_F(DetailDlgTest, OkWithoutAConfirmedHandlingLeavesTheDialogOpen)
+{
+    // No services: the handling cannot be sent, so nothing was saved.
+    AlarmInfo_t alarm = Alarm("A1");
+    alarm.vecLinkRealMonitor << "1000001$1$0$0";
+    m_pDlg->SetAlarmInfo(&alarm);
+    ShowDialog();
+    QTest::mouseClick(Find<QPushButton>(m_pDlg.get(), "m_btnOK"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_EQ(Probe().LiveChannels().size(), 1u);
 }
 
 } // namespace

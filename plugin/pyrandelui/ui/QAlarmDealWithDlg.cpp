@@ -2,6 +2,8 @@
 
 #include <boost/thread/mutex.hpp>
 
+#include <QCoreApplication>
+#include <QStyle>
 #include <QUrl>
 
 #include "idrel/CUserManagerExternal.h"
@@ -23,6 +25,14 @@ const char kHandleUri[] = "/videoService/eventCenter/alarm/messages/%1";
 // The platform keeps at most this many characters (UTF-16 code units) of handling text.
 const int kMaxTextLength = 255;
 
+// The form's texts and the ones set in code share one translation context.
+const char kTrContext[] = "QAlarmDealWithDlg";
+
+QString Translate(const char* szText, const char* szDisambiguation = nullptr, int n = -1)
+{
+    return QCoreApplication::translate(kTrContext, szText, szDisambiguation, n);
+}
+
 // The creation of REST message records is serialised per calling class.
 boost::mutex g_restMutex;
 } // namespace
@@ -35,6 +45,8 @@ QAlarmDealWithDlg::QAlarmDealWithDlg(QWidget* pParent) : QWidget(pParent)
     connect(ui.m_radioPending, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
     connect(ui.m_radioSuggest, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
     connect(ui.m_radioIngored, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
+    connect(ui.textEdit, SIGNAL(textChanged()), this, SLOT(OnTextChanged()));
+    OnTextChanged();
 }
 
 QAlarmDealWithDlg::~QAlarmDealWithDlg() = default;
@@ -67,8 +79,8 @@ void QAlarmDealWithDlg::SetDealWithState(Alarm_DealWith_e nState)
     switch (nState) {
     case Alarm_DealWith_Pending: pRadio = ui.m_radioPending; break;
     case Alarm_DealWith_Resolve: pRadio = ui.m_radioResolve; break;
-    case Alarm_DealWith_Suggestted: pRadio = ui.m_radioSuggest; break;
-    case Alarm_DealWith_Ingored: pRadio = ui.m_radioIngored; break;
+    case Alarm_DealWith_Suggest: pRadio = ui.m_radioSuggest; break;
+    case Alarm_DealWith_Ignored: pRadio = ui.m_radioIngored; break;
     default: break;
     }
     pRadio->setChecked(true);
@@ -130,17 +142,41 @@ void QAlarmDealWithDlg::OnBtnReset()
 
 void QAlarmDealWithDlg::OnBtnOk()
 {
+    SubmitHandling();
+}
+
+bool QAlarmDealWithDlg::SubmitHandling()
+{
+    // Nothing the operator chose or wrote is cleared on a refusal: the next "OK" sends it again.
     const QString strText = ui.textEdit->toPlainText();
     if (strText.size() > kMaxTextLength) {
-        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
-            tr("Set Plain Text can not over 255!"));
-        return;
+        Notify(Translate("Set Plain Text can not over 255!"));
+        return false;
     }
     if (!HandleAlarm(m_strAlarmId, strText, m_nState)) {
         PYRANDEL_LOG(kLogFile, kFnOnBtnOk, LogError, "return error");
-        return;
+        Notify(Translate("The alarm handling was not saved. Please try again."));
+        return false;
     }
     emit sgnBtnOkClicked(m_strAlarmId, m_nState, strText);
+    return true;
+}
+
+void QAlarmDealWithDlg::Notify(const QString& strText)
+{
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
+void QAlarmDealWithDlg::OnTextChanged()
+{
+    const int nRemain = kMaxTextLength - ui.textEdit->toPlainText().size();
+    const bool bOver = nRemain < 0;
+    ui.m_labelRemain->setText(bOver ? Translate("%n character(s) too many", nullptr, -nRemain)
+                                    : Translate("%n character(s) left", nullptr, nRemain));
+    // The skin colours the count by this property.
+    ui.m_labelRemain->setProperty("over", bOver);
+    ui.m_labelRemain->style()->unpolish(ui.m_labelRemain);
+    ui.m_labelRemain->style()->polish(ui.m_labelRemain);
 }
 
 void QAlarmDealWithDlg::OnRadioClicked()
@@ -153,9 +189,9 @@ void QAlarmDealWithDlg::OnRadioClicked()
     else if (pSender == ui.m_radioPending)
         m_nState = Alarm_DealWith_Pending;
     else if (pSender == ui.m_radioSuggest)
-        m_nState = Alarm_DealWith_Suggestted;
+        m_nState = Alarm_DealWith_Suggest;
     else if (pSender == ui.m_radioIngored)
-        m_nState = Alarm_DealWith_Ingored;
+        m_nState = Alarm_DealWith_Ignored;
     update();
 }
 

@@ -11,7 +11,9 @@ namespace PyrandelUI {
 
 // The handling pane of the alarm detail dialog: the operator picks one of five handling states and writes
 // a text. Loading an alarm fetches its state and text from the event center; "OK" sends them back and,
-// once the platform accepted them, emits sgnBtnOkClicked. GUI thread only; both exchanges block.
+// once the platform accepted them, emits sgnBtnOkClicked. A handling that is refused or lost keeps the
+// operator's choice and text and says so in a notification. Below the text box the pane shows how many
+// characters the platform still takes. GUI thread only; both exchanges block.
 class QAlarmDealWithDlg : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     bool GetAlarmDescribe(const QString& strAlarmId, QString& strText, Alarm_DealWith_e& nState);
     bool HandleAlarm(const QString& strAlarmId, const QString& strText, const Alarm_DealWith_e& nState);
 
+    // "OK": sends the chosen state and text. True only when the platform confirmed the handling (and
+    // sgnBtnOkClicked was emitted); otherwise a notification tells the operator and nothing is changed.
+    bool SubmitHandling();
+
     Alarm_DealWith_e GetDealWithState() const { return m_nState; }
     QString GetAlarmId() const { return m_strAlarmId; }
 
@@ -41,7 +47,12 @@ public slots:
     void OnBtnOk();
     void OnRadioClicked();
 
+private slots:
+    void OnTextChanged();
+
 private:
+    static void Notify(const QString& strText);
+
     Ui::QAlarmDealWithDlg ui;
     Idrel::CUserManagerExternal* m_pUserManager = nullptr;
     Alarm_DealWith_e m_nState = Alarm_DealWith_Pending;

@@ -1,7 +1,6 @@
 #include "ui/QPyrandelCtrl.h"
 
-#include <boost/thread/mutex.hpp>
-
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include "CPyrandelSortFilterProxyModel.h"
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
+#include "livevideo/CPtzPrePointAction.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "ui/QAlarmDetailInfoDlg.h"
 #include "ui/QPyrandelAlarmPic.h"
@@ -22,11 +22,11 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvSingleton.h"
-#include "ui/CRestMessageCall.h"
-#include "ui/CSubscribeReplyParser.h"
-#include "ui/CTlsPolicy.h"
+#include "rurav/KvMessageNotify.h"
+#include "ui/CAlarmCursor.h"
+#include "ui/CAlarmStore.h"
+#include "ui/CAlarmSubscription.h"
 #include "ui/PyrandelLog.h"
-#include "ui/RuvenaVSLAlarmMessages.h"
 #include "ui_QPyrandelCtrl.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartWndLayout.h"
@@ -41,6 +41,8 @@ namespace PyrandelUI {
 
 namespace {
 const char kLogFile[] = "UI\\QPyrandelCtrl";
+// Translation context of the page's texts, as the catalogues know it.
+const char kTrContext[] = "QPyrandelCtrl";
 // Module code the live window reports its previews under.
 const char kPreviewModuleName[] = "002001";
 // A device node opens at most this many of its channels.
@@ -73,6 +75,18 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
     m_pTimer = new QTimer(this);
     connect(m_pTimer, SIGNAL(timeout()), this, SLOT(OnTimeout()));
 
+    m_pSubscription = new CAlarmSubscription(m_pNetworkManager, m_pTimer, this);
+    m_pSubscription->SetCursorPath(CAlarmCursor::DefaultPath());
+    m_pStore = new CAlarmStore(m_pDownLoadManager, m_pNetworkManager, this);
+    connect(m_pSubscription, &CAlarmSubscription::sgnAlarmMessage, m_pStore, &CAlarmStore::AddAlarm);
+    connect(m_pSubscription, &CAlarmSubscription::sgnImageAddressChanged, m_pStore, &CAlarmStore::SetImageAddress);
+    connect(m_pSubscription, &CAlarmSubscription::sgnAlarmFlow, this, [](bool bArriving) {
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
+            bArriving ? QCoreApplication::translate(kTrContext, "Alarms are arriving again.")
+                      : QCoreApplication::translate(kTrContext, "No alarms are arriving: the event center does not answer."));
+    });
+    connect(m_pStore, &CAlarmStore::sgnAddAlarmPic, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPic);
+
     ApplyStyleSheet();
 }
 
@@ -80,15 +94,15 @@ QPyrandelCtrl::~QPyrandelCtrl()
 {
     delete m_pUi;
     m_pUi = nullptr;
+    // The subscription and the store refer to the network manager: they go first.
+    delete m_pSubscription;
+    m_pSubscription = nullptr;
     delete m_pNetworkManager;
     m_pNetworkManager = nullptr;
-    m_pSubscribeReply = nullptr;
     delete m_pAlarmDetailDlg;
     m_pAlarmDetailDlg = nullptr;
-    m_mapAlarmInfo.clear();
-    m_vecOwnedAlarm.clear();
-    m_mapDownLoadTask.clear();
-    m_mapPlanReply.clear();
+    delete m_pStore;
+    m_pStore = nullptr;
 }
 
 void QPyrandelCtrl::ApplyStyleSheet()
@@ -120,8 +134,10 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
     if (m_pUserManager && m_pUserManager->GetLoginManager()) {
         m_pLoginManager = m_pUserManager->GetLoginManager();
         m_pLoginManager->RegisterObserver(this);
-        m_strImageAddress = QString::fromStdString(m_pLoginManager->GetPictureUrl());
+        m_pStore->SetImageAddress(QString::fromStdString(m_pLoginManager->GetPictureUrl()));
     }
+    m_pSubscription->SetServices(m_pUserManager, m_pLoginManager);
+    m_pStore->SetServices(m_pUserManager, m_pLoginManager);
 
     Velmo::TreeWndCtrl* pTree = m_pUi->m_pTreeWnd;
     pTree->AttachComponent(pManager);
@@ -139,10 +155,13 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
         m_pRealMonitorWnd->Init(2);
         connect(m_pRealMonitorWnd, SIGNAL(sgnUpdatePreviewCount(const QString&, bool)), this,
                 SLOT(OnUpdatePreviewCount(const QString&, bool)), Qt::UniqueConnection);
+        // PTZ: direction buttons over the hovered cell; the preset menu's choice moves the camera.
+        m_pRealMonitorWnd->CreatePtzBtnMgr();
+        if (!m_pRealMonitorWnd->findChild<Lvw::CPtzPrePointAction*>())
+            new Lvw::CPtzPrePointAction(m_pRealMonitorWnd, m_pRealMonitorWnd);
     }
 
-    if (!GetAlarmMessagesAddress() && m_pUserManager)
-        ScheduleAddressRetry();
+    m_pSubscription->Start();
 }
 
 void QPyrandelCtrl::AttachLiveWindow()
@@ -172,11 +191,13 @@ void QPyrandelCtrl::CloseAllVideo()
 void QPyrandelCtrl::Uninit()
 {
     m_pProxyModel = nullptr;
-    m_pTimer->stop();
+    m_pSubscription->Stop();
     if (m_pNetworkManager)
         disconnect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
     if (m_pAlarmDetailDlg)
         m_pAlarmDetailDlg->Uninit();
+    // Downloads in flight would otherwise write into the folder removed next.
+    m_pStore->Close();
     QDir(GetPictureFolder()).removeRecursively();
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->Uninit();
@@ -220,6 +241,8 @@ void QPyrandelCtrl::OnReconnectCms()
     m_bCmsDisconnected = false;
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->SetCmsConnected(true);
+    // The event center may have moved while the platform was away.
+    m_pSubscription->RefetchAddress();
 }
 
 void QPyrandelCtrl::ApplySmartWndLayout()
@@ -304,7 +327,7 @@ void QPyrandelCtrl::OpenChannelInCell(const QString& strChannelId, int nParam, i
 
 void QPyrandelCtrl::ShowChannelOffline(int nWnd, const QString& strChannelName)
 {
-    m_pRealMonitorWnd->ShowWndText(nWnd, tr("Channel %1 is offline!").arg(strChannelName));
+    m_pRealMonitorWnd->ShowWndText(nWnd, QCoreApplication::translate(kTrContext, "Channel %1 is offline!").arg(strChannelName));
     m_pRealMonitorWnd->SetWndBackground(nWnd, true);
 }
 
@@ -331,138 +354,51 @@ void QPyrandelCtrl::resizeEvent(QResizeEvent* pEvent)
     QWidget::resizeEvent(pEvent);
 }
 
-// ---- Event-center subscription -------------------------------------------------------------------------
-
-namespace {
-const char kFnGetAddress[] = "PyrandelUI::QPyrandelCtrl::GetAlarmMessagesAddress";
-const char kFnReply[] = "PyrandelUI::QPyrandelCtrl::OnReplyFinished";
-const char kFnTimeout[] = "PyrandelUI::QPyrandelCtrl::OnTimeout";
-const char kContentType[] = "application/json;charset=UTF-8";
-const int kTickMs = 500;
-// A failed address fetch is retried from the tick, backing off up to this many ticks (30 s).
-const int kMaxAddressBackoffTicks = 60;
-const int kPollWaitSeconds = 3;
-const int kPollMaxMessages = 64;
-const int kPollGraceSeconds = 12;
-
-// The creation of REST message records is serialised per calling class.
-boost::mutex g_restMutex;
-
-QString ToQString(Orvex::const_string str)
-{
-    return QString::fromUtf8(Orvex::const_string_data(str));
-}
-} // namespace
+// ---- Event-center subscription and alarm records: CAlarmSubscription and CAlarmStore -------------------
 
 QString QPyrandelCtrl::GetUrlScheme()
 {
-    const QVariant value = Velmo::CLocalIniFile::ReadValue("Https", "enable", "Localcfg.ini");
-    const int nEnable = value.isValid() ? value.toInt() : 1;
-    return nEnable == 1 ? "https://" : "http://";
+    return CAlarmSubscription::GetUrlScheme();
+}
+
+QString QPyrandelCtrl::GetPictureFolder()
+{
+    return CAlarmStore::GetPictureFolder();
 }
 
 bool QPyrandelCtrl::GetAlarmMessagesAddress()
 {
-    if (!m_pUserManager)
-        return false;
-    std::string strAddress;
-    std::string strImageAddress;
-    CRestMessageCall::Message message;
-    message.newRequest = &NewGetAlarmMessagesAddressRequest;
-    message.newResponse = &NewGetAlarmMessagesAddressResponse;
-    message.fillRequest = [](Orvex::PSDKRequest* pRequest) {
-        pRequest->strUri = Orvex::const_string_new("/videoService/eventCenter/messages/subscribeAddress");
-    };
-    message.readResponse = [&](Orvex::PSDKResponse* pResponse) {
-        auto* pRecord = reinterpret_cast<GetAlarmMessagesAddressResponse_t*>(pResponse);
-        strAddress = Orvex::const_string_data(pRecord->body.subscribeAddress);
-        strImageAddress = Orvex::const_string_data(pRecord->body.imageAddress);
-    };
-    if (CRestMessageCall(kLogFile, kFnGetAddress).Run(m_pUserManager, g_restMutex, message) != 0)
-        return false;
-
-    const size_t nColon = strAddress.find(':');
-    if (nColon == std::string::npos || nColon == 0) {
-        PYRANDEL_LOG(kLogFile, kFnGetAddress, LogError, "Invalid param. CHttpEventThread::Init.strMQConfig is NULL");
-        return false;
-    }
-    PYRANDEL_LOG(kLogFile, kFnGetAddress, LogInfo, "subscribeAddress:%s", strAddress.c_str());
-    m_strSubscribeIp = strAddress.substr(0, nColon);
-    m_nSubscribePort = kvl::DStr::atoi(strAddress.substr(nColon + 1));
-    m_strImageAddress = QString::fromStdString(strImageAddress);
-    m_bAddressKnown = true;
-    if (m_pTimer && !m_pTimer->isActive())
-        m_pTimer->start(kTickMs);
-    return true;
-}
-
-// Keeps the tick running after a failed address fetch so the page subscribes once the platform answers,
-// instead of never receiving an alarm.
-void QPyrandelCtrl::ScheduleAddressRetry()
-{
-    m_nAddressRetryTicks = m_nAddressBackoffTicks;
-    m_nAddressBackoffTicks = qMin(m_nAddressBackoffTicks * 2, kMaxAddressBackoffTicks);
-    PYRANDEL_LOG(kLogFile, kFnTimeout, LogError, "Subscription address unavailable, next try in %d ms",
-                 m_nAddressRetryTicks * kTickMs);
-    if (m_pTimer && !m_pTimer->isActive())
-        m_pTimer->start(kTickMs);
-}
-
-void QPyrandelCtrl::OnTimeout()
-{
-    if (!m_bAddressKnown) {
-        if (--m_nAddressRetryTicks > 0)
-            return;
-        if (!GetAlarmMessagesAddress())
-            ScheduleAddressRetry();
-        return;
-    }
-    SubscribeAlarmMessages();
+    return m_pSubscription->GetAlarmMessagesAddress();
 }
 
 bool QPyrandelCtrl::SubscribeAlarmMessages()
 {
-    if (!m_pUserManager)
-        return false;
-    if (!m_pNetworkManager)
-        return true;
-    // One poll at a time: a tick that falls due inside the wait below, or while the poll's reply is still
-    // outstanding after another reply ended the wait, starts nothing.
-    if (m_pSubscribeReply)
-        return true;
-
-    const QByteArray token = QByteArray::fromStdString(m_pUserManager->GetRestToken());
-    const QString strUserCode = QString::fromUtf8(
-        QUrl::toPercentEncoding(QString::fromStdString(m_pUserManager->GetUserID())));
-    const QString strUrl =
-        QString("%1%2:%3/videoService/eventCenter/messages/subscribe?type=%4&msgId=%5&userCode=%6&waitSec=%7&msgNum=%8")
-            .arg(GetUrlScheme())
-            .arg(QString::fromUtf8(m_strSubscribeIp.c_str()))
-            .arg(m_nSubscribePort)
-            .arg("1")
-            .arg(m_nMsgId)
-            .arg(strUserCode)
-            .arg(kPollWaitSeconds)
-            .arg(kPollMaxMessages);
-
-    QNetworkRequest request(QUrl(strUrl, QUrl::TolerantMode));
-    CTlsPolicy::Apply(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
-    request.setRawHeader("X-Subject-Token", token);
-    // A platform that accepts the poll and then never answers must not stall the subscription for good.
-    request.setTransferTimeout((kPollWaitSeconds + kPollGraceSeconds) * 1000);
-    m_pSubscribeReply = m_pNetworkManager->get(request);
-    WaitForAnyReply();
-    return true;
+    return m_pSubscription->SubscribeAlarmMessages();
 }
 
-void QPyrandelCtrl::WaitForAnyReply()
+int QPyrandelCtrl::GetMsgId() const
 {
-    QEventLoop loop;
-    connect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), &loop, SLOT(quit()));
-    // A manager destroyed while we wait would never report a reply.
-    connect(m_pNetworkManager, SIGNAL(destroyed()), &loop, SLOT(quit()));
-    loop.exec();
+    return m_pSubscription->GetMsgId();
+}
+
+std::string QPyrandelCtrl::GetSubscribeIp() const
+{
+    return m_pSubscription->GetSubscribeIp();
+}
+
+int QPyrandelCtrl::GetSubscribePort() const
+{
+    return m_pSubscription->GetSubscribePort();
+}
+
+QString QPyrandelCtrl::GetImageAddress() const
+{
+    return m_pStore->GetImageAddress();
+}
+
+void QPyrandelCtrl::OnTimeout()
+{
+    m_pSubscription->OnTick();
 }
 
 void QPyrandelCtrl::OnReplyFinished(QNetworkReply* pNetWorkReplay)
@@ -470,202 +406,39 @@ void QPyrandelCtrl::OnReplyFinished(QNetworkReply* pNetWorkReplay)
     if (!pNetWorkReplay)
         return;
     if (pNetWorkReplay->error() != QNetworkReply::NoError)
-        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Request failed with %s",
-                     pNetWorkReplay->errorString().toLocal8Bit().constData());
-    if (pNetWorkReplay == m_pSubscribeReply) {
-        m_pSubscribeReply = nullptr;
-        HandleSubscribeReply(pNetWorkReplay);
-        pNetWorkReplay->deleteLater();
-        return;
-    }
-    HandlePlanReply(pNetWorkReplay);
+        PYRANDEL_LOG(kLogFile, "PyrandelUI::QPyrandelCtrl::OnReplyFinished", LogError, "Request failed with %s",
+                     LogText(pNetWorkReplay->errorString()).constData());
+    if (!m_pSubscription->HandleReply(pNetWorkReplay))
+        m_pStore->HandlePlanReply(pNetWorkReplay);
     pNetWorkReplay->deleteLater();
 }
 
-void QPyrandelCtrl::HandleSubscribeReply(QNetworkReply* pReply)
-{
-    if (pReply->error() != QNetworkReply::NoError) {
-        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Get Alarm Messages Failed!");
-        return;
-    }
-    CSubscribeReplyParser parser;
-    switch (parser.Parse(pReply->readAll())) {
-    case CSubscribeReplyParser::Result_NotJson:
-    case CSubscribeReplyParser::Result_WrongTypes:
-        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "GetAlarmMessages parse error");
-        return;
-    case CSubscribeReplyParser::Result_MissingMembers:
-        return;
-    case CSubscribeReplyParser::Result_Ok:
-        break;
-    }
-    m_nMsgId = parser.GetNextMsgId();
-    for (int nIndex : parser.GetSkippedElements())
-        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Alarm info:element %d is not a string", nIndex);
-    if (parser.IsTruncated())
-        PYRANDEL_LOG(kLogFile, kFnReply, LogError, "GetAlarmMessages totalCount %d exceeds its results",
-                     parser.GetTotalCount());
-    for (const std::string& strAlarm : parser.GetAlarmTexts()) {
-        PYRANDEL_LOG(kLogFile, kFnReply, LogDebug, "Alarm info:%s", strAlarm.c_str());
-        AlarmInfoMsg msg(QString::fromStdString(strAlarm));
-        if (msg.nAlarmType == AlarmType_OverTemperature || msg.nAlarmType == AlarmType_UnderTemperature)
-            PYRANDEL_LOG(kLogFile, kFnReply, LogInfo, "Alarm info:%s", strAlarm.c_str());
-        AddAlarm(msg);
-    }
-}
-
-void QPyrandelCtrl::HandlePlanReply(QNetworkReply* pReply)
-{
-    for (auto& entry : m_mapPlanReply) {
-        if (entry.first != pReply)
-            continue;
-        if (pReply->error() != QNetworkReply::NoError) {
-            PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Get LinkRecordInfo Failed!");
-            return;
-        }
-        const QString strBody = QString::fromUtf8(pReply->readAll());
-        PYRANDEL_LOG(kLogFile, kFnReply, LogInfo, "LinkRecord Info:%s", strBody.toUtf8().constData());
-        ApplyLinkRecord(LinkRecordInfoMsg(strBody), entry.second);
-    }
-}
-
-// ---- Alarm records ---------------------------------------------------------------------------------------
-
 void QPyrandelCtrl::AddAlarm(const AlarmInfoMsg& msg)
 {
-    if (msg.nAlarmType != AlarmType_OverTemperature && msg.nAlarmType != AlarmType_UnderTemperature)
-        return;
-    m_vecOwnedAlarm.push_back(std::make_unique<AlarmInfo_t>());
-    AlarmInfo_t* pAlarm = m_vecOwnedAlarm.back().get();
-    pAlarm->strAlarmCode = msg.strAlarmCode;
-    pAlarm->nAlarmType = msg.nAlarmType;
-    pAlarm->strAlarmType = msg.nAlarmType == AlarmType_OverTemperature ? tr("Alarm Oevr Heating")
-                                                                       : tr("Alarm Lower Heating");
-    pAlarm->dAlarmTime = msg.strAlarmDate.toDouble();
-    pAlarm->strAlarmTime = LocalTimeText(pAlarm->dAlarmTime);
-    pAlarm->strChannelName = msg.strChannelName;
-    pAlarm->strDeviceName = msg.strDeviceName;
-    pAlarm->strTemperature = msg.strHighTemp;
-    pAlarm->vecLinkRealMonitor = msg.vecLinkRealMonitor;
-    pAlarm->vecLinkVideo = msg.vecLinkVideo;
-    pAlarm->vecPlanId = msg.vecPlanId;
-    m_mapAlarmInfo[pAlarm->strAlarmCode] = pAlarm;
-
-    for (const QString& strPicture : msg.vecPicture)
-        AddAlarmPicture(pAlarm, m_strImageAddress + strPicture);
-    for (int nPlanId : msg.vecPlanId)
-        RequestAlarmPlan(pAlarm, nPlanId);
+    m_pStore->AddAlarm(msg);
 }
 
 void QPyrandelCtrl::ApplyLinkRecord(const LinkRecordInfoMsg& rec, AlarmInfo_t* pAlarm)
 {
-    if (!pAlarm)
-        return;
-    for (LinkVideoInfo_t& video : pAlarm->vecLinkVideo) {
-        for (const LinkVideoInfo_t& record : rec.vecLinkVideo) {
-            if (record.strChannelId != video.strChannelId)
-                continue;
-            const int nAfter = qMax(record.nRecordTime, video.nRecordTime);
-            const int nBefore = qMax(record.nPreRecordTime, video.nPreRecordTime);
-            video.strStartTime = LocalTimeText(pAlarm->dAlarmTime - nBefore);
-            video.strEndTime = LocalTimeText(pAlarm->dAlarmTime + nAfter);
-            video.nStreamType = record.nStreamType;
-        }
-    }
+    m_pStore->ApplyLinkRecord(rec, pAlarm);
 }
 
 const AlarmInfo_t* QPyrandelCtrl::FindAlarm(const QString& strAlarmCode) const
 {
-    auto it = m_mapAlarmInfo.find(strAlarmCode);
-    return it == m_mapAlarmInfo.end() ? nullptr : it->second;
+    return m_pStore->FindAlarm(strAlarmCode);
 }
 
-// ---- Pictures, plans and the detail dialog ---------------------------------------------------------------
-
-namespace {
-const char kFnDownLoad[] = "PyrandelUI::QPyrandelCtrl::OnDownLoadFinish";
-const char kFnAddPicture[] = "PyrandelUI::QPyrandelCtrl::AddAlarmPicture";
-const char kFnPlan[] = "PyrandelUI::QPyrandelCtrl::RequestAlarmPlan";
-const int kPlanTimeoutSeconds = 15;
-} // namespace
-
-QString QPyrandelCtrl::GetPictureFolder()
+int QPyrandelCtrl::GetAlarmCount() const
 {
-    return QDir::currentPath() + "/Picture/PyrandelUI/";
-}
-
-// The download carries the session token, so it may only go to the picture server the platform named: a
-// picture path such as "@other.host/x" would otherwise send the token to another host.
-bool QPyrandelCtrl::IsOnPictureServer(const QUrl& url) const
-{
-    const QUrl server(m_strImageAddress, QUrl::TolerantMode);
-    return url.isValid() && url.scheme().compare(server.scheme(), Qt::CaseInsensitive) == 0
-           && url.host().compare(server.host(), Qt::CaseInsensitive) == 0 && url.port() == server.port()
-           && url.userInfo().isEmpty();
-}
-
-void QPyrandelCtrl::AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl)
-{
-    if (m_strImageAddress.isEmpty() || !m_pDownLoadManager)
-        return;
-    const QStringList listUrl = strUrl.split(";", Qt::KeepEmptyParts);
-    const QString strFolder = GetPictureFolder();
-    QDir().mkpath(strFolder);
-    for (const QString& strPart : listUrl) {
-        const int nTaskId = m_nTaskId++;
-        const QString strFile =
-            strFolder + QDateTime::currentDateTime().toString("yyyymmddhhmmss") + "_" + QString::number(nTaskId);
-        if (!IsOnPictureServer(QUrl(strPart, QUrl::TolerantMode))) {
-            PYRANDEL_LOG(kLogFile, kFnAddPicture, LogError, "Picture address outside the picture server refused: %s",
-                         strPart.toLocal8Bit().constData());
-            continue;
-        }
-        m_pDownLoadManager->AddDownLoadTask(strPart, strFile, nTaskId, false);
-        m_mapDownLoadTask[nTaskId] = pAlarm;
-    }
+    return m_pStore->GetAlarmCount();
 }
 
 void QPyrandelCtrl::OnDownLoadFinish(int nTaskId, int nRet, QString strFilePath)
 {
-    if (QFile::exists(strFilePath) && nRet == 0) {
-        auto it = m_mapDownLoadTask.find(nTaskId);
-        if (it == m_mapDownLoadTask.end())
-            return;
-        it->second->vecPicPath.append(strFilePath);
-        if (m_pAlarmPic)
-            m_pAlarmPic->OnAddAlarmPic(it->second, strFilePath);
-        return;
-    }
-    PYRANDEL_LOG(kLogFile, kFnDownLoad, LogError, "DownLoad error:%d, strPath:%s", nRet,
-                 strFilePath.toLocal8Bit().constData());
+    m_pStore->OnDownLoadFinish(nTaskId, nRet, strFilePath);
 }
 
-bool QPyrandelCtrl::RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId)
-{
-    if (!m_pUserManager || !m_pLoginManager)
-        return false;
-    if (!m_pNetworkManager)
-        return true;
-    Idrel::LoginInfo loginInfo;
-    if (m_pLoginManager->GetLoginInfo(loginInfo) != 0)
-        return false;
-    const QByteArray token = QUrl::toPercentEncoding(QString::fromStdString(m_pUserManager->GetRestToken()));
-    const QString strUrl = QString("%1%2:%3/eventManage/alarm/plans/%4")
-                               .arg(GetUrlScheme())
-                               .arg(QString::fromUtf8(loginInfo.strServerIp.c_str()))
-                               .arg(loginInfo.nServerPort)
-                               .arg(nPlanId);
-    QNetworkRequest request(QUrl(strUrl, QUrl::TolerantMode));
-    CTlsPolicy::Apply(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
-    request.setRawHeader("X-Subject-Token", token);
-    request.setTransferTimeout(kPlanTimeoutSeconds * 1000);
-    QNetworkReply* pReply = m_pNetworkManager->get(request);
-    m_mapPlanReply[pReply] = pAlarm;
-    PYRANDEL_LOG(kLogFile, kFnPlan, LogDebug, "Alarm plan %d requested", nPlanId);
-    WaitForAnyReply();
-    return true;
-}
+// ---- The detail dialog -------------------------------------------------------------------------------------
 
 void QPyrandelCtrl::OnOpenAlarmDetail(QString strAlarmCode)
 {
@@ -677,16 +450,20 @@ void QPyrandelCtrl::OnOpenAlarmDetail(QString strAlarmCode)
     }
     if (!m_pAlarmDetailDlg)
         return;
-    const auto found = m_mapAlarmInfo.find(strAlarmCode);
-    if (found == m_mapAlarmInfo.end())
+    AlarmInfo_t* pAlarm = m_pStore->FindAlarm(strAlarmCode);
+    if (!pAlarm)
         return;
-    m_pAlarmDetailDlg->SetAlarmInfo(found->second);
+    m_pAlarmDetailDlg->SetAlarmInfo(pAlarm);
     m_pAlarmDetailDlg->show();
 }
 
 void QPyrandelCtrl::OnDealWithBtnOkClicked(QString strAlarmId, Alarm_DealWith_e nState, QString /*strIdea*/)
 {
-    if (nState != Alarm_DealWith_UnProcess && m_pAlarmPic)
+    if (nState == Alarm_DealWith_UnProcess)
+        return;
+    // Pictures of the alarm that arrive later must not bring the tile back.
+    m_pStore->MarkHandled(strAlarmId);
+    if (m_pAlarmPic)
         m_pAlarmPic->OnDeleteAlarmPic(strAlarmId);
 }
 

@@ -1,9 +1,6 @@
 #pragma once
-#include <atomic>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QModelIndex>
 #include <QWidget>
@@ -13,7 +10,6 @@
 #include "ui/QPyrandelDefine.h"
 
 class QNetworkAccessManager;
-class QUrl;
 class QNetworkReply;
 class QTimer;
 
@@ -29,12 +25,16 @@ namespace Ui { class QPyrandelCtrl; }
 
 namespace PyrandelUI {
 
+class CAlarmStore;
+class CAlarmSubscription;
 class CPyrandelSortFilterProxyModel;
 class QAlarmDetailInfoDlg;
 class QPyrandelAlarmPic;
 
 // The body-temperature monitoring page: device tree, live-video window and alarm strip. Owns the alarm
-// records and the machinery that fetches them. GUI thread only, except NotifyObserver (see there).
+// records and the machinery that fetches them: the event-center subscription (CAlarmSubscription) and the
+// alarm store with its downloads and plan requests (CAlarmStore); its slots forward to them. GUI thread only,
+// except NotifyObserver (see there).
 class QPyrandelCtrl : public QWidget, public Orvex::IObserver
 {
     Q_OBJECT
@@ -60,22 +60,24 @@ public:
     Lvw::QRealMonitorWnd* GetRealMonitorWnd() const { return m_pRealMonitorWnd; }
     QPyrandelAlarmPic* GetAlarmPic() const { return m_pAlarmPic; }
 
-    // Event-center subscription.
+    // Event-center subscription (CAlarmSubscription).
     bool GetAlarmMessagesAddress();
     bool SubscribeAlarmMessages();
     static QString GetUrlScheme();
     // Folder of the downloaded alarm pictures: <working folder>/Picture/PyrandelUI/.
     static QString GetPictureFolder();
-    int GetMsgId() const { return m_nMsgId; }
-    std::string GetSubscribeIp() const { return m_strSubscribeIp; }
-    int GetSubscribePort() const { return m_nSubscribePort; }
-    QString GetImageAddress() const { return m_strImageAddress; }
+    int GetMsgId() const;
+    std::string GetSubscribeIp() const;
+    int GetSubscribePort() const;
+    QString GetImageAddress() const;
 
-    // Alarm records (owned by the page for its whole life).
+    // Alarm records (CAlarmStore; owned by the page for its whole life).
     void AddAlarm(const AlarmInfoMsg& msg);
     void ApplyLinkRecord(const LinkRecordInfoMsg& rec, AlarmInfo_t* pAlarm);
     const AlarmInfo_t* FindAlarm(const QString& strAlarmCode) const;
-    int GetAlarmCount() const { return static_cast<int>(m_mapAlarmInfo.size()); }
+    int GetAlarmCount() const;
+    CAlarmSubscription* GetSubscription() const { return m_pSubscription; }
+    CAlarmStore* GetAlarmStore() const { return m_pStore; }
 
 signals:
     void SignalReconnectCms();
@@ -103,13 +105,6 @@ private:
     void OpenDeviceNode(const QModelIndex& index);
     void OpenChannelInCell(const QString& strChannelId, int nParam, int nWnd);
     void ShowChannelOffline(int nWnd, const QString& strChannelName);
-    void AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl);
-    bool IsOnPictureServer(const QUrl& url) const;
-    bool RequestAlarmPlan(AlarmInfo_t* pAlarm, int nPlanId);
-    void HandleSubscribeReply(QNetworkReply* pReply);
-    void HandlePlanReply(QNetworkReply* pReply);
-    void WaitForAnyReply();
-    void ScheduleAddressRetry();
 
     Ui::QPyrandelCtrl* m_pUi = nullptr;
     bool m_bCmsDisconnected = false;
@@ -121,24 +116,11 @@ private:
     Lvw::QRealMonitorWnd* m_pRealMonitorWnd = nullptr;
     QPyrandelAlarmPic* m_pAlarmPic = nullptr;
     QAlarmDetailInfoDlg* m_pAlarmDetailDlg = nullptr;   // made on the first double-click on a tile
-    QString m_strImageAddress;
     Velmo::CDownLoadManager* m_pDownLoadManager = nullptr;
-    std::atomic<int> m_nTaskId{0};
-    std::map<QString, AlarmInfo_t*> m_mapAlarmInfo;
-    std::map<int, AlarmInfo_t*> m_mapDownLoadTask;
-    std::string m_strSubscribeIp;
-    int m_nSubscribePort = -1;
-    int m_nMsgId = -1;
     QNetworkAccessManager* m_pNetworkManager = nullptr;
-    QNetworkReply* m_pSubscribeReply = nullptr;
-    std::map<QNetworkReply*, AlarmInfo_t*> m_mapPlanReply;
     QTimer* m_pTimer = nullptr;
-    // Every record the page created, so replaced map entries are still deleted exactly once.
-    std::vector<std::unique_ptr<AlarmInfo_t>> m_vecOwnedAlarm;
-    // Retry of a failed subscription-address fetch: ticks to skip before the next try, and the back-off.
-    bool m_bAddressKnown = false;
-    int m_nAddressRetryTicks = 0;
-    int m_nAddressBackoffTicks = 1;
+    CAlarmSubscription* m_pSubscription = nullptr;   // child object
+    CAlarmStore* m_pStore = nullptr;                 // child object
 };
 
 } // namespace PyrandelUI

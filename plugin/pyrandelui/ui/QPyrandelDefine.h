@@ -10,8 +10,8 @@ enum Alarm_DealWith_e
 {
     Alarm_DealWith_Pending = 1,
     Alarm_DealWith_Resolve = 2,
-    Alarm_DealWith_Suggestted = 3,
-    Alarm_DealWith_Ingored = 4,
+    Alarm_DealWith_Suggest = 3,
+    Alarm_DealWith_Ignored = 4,
     Alarm_DealWith_UnProcess = 5,
 };
 

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
 
@@ -501,5 +502,5 @@ void tst_CSmartVideoWnd::indicesOutside0To63Refused()
     QCOMPARE(grid.ExchangeTwoWnd(0, nWnd), -1);
 }
 
-QTEST_MAIN(tst_CSmartVideoWnd)
+PYRANDEL_QTEST_MAIN(tst_CSmartVideoWnd)
 #include "tst_CSmartVideoWnd.moc"

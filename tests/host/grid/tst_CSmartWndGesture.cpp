@@ -2,6 +2,7 @@
 // the direction and speed of a mouse-PTZ drag.
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CSmartVideoCell.h"
 #include "CSmartWndGesture.h"
 
@@ -16,6 +17,8 @@ private slots:
     void dragKindByPrecedence();
     void ptzDirection_data();
     void ptzDirection();
+    void ptzPressDirection_data();
+    void ptzPressDirection();
     void ptzStepGrowsWithLength();
     void wheelSteps();
 };
@@ -67,12 +70,13 @@ void tst_CSmartWndGesture::ptzDirection_data()
     QTest::newRow("down") << QPoint(0, 50) << 2;
     QTest::newRow("left") << QPoint(-50, 0) << 3;
     QTest::newRow("right") << QPoint(50, 0) << 4;
-    QTest::newRow("up-left") << QPoint(-40, -40) << 5;
-    QTest::newRow("up-right") << QPoint(40, -40) << 6;
-    QTest::newRow("down-left") << QPoint(-40, 40) << 7;
-    QTest::newRow("down-right") << QPoint(40, 40) << 8;
+    QTest::newRow("left up") << QPoint(-40, -40) << 5;
+    QTest::newRow("left down") << QPoint(-40, 40) << 6;
+    QTest::newRow("right up") << QPoint(40, -40) << 7;
+    QTest::newRow("right down") << QPoint(40, 40) << 8;
     QTest::newRow("mostly right, a little up") << QPoint(50, -15) << 4;   // 16.7 degrees
-    QTest::newRow("just past the up-right sector") << QPoint(50, -25) << 6; // 26.6 degrees
+    QTest::newRow("just past the right-up sector") << QPoint(50, -25) << 7; // 26.6 degrees
+    QTest::newRow("mostly down, a little left") << QPoint(-15, 50) << 2;
     QTest::newRow("mostly left, a little down") << QPoint(-50, 15) << 3;
     QTest::newRow("no movement") << QPoint(0, 0) << 0;
 }
@@ -82,6 +86,30 @@ void tst_CSmartWndGesture::ptzDirection()
     QFETCH(QPoint, ptDelta);
     QFETCH(int, nDirect);
     QCOMPARE(CSmartWndGesture::PtzDirection(ptDelta), nDirect);
+}
+
+void tst_CSmartWndGesture::ptzPressDirection_data()
+{
+    QTest::addColumn<QPoint>("ptSurface");
+    QTest::addColumn<int>("nDirect");
+    // A 600x300 surface: the middle third is x 200..400, y 100..200.
+    QTest::newRow("middle") << QPoint(300, 150) << 0;
+    QTest::newRow("inside the middle third") << QPoint(390, 190) << 0;
+    QTest::newRow("top edge") << QPoint(300, 5) << 1;
+    QTest::newRow("bottom edge") << QPoint(300, 295) << 2;
+    QTest::newRow("left edge") << QPoint(5, 150) << 3;
+    QTest::newRow("right edge") << QPoint(595, 150) << 4;
+    QTest::newRow("top-left corner") << QPoint(150, 0) << 5;
+    QTest::newRow("bottom-left corner") << QPoint(150, 300) << 6;
+    QTest::newRow("top-right corner") << QPoint(450, 0) << 7;
+    QTest::newRow("bottom-right corner") << QPoint(450, 300) << 8;
+}
+
+void tst_CSmartWndGesture::ptzPressDirection()
+{
+    QFETCH(QPoint, ptSurface);
+    QFETCH(int, nDirect);
+    QCOMPARE(CSmartWndGesture::PtzPressDirection(ptSurface, QSize(600, 300)), nDirect);
 }
 
 void tst_CSmartWndGesture::ptzStepGrowsWithLength()
@@ -103,5 +131,5 @@ void tst_CSmartWndGesture::wheelSteps()
     QCOMPARE(CSmartWndGesture::WheelSteps(0), 0);
 }
 
-QTEST_APPLESS_MAIN(tst_CSmartWndGesture)
+PYRANDEL_QTEST_APPLESS_MAIN(tst_CSmartWndGesture)
 #include "tst_CSmartWndGesture.moc"

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CFakeToolBarFactory.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoWndToolBar.h"
@@ -48,6 +49,7 @@ private slots:
     void rangeSelectIsClampedToTheCell();
     void dragInZoomedCellPans();
     void dragInPtzCellReportsDirections();
+    void pressNearAnEdgeOfAPtzCellHoldsThatDirection();
     void keysMoveSelectionAndReachTheWindow();
     void focusSignals();
     void dropFromOutsideNamesTheCell();
@@ -305,12 +307,35 @@ void tst_GridInput::dragInPtzCellReportsDirections()
     Drag(At(2, ptCentre), {At(2, ptCentre + QPoint(30, 0))}, At(2, ptCentre + QPoint(60, 0)));
     QVERIFY(spyPtz.count() >= 2);
     QCOMPARE(spyPtz.first().at(1).toInt(), 4); // right
-    QCOMPARE(spyPtz.first().at(3).toInt(), 0); // moving
+    QCOMPARE(spyPtz.first().at(3).toInt(), 1); // pressed: moving
     QCOMPARE(spyPtz.last().at(1).toInt(), 4);
-    QCOMPARE(spyPtz.last().at(3).toInt(), 1); // stopped at release
+    QCOMPARE(spyPtz.last().at(3).toInt(), 2); // released: stopped
     spyPtz.clear();
     Drag(At(2, ptCentre), {At(2, ptCentre + QPoint(-20, -20))}, At(2, ptCentre + QPoint(-40, -40)));
-    QCOMPARE(spyPtz.first().at(1).toInt(), 5); // up-left
+    QCOMPARE(spyPtz.first().at(1).toInt(), 5); // left up
+    spyPtz.clear();
+    Drag(At(2, ptCentre), {At(2, ptCentre + QPoint(20, -20))}, At(2, ptCentre + QPoint(40, -40)));
+    QCOMPARE(spyPtz.first().at(1).toInt(), 7); // right up
+}
+
+void tst_GridInput::pressNearAnEdgeOfAPtzCellHoldsThatDirection()
+{
+    QSignalSpy spyEx(m_pGrid, &CSmartVideoWnd::sgnMouseSimPtzPressEx);
+    const QPoint ptTop = At(2, QPoint(98, 4));
+    QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, ptTop);
+    QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, ptTop);
+    QCOMPARE(spyEx.count(), 0); // mouse PTZ is off in this cell
+    QCOMPARE(m_pGrid->EnableSimulatePTZ(2, true), 0);
+    QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, ptTop);
+    QCOMPARE(spyEx.count(), 1);
+    QCOMPARE(spyEx.at(0), QVariantList({2, 1, 1})); // up, pressed
+    QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, ptTop);
+    QCOMPARE(spyEx.count(), 2);
+    QCOMPARE(spyEx.at(1), QVariantList({2, 1, 2})); // up, released
+    const QPoint ptMiddle = At(2, QPoint(98, 73));
+    QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, ptMiddle);
+    QTest::mouseRelease(Win(), Qt::LeftButton, Qt::NoModifier, ptMiddle);
+    QCOMPARE(spyEx.count(), 2); // the middle only selects
 }
 
 void tst_GridInput::keysMoveSelectionAndReachTheWindow()
@@ -517,5 +542,5 @@ void tst_GridInput::toolBarFollowsANativeSurface()
     m_pGrid->SetToolBarFactory(nullptr);
 }
 
-QTEST_MAIN(tst_GridInput)
+PYRANDEL_QTEST_MAIN(tst_GridInput)
 #include "tst_GridInput.moc"

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CFakeGroupManager.h"
 #include "velmo/CBaseSortFilterProxyModel.h"
 #include "velmo/TreeRoles.h"
@@ -442,5 +443,5 @@ void tst_TreeWndCtrl::destructionUnregistersObserver()
     QCoreApplication::processEvents();
 }
 
-QTEST_MAIN(tst_TreeWndCtrl)
+PYRANDEL_QTEST_MAIN(tst_TreeWndCtrl)
 #include "tst_TreeWndCtrl.moc"

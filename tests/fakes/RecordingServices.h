@@ -243,7 +243,9 @@ class CFakeDeviceFunctionManager : public Mekan::CDeviceFunctionManagerExternal
 public:
     bool RegisterObserver(Orvex::IObserver* p) override { return m_observers.Register(p); }
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observers.UnRegister(p); }
+    Mekan::CPtzExternal* GetPtz() override { return m_pPtz; }
     Orvex::CObserverList m_observers;
+    Mekan::CPtzExternal* m_pPtz = nullptr;   // a test's PTZ service, when it needs one
 };
 
 class CFakePreviewManager;

@@ -1,0 +1,167 @@
+// PTZ of the live window with the host's real services and grid against the platform simulator's PTZ
+// cameras: buttons move the camera and stop it, presets come from the camera and going to one moves it,
+// a camera without PTZ is refused with the direction's notice.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <json/json.h>
+
+#include "CSimServices.h"
+#include "WaitFor.h"
+#include "livevideo/CPtzPrePointAction.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "rurav/KvMessageNotify.h"
+#include "velmo/CSmartVideoWnd.h"
+
+namespace {
+
+using PyrandelTest::WaitFor;
+
+constexpr const char* kPtzChannel = "1000001$1$0$0";     // Gate A thermal
+constexpr const char* kFixedChannel = "1000003$1$0$0";   // Lobby thermal dual 1, no PTZ
+
+class LivePtzAgainstSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString strError;
+        ASSERT_TRUE(m_platform.Start(&strError)) << strError.toStdString();
+        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
+        m_pWnd->resize(800, 600);
+        m_pWnd->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd));
+        m_pWnd->SetUseType(7);
+        ASSERT_EQ(m_pWnd->Init(16), 0);
+        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
+        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
+        m_pWnd->SetModuleName("002001");
+        m_pWnd->CreatePtzBtnMgr();
+        m_pGrid = m_pWnd->GetSmartVideoWnd();
+        m_pAction = new Lvw::CPtzPrePointAction(m_pWnd, m_pWnd);
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
+        if (m_pWnd) {
+            m_pWnd->Uninit();
+            delete m_pWnd;
+        }
+        m_platform.Stop();
+    }
+
+    void OpenAndPlay(const char* szChannel, int nWnd)
+    {
+        ASSERT_EQ(m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
+                                    QString(), false), 0);
+        ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }));
+    }
+    // The simulator's view of a camera: {"pan","tilt","zoom","moving"}.
+    Json::Value Position(const char* szChannel = kPtzChannel) const
+    {
+        std::string strAnswer;
+        const std::string strPath = std::string("/sim/ptz?channel=") + QByteArray(szChannel).toPercentEncoding().constData();
+        Json::Value body;
+        if (m_platform.Request("GET", strPath, std::string(), strAnswer) == 200)
+            Json::Reader().parse(strAnswer, body);
+        return body["cameras"][0];
+    }
+    void PointAt(int nWnd)
+    {
+        QRect rcWnd;
+        QPoint ptGlobal;
+        ASSERT_EQ(m_pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal), 0);
+        QCursor::setPos(m_pGrid->mapToGlobal(rcWnd.center()));
+        QTest::mouseMove(m_pWnd->windowHandle(), m_pGrid->mapTo(m_pWnd, rcWnd.center()));
+        ASSERT_EQ(m_pGrid->GetWndVideoPoint(), nWnd);
+    }
+    QPushButton* Button(const char* szName) const { return m_pGrid->findChild<QPushButton*>(QLatin1String(szName)); }
+
+    PyrandelTest::CSimServices m_platform;
+    Orvex::CInterfaceSetManager m_registry;
+    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
+    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
+    Lvw::CPtzPrePointAction* m_pAction = nullptr;
+};
+
+TEST_F(LivePtzAgainstSimTest, AButtonPressMovesTheCameraAndTheReleaseStopsIt)
+{
+    OpenAndPlay(kPtzChannel, 0);
+    PointAt(0);
+    const double dPan0 = Position()["pan"].asDouble();
+    const double dTilt0 = Position()["tilt"].asDouble();
+    QTest::mousePress(Button("BTN_RIGHT"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Position()["moving"].asBool() && Position()["pan"].asDouble() > dPan0 + 1.0; }))
+        << "the camera turns right";
+    QTest::mouseRelease(Button("BTN_RIGHT"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Position()["moving"].asBool(); }));
+    EXPECT_EQ(Position()["tilt"].asDouble(), dTilt0) << "right only turns";
+    const double dStopped = Position()["pan"].asDouble();
+    EXPECT_EQ(Position()["pan"].asDouble(), dStopped);
+
+    // Up tilts at the cell's speed: speed 4 is 24 degrees a second in the simulator, so it takes a while
+    // to pass 45 degrees while speed 8 takes half of it; only the direction is checked here.
+    QTest::mousePress(Button("BTN_LEFTUP"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Position()["tilt"].asDouble() > dTilt0 + 1.0; }));
+    QTest::mouseRelease(Button("BTN_LEFTUP"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Position()["moving"].asBool(); }));
+    EXPECT_LT(Position()["pan"].asDouble(), dStopped) << "left up turns left as well";
+}
+
+TEST_F(LivePtzAgainstSimTest, PresetsOfTheCameraAreListedAndGoingToOneMovesIt)
+{
+    OpenAndPlay(kPtzChannel, 0);
+    OpenAndPlay(kFixedChannel, 1);
+    m_pGrid->SetWndVideoSelected(1);
+    m_pGrid->SetWndVideoSelected(0);
+    const Lvw::WndChannel_Info_t* pInfo = m_pWnd->GetLiveWndInfo(0);
+    ASSERT_TRUE(WaitFor([&] { return !pInfo->mapPrePoint.isEmpty(); }));
+    EXPECT_EQ(pInfo->nGuardPrePoint, 1);
+    EXPECT_EQ(pInfo->strGuardPrePointName, "Home");
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(1)->mapPrePoint.isEmpty()) << "a camera without PTZ has none";
+
+    // Turn, keep the position as a new preset: the list grows by it.
+    ASSERT_EQ(m_pWnd->PtzDirectionOperation(3, 1, 0, 8), 0);
+    ASSERT_TRUE(WaitFor([&] { return Position()["pan"].asDouble() > 10.0; }));
+    ASSERT_EQ(m_pWnd->PtzDirectionOperation(3, 2, 0, 8), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Position()["moving"].asBool(); }));
+    const double dKept = Position()["pan"].asDouble();
+    emit m_pWnd->SignalPosORAddPrepoint(0, 0);
+    ASSERT_TRUE(WaitFor([&] { return pInfo->mapPrePoint.size() == 2; }));
+    const int nKept = pInfo->mapPrePoint.lastKey();
+
+    // The guard preset brings the camera home, the kept one back.
+    emit m_pWnd->SignalPosORAddPrepoint(0, 1);
+    ASSERT_TRUE(WaitFor([&] { return Position()["pan"].asDouble() == 0.0; }));
+    emit m_pWnd->SignalPosORAddPrepoint(0, nKept);
+    ASSERT_TRUE(WaitFor([&] { return Position()["pan"].asDouble() == dKept; }));
+}
+
+TEST_F(LivePtzAgainstSimTest, ACameraWithoutPtzIsRefusedWithTheDirectionsNotice)
+{
+    OpenAndPlay(kFixedChannel, 1);
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         &RuRAV::KvMessageNotify::SignalNotificationAdded);
+    ASSERT_EQ(m_pWnd->PtzDirectionOperation(3, 1, 1, 4), 0);
+    ASSERT_TRUE(WaitFor([&] { return !spyNotice.isEmpty(); }));
+    const QString strNotice = spyNotice.first().at(0).toString();
+    EXPECT_TRUE(strNotice.startsWith("Failed to control PTZ direction Right")) << strNotice.toStdString();
+    EXPECT_TRUE(strNotice.contains("1403")) << strNotice.toStdString();
+    // The stop that follows is refused too; the same failure a moment later is not shown again.
+    ASSERT_EQ(m_pWnd->PtzDirectionOperation(3, 2, 1, 4), 0);
+    ASSERT_EQ(m_pWnd->PtzDirectionOperation(0, 1, 1, 4), 0);
+    ASSERT_TRUE(WaitFor([&] { return spyNotice.size() >= 2; }));
+    EXPECT_TRUE(spyNotice.last().at(0).toString().startsWith("Failed to control PTZ direction Up"));
+    EXPECT_EQ(spyNotice.size(), 2);
+}
+
+} // namespace
