@@ -17,6 +17,8 @@ namespace PyrandelClient {
 //   alarm:TAB     double-click the newest alarm tile (once one has arrived) unless its dialog is already
 //                 shown, and show tab TAB of the dialog (0 snapshots, 1 recordings, 2 live video)
 //   shot:FILE     save a picture of the window to FILE, and of a shown alarm dialog to FILE-dialog.png
+//   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
+//   size:WxH      resize the window to W x H pixels
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -40,6 +42,8 @@ private:
     void Shoot(const QString& strPath);
     bool OpenTreeRow(const QString& strText);
     bool ShowAlarmTab(int nTab);
+    bool DoubleClickCell(int nWnd);
+    bool ResizeWindow(const QString& strSize);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
