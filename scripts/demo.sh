@@ -51,6 +51,8 @@ else
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:12 --open "shot:$work/screenshot-test-bench.png" \
     --open "Hall C thermal 1" --open wait:4 --open "shot:$work/screenshot-live.png" \
+    --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
+    --open "shot:$work/screenshot-ptz-after.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \
