@@ -60,9 +60,9 @@ public:
     virtual int CopyWndInfo(const Velmo::BaseWndInfo* pFrom, Velmo::BaseWndInfo* pTo) = 0;
     virtual int SetRClickAction(QObject* pAction) = 0;
     virtual int ShowToolBar(int nWnd, bool bShow);
-    virtual void OnWndWheel(int nWnd, int nDelta) = 0;
-    virtual void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) = 0;
-    virtual void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) = 0;
+    virtual int OnWndWheel(int nWnd, int nDelta) = 0;
+    virtual int OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) = 0;
+    virtual int OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) = 0;
     virtual void OnWndOrderChanged(int nSrc, int nDst, void* pParam) = 0;
     // Writes a (modified) copy back into the cell's record.
     virtual int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo);

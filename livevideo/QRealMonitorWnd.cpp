@@ -67,6 +67,12 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     connect(this, SIGNAL(SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), this,
             SLOT(OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), Qt::QueuedConnection);
     connect(this, SIGNAL(sgnIFrameNotify(int)), this, SLOT(OnIFrameNotify(int)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnSWDbClicked(int, int, int)), this, SLOT(OnDoubleClickWnd(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sgnClick(int, int, int)), this, SLOT(OnVideoWndClick(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(sngLBtnDownClick(int, int, int)), this, SLOT(OnLDownClick(int, int, int)));
+    connect(m_pSmartVideoWnd, SIGNAL(SignalMainCall(int, QString, QString)), this,
+            SIGNAL(SignalMainCall(int, QString, QString)));
+    connect(m_pSmartVideoWnd, SIGNAL(SignalLMouseRelease(int, QString)), this, SLOT(OnMouseRelease(int, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
 
     qRegisterMetaType<std::shared_ptr<Mekan::CPtzParam>>("std::shared_ptr<Mekan::CPtzParam>");
@@ -507,17 +513,31 @@ int QRealMonitorWnd::SetRClickAction(QObject* pAction)
     return 0;
 }
 
-void QRealMonitorWnd::OnWndWheel(int /*nWnd*/, int /*nDelta*/)
+int QRealMonitorWnd::OnWndWheel(int nWnd, int nDelta)
 {
-    // The digital zoom steps come with the zoom arithmetic; the wheel changes nothing until then.
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    const int nLevel = m_pDigitalZoom->Zoom(pInfo->hWnd, nDelta < 1 ? 0 : 1);
+    if (m_pSmartVideoWnd != nullptr)
+        m_pSmartVideoWnd->SetZoomFlag(nWnd, nLevel > 0);
+    return 0;
 }
 
-void QRealMonitorWnd::OnWndMouseMove(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->Move(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
-void QRealMonitorWnd::OnWndRangeSelect(int /*nWnd*/, int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/)
+int QRealMonitorWnd::OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom)
 {
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    return m_pDigitalZoom->ApplyMove(pInfo->hWnd, nLeft, nTop, nRight, nBottom);
 }
 
 void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)
@@ -727,6 +747,30 @@ void QRealMonitorWnd::OnSWDBClicked(int nWnd, int nX, int nY, int nButton)
         emit sgnSWDbClicked(nWnd, nX, nY);
 }
 
+void QRealMonitorWnd::OnDoubleClickWnd(int nWnd, int /*nX*/, int /*nY*/)
+{
+    if (m_pSmartVideoWnd->GetWndAlone() >= 0)
+        m_pSmartVideoWnd->SetWndAlone(-1);
+    else if (m_pSmartVideoWnd->GetSmartWndVideoNum() > 1)
+        m_pSmartVideoWnd->SetWndAlone(nWnd);
+}
+
+void QRealMonitorWnd::OnVideoWndClick(int nWnd, int /*nX*/, int /*nY*/)
+{
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+}
+
+void QRealMonitorWnd::OnLDownClick(int nWnd, int /*nX*/, int /*nY*/)
+{
+    m_nPressedWnd = nWnd;
+}
+
+void QRealMonitorWnd::OnMouseRelease(int nWnd, QString /*strInfo*/)
+{
+    if (nWnd == m_nPressedWnd)
+        m_nPressedWnd = -1;
+}
+
 void QRealMonitorWnd::OnReOpen4KSplit()
 {
     // Split-trace cells of 4K streams are opened again here once their first picture has come; no stream of
@@ -867,6 +911,9 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
             ShowStateText(nWnd, CCellStatePresenter::StreamFailedText(nResult, strIp, nPort, nUserError),
                           Velmo::CSmartVideoWnd::PlayFailed);
         }
+        // The request is over also when no text says so (texts off, picture kept): the cell stops showing
+        // itself busy.
+        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
         if (pInfo->nExchanging == 1) {
             pInfo->nExchanging = 0;
             const QString strText =

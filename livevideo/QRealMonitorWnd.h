@@ -139,6 +139,8 @@ public:
     void AddFaceMonitorChannel(const QString& strChannelId, long nSession);
 
     int GetHoverWnd() const { return m_nHoverWnd; }
+    // The cell the left button is down in, or -1.
+    int GetPressedWnd() const { return m_nPressedWnd; }
     bool IsShowTimerActive() const { return m_showTimer.isActive(); }
     CDigitalZoomMgr* GetDigitalZoom() const { return m_pDigitalZoom.get(); }
 
@@ -156,9 +158,12 @@ public:
     int SetRClickAction(QObject* pAction) override;
     // Nothing and -1 while toolbars do not follow the pointer; a cell showing an alarm keeps its toolbar.
     int ShowToolBar(int nWnd, bool bShow) override;
-    void OnWndWheel(int nWnd, int nDelta) override;
-    void OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
-    void OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    // Digital zoom of the cell's picture: a wheel step magnifies (nDelta > 0) or shrinks it around the
+    // pointer and sets the grid's zoom flag while the cell is magnified; a drag moves the magnified part and
+    // its end keeps it. -1 for a cell without a record; else the zoom's result (0 for the wheel).
+    int OnWndWheel(int nWnd, int nDelta) override;
+    int OnWndMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
+    int OnWndRangeSelect(int nWnd, int nLeft, int nTop, int nRight, int nBottom) override;
     void OnWndOrderChanged(int nSrc, int nDst, void* pParam) override;
     int CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo) override;
     void RefreshToolBar() override;
@@ -193,6 +198,8 @@ signals:
     void SignalUpdatePlayBackTimeThumb(int nFirst, int nSecond);
     // A player thread decoded the first key frame after the registration; queued to OnIFrameNotify.
     void sgnIFrameNotify(int nObjectHandle);
+    // The grid's intercom call request of a cell, passed on unchanged.
+    void SignalMainCall(int nWnd, QString strA, QString strB);
     // The PTZ service's thread: a movement this window sent failed; reaches OnNotifPtzSiteFailResult.
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
@@ -220,6 +227,14 @@ protected slots:
     void OnIFrameNotify(int nObjectHandle);
     void OnReOpen4KSplit();
     void OnSWDBClicked(int nWnd, int nX, int nY, int nButton);
+    // A left double-click shows the cell alone over the whole grid, and again brings the grid back.
+    void OnDoubleClickWnd(int nWnd, int nX, int nY);
+    // A click selected the cell: its toolbar follows.
+    void OnVideoWndClick(int nWnd, int nX, int nY);
+    // The left button went down in / came up over a cell: the cell being pressed, for the gestures of the
+    // cell features.
+    void OnLDownClick(int nWnd, int nX, int nY);
+    void OnMouseRelease(int nWnd, QString strInfo);
 
 protected:
     void leaveEvent(QEvent* pEvent) override;
@@ -256,6 +271,7 @@ private:
     CLivePtzControl* m_pPtz = nullptr;   // child of the window
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
+    int m_nPressedWnd = -1;
     int m_nUseType = 1;
     QString m_strModuleName;
     bool m_bToolBarOnHover = true;

@@ -1,6 +1,7 @@
 // pyrandel-client: logs in to a platform, announces the host services, loads the PyrandelUI module and shows
 // its page. Exit codes: 0 normal end, 2 bad command line, 3 login refused, 4 platform unreachable or untrusted,
-// 5 module could not be loaded or gave no page.
+// 5 module could not be loaded or gave no page, 6 login answer without a token, 7 login answer whose token holds
+// a line break or another control character.
 #include <cstdio>
 
 #include <QApplication>
@@ -27,6 +28,8 @@ enum ExitCode
     Exit_LoginRefused = 3,
     Exit_PlatformUnavailable = 4,
     Exit_ModuleFailed = 5,
+    Exit_NoToken = 6,
+    Exit_UnsafeToken = 7,
 };
 
 QString DefaultModulePath()
@@ -36,7 +39,12 @@ QString DefaultModulePath()
 
 int ExitCodeOfLogin(int nError)
 {
-    return nError == Orvex::Platform_BadCredentials ? Exit_LoginRefused : Exit_PlatformUnavailable;
+    switch (nError) {
+    case Orvex::Platform_BadCredentials: return Exit_LoginRefused;
+    case Orvex::Platform_NoToken: return Exit_NoToken;
+    case Orvex::Platform_UnsafeToken: return Exit_UnsafeToken;
+    default: return Exit_PlatformUnavailable;
+    }
 }
 
 } // namespace

@@ -31,7 +31,9 @@ CSimEventCenter::SPollResult CSimEventCenter::Poll(int64_t nMsgId, size_t nMaxCo
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock<std::mutex> lock(m_mutex);
-    const int64_t nStart = (nMsgId < 0 || nMsgId > NextLocked()) ? NextLocked() : nMsgId;
+    // A number past the next one comes from a client that outlived a restart of the platform, which numbers
+    // anew: everything kept is newer than what that client has seen, so it gets it from the oldest on.
+    const int64_t nStart = nMsgId < 0 ? NextLocked() : (nMsgId > NextLocked() ? m_nFirstId : nMsgId);
     if (NextLocked() <= nStart && !m_bShutdown && wait.count() > 0) {
         ++m_nWaiting;
         m_condPublished.wait_until(lock, deadline, [&] { return m_bShutdown || NextLocked() > nStart; });

@@ -26,9 +26,10 @@ public:
     // (the number the next message gets when vecMessages is empty).
     int64_t Publish(const std::vector<std::string>& vecMessages);
 
-    // Messages numbered nMsgId and up, at most nMaxCount, oldest first. nMsgId -1, or a number
-    // past the next one (a client that outlived a restart of the simulator), means "from now
-    // on". With nothing to return, waits up to wait for a publication; nothing on time-out or
+    // Messages numbered nMsgId and up, at most nMaxCount, oldest first. nMsgId -1 means "from
+    // now on"; a number past the next one (a client that outlived a restart of the simulator)
+    // starts at the oldest message kept. With nothing to return, waits up to wait for a
+    // publication; nothing on time-out or
     // Shutdown. m_nNextMsgId is one past the last message returned, or with nothing returned
     // the number the next message will get.
     SPollResult Poll(int64_t nMsgId, size_t nMaxCount, std::chrono::milliseconds wait);

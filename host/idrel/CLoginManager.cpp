@@ -26,12 +26,14 @@ CLoginManager::~CLoginManager()
 
 void CLoginManager::StartWatchdog()
 {
+    m_cancelWatchdog.Reset();
     m_watchdog.SetPeriodic(m_nWatchdogIntervalMs, [this] { CheckConnection(); });
     m_watchdog.Start();
 }
 
 void CLoginManager::StopWatchdog()
 {
+    m_cancelWatchdog.Cancel();
     m_watchdog.Stop();
 }
 
@@ -50,15 +52,16 @@ bool CLoginManager::CheckConnection()
         return false;
     std::lock_guard<std::mutex> lock(m_mutexCheck);
 
-    Orvex::PlatformReply reply = m_pSession->Request("GET", kProbePath);
+    const Orvex::CCancelFlag* pCancel = m_watchdog.IsCurrentThread() ? &m_cancelWatchdog : nullptr;
+    Orvex::PlatformReply reply = m_pSession->Request("GET", kProbePath, {}, std::string(), true, 0, pCancel);
     int nReason = reply.nError;
     std::string strMessage = reply.strMessage;
     if (reply.HasAnswer() && reply.nHttpStatus == 401) {
         // The platform forgot our token (it restarted, or the token expired): renew it once.
-        nReason = m_pSession->Reauthorize(&strMessage);
+        nReason = m_pSession->Reauthorize(&strMessage, pCancel);
         if (nReason == Orvex::Platform_Ok) {
             HOST_LOG_INFO("platform token renewed for %s", m_pSession->GetServer().c_str());
-            reply = m_pSession->Request("GET", kProbePath);
+            reply = m_pSession->Request("GET", kProbePath, {}, std::string(), true, 0, pCancel);
             nReason = reply.nError;
             strMessage = reply.strMessage;
             if (reply.HasAnswer() && reply.nHttpStatus == 401) {
@@ -67,6 +70,8 @@ bool CLoginManager::CheckConnection()
             }
         }
     }
+    if (pCancel != nullptr && pCancel->IsCancelled())
+        return m_bConnected;   // stopping: a cut exchange says nothing about the platform
     const bool bConnected = nReason == Orvex::Platform_Ok;
     SetConnected(bConnected, nReason, strMessage);
     return bConnected;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "idrel/CLoginManagerExternal.h"
+#include "orvex/CExchangeWatch.h"
 #include "orvex/CObservableService.h"
 #include "orvex/CServiceThread.h"
 
@@ -26,6 +27,9 @@ public:
     // Stops and joins the watchdog.
     ~CLoginManager() override;
 
+    // StopWatchdog() (and the destructor) cancel the watchdog's exchange in flight, so a platform that
+    // answers slowly or never cannot hold them: they return within a fraction of a second.
+
     void StartWatchdog();
     void StopWatchdog();
     // Takes effect for the next check.
@@ -45,6 +49,7 @@ private:
     std::atomic<int> m_nWatchdogIntervalMs;
     std::mutex m_mutexCheck;          // one check at a time, so transitions are reported in order, once
     std::atomic<bool> m_bConnected {true};
+    Orvex::CCancelFlag m_cancelWatchdog;   // ends the watchdog's exchange in flight when it stops
     Orvex::CServiceThread m_watchdog;
 };
 

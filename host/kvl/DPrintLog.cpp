@@ -1,5 +1,6 @@
 #include "kvl/DPrintLog.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -79,6 +80,19 @@ void FlattenLineBreaks(std::string& strText)
     }
 }
 
+// Cuts strText to at most nMaxBytes, never inside a UTF-8 sequence, and says how much was left out.
+void CapText(std::string& strText, size_t nMaxBytes)
+{
+    if (strText.size() <= nMaxBytes)
+        return;
+    size_t nKeep = nMaxBytes;
+    while (nKeep > 0 && (static_cast<unsigned char>(strText[nKeep]) & 0xC0) == 0x80)
+        --nKeep;
+    const size_t nCut = strText.size() - nKeep;
+    strText.resize(nKeep);
+    strText += " [... " + std::to_string(nCut) + " bytes cut]";
+}
+
 } // namespace
 
 struct DPrintLog::Impl
@@ -89,6 +103,10 @@ struct DPrintLog::Impl
     bool bOpenFailed = false;    // reported once, then lines go to stderr only
     int nStderrLevel = LevelError;
     int nFileLevel = LevelDebug;
+    std::atomic<size_t> nMaxTextBytes {kDefaultMaxTextBytes};   // read before the lock is taken
+    long long nRotateBytes = kDefaultRotateBytes;
+    int nKeptFiles = kDefaultKeptFiles;
+    long long nFileBytes = 0;    // size of the open file
 
     void CloseFile()
     {
@@ -106,9 +124,31 @@ struct DPrintLog::Impl
                 bOpenFailed = true;
                 std::fprintf(stderr, "log: cannot open %s (%s); logging to stderr only\n", strPath.c_str(),
                              std::strerror(errno));
+            } else {
+                std::fseek(pFile, 0, SEEK_END);
+                nFileBytes = std::ftell(pFile);
             }
         }
         return pFile;
+    }
+
+    // Before a line of nBytes is written: a full file moves to ".1" (older ones one place up).
+    void RotateIfFull(size_t nBytes)
+    {
+        if (pFile == nullptr || nFileBytes == 0 || nFileBytes + static_cast<long long>(nBytes) <= nRotateBytes)
+            return;
+        std::fclose(pFile);
+        pFile = nullptr;
+        if (nKeptFiles <= 0) {
+            std::remove(strPath.c_str());
+        } else {
+            std::remove((strPath + "." + std::to_string(nKeptFiles)).c_str());
+            for (int n = nKeptFiles - 1; n >= 1; --n)
+                std::rename((strPath + "." + std::to_string(n)).c_str(), (strPath + "." + std::to_string(n + 1)).c_str());
+            std::rename(strPath.c_str(), (strPath + ".1").c_str());
+        }
+        nFileBytes = 0;
+        File();
     }
 };
 
@@ -146,6 +186,8 @@ void DPrintLog::Log(const char* file, int line, const char* function, const char
     va_start(args, format);
     std::string strText = FormatText(format, args);
     va_end(args);
+    // A platform may send texts of any size (alarm bodies, plans); one line never holds more than the cap.
+    CapText(strText, m_pImpl->nMaxTextBytes.load());
     FlattenLineBreaks(strText);
 
     std::string strLine = TimeText();
@@ -168,9 +210,13 @@ void DPrintLog::Log(const char* file, int line, const char* function, const char
 
     std::lock_guard<std::mutex> lock(m_pImpl->mutex);
     if (level >= m_pImpl->nFileLevel) {
-        if (FILE* pFile = m_pImpl->File()) {
-            std::fwrite(strLine.data(), 1, strLine.size(), pFile);
-            std::fflush(pFile);
+        if (m_pImpl->File() != nullptr) {
+            m_pImpl->RotateIfFull(strLine.size());
+            if (FILE* pFile = m_pImpl->pFile) {
+                std::fwrite(strLine.data(), 1, strLine.size(), pFile);
+                std::fflush(pFile);
+                m_pImpl->nFileBytes += static_cast<long long>(strLine.size());
+            }
         }
     }
     if (level >= m_pImpl->nStderrLevel || (m_pImpl->bOpenFailed && level >= m_pImpl->nFileLevel)) {
@@ -202,6 +248,18 @@ void DPrintLog::SetFileLevel(int nLevel)
 {
     std::lock_guard<std::mutex> lock(m_pImpl->mutex);
     m_pImpl->nFileLevel = nLevel;
+}
+
+void DPrintLog::SetMaxTextBytes(size_t nBytes)
+{
+    m_pImpl->nMaxTextBytes = nBytes < 64 ? 64 : nBytes;
+}
+
+void DPrintLog::SetRotation(long long nRotateBytes, int nKeptFiles)
+{
+    std::lock_guard<std::mutex> lock(m_pImpl->mutex);
+    m_pImpl->nRotateBytes = nRotateBytes < 4096 ? 4096 : nRotateBytes;
+    m_pImpl->nKeptFiles = nKeptFiles < 0 ? 0 : nKeptFiles;
 }
 
 } // namespace kvl

@@ -41,6 +41,7 @@ struct CLocalRecorder::Impl
     unsigned long long nLastFrameMs = 0;
     unsigned nSkippedNotJpeg = 0;
     unsigned nDropped = 0;
+    unsigned nReceived = 0;
     bool bWriteFailed = false;
 };
 
@@ -68,6 +69,7 @@ void CLocalRecorder::Start(CFrameTap::FramePtr pFirst)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (pFirst)
         m_queue.push_back(std::move(pFirst));
+    m_pImpl->nReceived = static_cast<unsigned>(m_queue.size());
     m_bActive = true;
     m_thread = std::thread([this] { Run(); });
 }
@@ -91,6 +93,7 @@ void CLocalRecorder::OnFrame(const CFrameTap::FramePtr& pFrame)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopping)
         return;
+    ++m_pImpl->nReceived;   // like nDropped, read by the recording thread only after it stopped taking pictures
     if (m_queue.size() >= kMaxQueued) {
         ++m_pImpl->nDropped;   // read by the recording thread only after it stopped taking pictures
         return;
@@ -197,9 +200,11 @@ void CLocalRecorder::Finish()
     if (!strError.empty())
         HOST_LOG_ERROR("recording %s: the file cannot be completed (%s)", m_strFilePath.c_str(), strError.c_str());
     unsigned nDropped = 0;
+    unsigned nReceived = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
+        nReceived = impl.nReceived - static_cast<unsigned>(m_queue.size());   // left unwritten: not counted
         m_queue.clear();
         nDropped = impl.nDropped;
     }
@@ -210,6 +215,7 @@ void CLocalRecorder::Finish()
     info.nStartTimeMs = impl.nFirstFrameMs;
     info.nEndTimeMs = impl.nLastFrameMs;
     info.nFrameCount = impl.writer.FrameCount();
+    info.nFramesReceived = nReceived;
     info.nRecordParam = m_info.nRecordParam;
     HOST_LOG_INFO("recording %s finished: %u pictures", m_strFilePath.c_str(), info.nFrameCount);
     m_bActive = false;

@@ -4,6 +4,8 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 #include <httplib.h>
 
@@ -89,11 +91,33 @@ bool CHttpTransport::ConfigureTls(httplib::ClientImpl& client) const
     return false;
 }
 
+bool CHttpTransport::IsSafeHeaderValue(const std::string& strValue)
+{
+    return strValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string& strTarget,
                                    const HeaderList& headers, const std::string& strBody,
-                                   const std::string& strContentType, int nTimeoutMs) const
+                                   const std::string& strContentType, int nTimeoutMs,
+                                   const CCancelFlag* pCancel) const
 {
     PlatformReply reply;
+    for (const auto& header : headers) {
+        if (!IsSafeHeaderValue(header.second) || !IsSafeHeaderValue(header.first)) {
+            // Written as it is, a line break would end the header and let the value add headers or requests.
+            reply.nError = Platform_Failed;
+            reply.strMessage = "The value of the header " + header.first
+                               + " holds a line break; the request was not sent.";
+            return reply;
+        }
+    }
+    const int nDeadlineMs = nTimeoutMs > 0 ? nTimeoutMs
+                            : m_settings.nExchangeDeadlineMs > 0
+                                ? m_settings.nExchangeDeadlineMs
+                                : m_settings.nConnectTimeoutMs + m_settings.nReadTimeoutMs;
+    const CExchangeWatch::Clock::time_point tpDeadline =
+        CExchangeWatch::Clock::now() + std::chrono::milliseconds(nDeadlineMs);
+
     std::unique_ptr<httplib::ClientImpl> pClient = Acquire();
     if (!pClient) {
         reply.nError = Platform_Failed;
@@ -115,14 +139,51 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
         request.body = strBody;
         request.headers.emplace("Content-Type", strContentType);
     }
+    // The body is collected here, so a too large answer stops at the cap instead of filling memory.
+    const size_t nMaxBytes = m_settings.nMaxAnswerBytes;
+    bool bTooLarge = false;
+    request.response_handler = [&](const httplib::Response& response) {
+        const std::string strLength = response.get_header_value("Content-Length");
+        bTooLarge = !strLength.empty() && std::strtoull(strLength.c_str(), nullptr, 10) > nMaxBytes;
+        return !bTooLarge;
+    };
+    request.content_receiver = [&](const char* pData, size_t nSize, uint64_t, uint64_t) {
+        if (reply.strBody.size() + nSize > nMaxBytes) {
+            bTooLarge = true;
+            return false;
+        }
+        reply.strBody.append(pData, nSize);
+        return CExchangeWatch::Clock::now() < tpDeadline && (pCancel == nullptr || !pCancel->IsCancelled());
+    };
 
+    // Past the deadline (or once cancelled) the watch shuts the client's socket, whatever it waits for.
+    httplib::ClientImpl* pWatched = pClient.get();
+    const CExchangeWatch::Id nWatchId = m_watch.Watch(tpDeadline, pCancel, [pWatched] { pWatched->stop(); });
     httplib::Result result = pClient->send(request);
+    const bool bEnded = m_watch.Unwatch(nWatchId) || CExchangeWatch::Clock::now() >= tpDeadline
+                        || (pCancel != nullptr && pCancel->IsCancelled());
     if (bOwnTimeout)
         SetTimeouts(*pClient, m_settings.nConnectTimeoutMs, m_settings.nReadTimeoutMs);
-    if (result) {
+    if (result && !bTooLarge && !bEnded) {
         reply.nHttpStatus = result->status;
-        reply.strBody = result->body;
         Release(std::move(pClient));
+        return reply;
+    }
+    reply.strBody.clear();
+    reply.strBody.shrink_to_fit();
+    if (bTooLarge) {
+        reply.nError = Platform_BadReply;
+        reply.strMessage = "The answer of the platform at " + Address() + " is larger than "
+                           + std::to_string(nMaxBytes) + " bytes; it was not read.";
+        return reply;
+    }
+    if (bEnded) {
+        // A client whose exchange was cut is not reused.
+        const bool bCancelled = pCancel != nullptr && pCancel->IsCancelled();
+        reply.nError = bCancelled ? Platform_Failed : Platform_NoAnswer;
+        reply.strMessage = bCancelled ? "The request to the platform at " + Address() + " was cancelled."
+                                      : "The platform at " + Address() + " did not answer completely within "
+                                            + std::to_string(nDeadlineMs) + " ms.";
         return reply;
     }
 

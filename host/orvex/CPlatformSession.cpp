@@ -13,6 +13,7 @@
 
 #include "common/CIniFile.h"
 #include "kvl/HostLog.h"
+#include "orvex/CExchangeWatch.h"
 #include "orvex/CHttpTransport.h"
 
 namespace Orvex {
@@ -130,6 +131,16 @@ std::string MemberText(const Json::Value& object, const char* pName)
     if (value.isIntegral())
         return value.asString();
     return std::string();
+}
+
+// Control characters (CR and LF above all) would change the header the token is written into.
+bool IsUsableToken(const std::string& strToken)
+{
+    for (unsigned char c : strToken) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 void Wipe(std::string& strSecret)
@@ -266,7 +277,7 @@ int CPlatformSession::Login(const std::string& strUser, const std::string& strPa
     return nResult;
 }
 
-int CPlatformSession::Reauthorize(std::string* pstrMessage)
+int CPlatformSession::Reauthorize(std::string* pstrMessage, const CCancelFlag* pCancel)
 {
     std::lock_guard<std::mutex> loginLock(m_mutexLogin);
     std::string strUser;
@@ -281,14 +292,15 @@ int CPlatformSession::Reauthorize(std::string* pstrMessage)
     if (strUser.empty() || strPassword.empty())
         strMessage = "No credentials are kept for " + m_strServer + "; log in again.";
     else
-        nResult = Authorize(strUser, strPassword, strMessage);
+        nResult = Authorize(strUser, strPassword, strMessage, pCancel);
     Wipe(strPassword);
     if (pstrMessage != nullptr)
         *pstrMessage = strMessage;
     return nResult;
 }
 
-int CPlatformSession::Authorize(const std::string& strUser, const std::string& strPassword, std::string& strMessage)
+int CPlatformSession::Authorize(const std::string& strUser, const std::string& strPassword, std::string& strMessage,
+                                const CCancelFlag* pCancel)
 {
     if (!m_bAddressValid) {
         strMessage = "The platform address \"" + m_strServer + "\" is not HOST:PORT.";
@@ -299,7 +311,7 @@ int CPlatformSession::Authorize(const std::string& strUser, const std::string& s
     body["userName"] = strUser;
     body["password"] = strPassword;
     std::string strBody = JsonText(body);
-    PlatformReply reply = Request("POST", kAuthorizePath, QueryList(), strBody, false);
+    PlatformReply reply = Request("POST", kAuthorizePath, QueryList(), strBody, false, 0, pCancel);
     Wipe(strBody);
     body["password"] = "";
 
@@ -317,8 +329,13 @@ int CPlatformSession::Authorize(const std::string& strUser, const std::string& s
                      + std::to_string(reply.nHttpStatus) + ", code " + std::to_string(reply.GetApiCode())
                      + (reply.GetApiDesc().empty() ? std::string() : ": " + reply.GetApiDesc()) + ").";
     } else if (MemberText(reply.GetData(), "token").empty()) {
-        nResult = Platform_BadReply;
+        nResult = Platform_NoToken;
         strMessage = "The platform at " + m_strServer + " accepted the login but sent no token.";
+    } else if (!IsUsableToken(MemberText(reply.GetData(), "token"))) {
+        // The token goes into a header of every request: a line break in it would add headers or requests.
+        nResult = Platform_UnsafeToken;
+        strMessage = "The platform at " + m_strServer
+                     + " sent a token holding a line break or another control character; it is not used.";
     }
 
     if (nResult != Platform_Ok) {
@@ -376,7 +393,7 @@ std::string CPlatformSession::GetUserName() const
 
 PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::string& strPath,
                                         const QueryList& query, const std::string& strBody, bool bWithToken,
-                                        int nTimeoutMs) const
+                                        int nTimeoutMs, const CCancelFlag* pCancel) const
 {
     PlatformReply reply;
     if (!m_bAddressValid) {
@@ -403,7 +420,7 @@ PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::s
         strTarget += (strTarget.find('?') == std::string::npos ? "?" : "&") + BuildQuery(query);
 
     const auto tpStart = std::chrono::steady_clock::now();
-    reply = m_pTransport->Send(strVerb, strTarget, headers, strBody, kJsonContentType, nTimeoutMs);
+    reply = m_pTransport->Send(strVerb, strTarget, headers, strBody, kJsonContentType, nTimeoutMs, pCancel);
     const auto nElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - tpStart).count();
     for (auto& header : headers)

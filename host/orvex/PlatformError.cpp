@@ -15,6 +15,8 @@ const char* PlatformErrorName(int nError)
     case Platform_BadAddress: return "invalid platform address";
     case Platform_NotLoggedIn: return "not logged in";
     case Platform_Failed: return "request failed";
+    case Platform_NoToken: return "login answer without a token";
+    case Platform_UnsafeToken: return "login answer with an unusable token";
     default: return "unknown error";
     }
 }

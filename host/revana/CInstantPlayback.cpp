@@ -216,6 +216,18 @@ int64_t CInstantPlayback::GetRecordStartTime() const
     return m_nRecordStartTime.load();
 }
 
+int CInstantPlayback::SetDisplayRegion(const Lumora::DisplayRegion& region, Lumora::NativeHandle hWnd, bool bEnable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pPlayer ? m_pPlayer->SetDisplayRegion(region, hWnd, bEnable) : -1;
+}
+
+bool CInstantPlayback::GetPictureSize(int& nWidth, int& nHeight) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pPlayer && m_pPlayer->GetPictureSize(nWidth, nHeight);
+}
+
 int CInstantPlayback::OpenSound()
 {
     m_bSound = true;

@@ -48,6 +48,9 @@ public:
     void SetRecordStartTime(int64_t nStartTime) override;
     int64_t GetRecordStartTime() const override;
 
+    int SetDisplayRegion(const Lumora::DisplayRegion& region, Lumora::NativeHandle hWnd, bool bEnable) override;
+    bool GetPictureSize(int& nWidth, int& nHeight) const override;
+
     int OpenSound() override;
     int StopSound() override;
     bool IsOpenSound() const override;

@@ -65,7 +65,8 @@ CDownLoadManager::~CDownLoadManager()
     }
 }
 
-void CDownLoadManager::AddDownLoadTask(QString strUrl, QString strFilePath, int nTaskId, bool bOverwrite)
+void CDownLoadManager::AddDownLoadTask(QString strUrl, QString strFilePath, int nTaskId, bool bOverwrite,
+                                       int nDeadlineMs)
 {
     ++m_nPendingCount;
     const QUrl url(strUrl.trimmed());
@@ -75,7 +76,10 @@ void CDownLoadManager::AddDownLoadTask(QString strUrl, QString strFilePath, int 
         ReportLater(nTaskId, DownLoad_BadUrl, strFilePath);
         return;
     }
-    m_dequeWaiting.push_back(TaskRequest_t{strUrl.trimmed(), strFilePath, nTaskId, bOverwrite});
+    TaskRequest_t request {strUrl.trimmed(), strFilePath, nTaskId, bOverwrite};
+    if (nDeadlineMs > 0)
+        request.deadline = QDeadlineTimer(nDeadlineMs, Qt::PreciseTimer);
+    m_dequeWaiting.push_back(request);
     SchedulePump();
 }
 
@@ -139,10 +143,20 @@ void CDownLoadManager::PumpQueue()
 
 void CDownLoadManager::StartTask(const TaskRequest_t& request)
 {
+    const qint64 nRemainingMs = request.deadline.remainingTime();   // -1: no deadline of its own
+    if (nRemainingMs == 0) {
+        HOST_LOG_ERROR("download task %d failed (timed out): its deadline passed while it waited in the queue",
+                       request.nTaskId);
+        ReportLater(request.nTaskId, DownLoad_TimedOut, request.strFilePath);
+        return;
+    }
     QNetworkRequest networkRequest(QUrl(request.strUrl));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray token = SessionToken();
-    if (!token.isEmpty())
+    // Written as it is, a line break would add headers of the platform's choosing to the request.
+    if (token.contains('\r') || token.contains('\n') || token.contains('\0'))
+        HOST_LOG_ERROR("download task %d: the session token holds a line break; sent without it", request.nTaskId);
+    else if (!token.isEmpty())
         networkRequest.setRawHeader("X-Subject-Token", token);
     if (networkRequest.url().scheme().compare("https", Qt::CaseInsensitive) == 0) {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -154,7 +168,8 @@ void CDownLoadManager::StartTask(const TaskRequest_t& request)
 
     CDownLoadTask::Limits_t limits;
     limits.nStallTimeoutMs = m_nStallTimeoutMs;
-    limits.nTotalTimeoutMs = m_nTotalTimeoutMs;
+    limits.nTotalTimeoutMs = nRemainingMs > 0 ? static_cast<int>(qMin<qint64>(m_nTotalTimeoutMs, nRemainingMs))
+                                              : m_nTotalTimeoutMs;
     limits.nMaxFileSize = m_nMaxFileSize;
     auto* pTask = new CDownLoadTask(request.nTaskId, request.strFilePath, request.bOverwrite, limits, this);
     connect(pTask, &CDownLoadTask::sgnFinished, this, &CDownLoadManager::OnTaskFinished);

@@ -359,7 +359,8 @@ void CPlayerWnd::CImpl::OnPreviewEvent(const std::shared_ptr<Lumora::CPreviewPar
             break;
         cell.bFirstFrame = true;
         m_pGrid->ClearWndPixmap(nWnd, true);
-        m_pGrid->SetWndVideoText(nWnd, IdleText(cell));
+        // The name stood in for the picture while it was awaited; across the video it would hide the scene.
+        m_pGrid->SetWndVideoText(nWnd, QString());
         m_pGrid->SetPlayState(nWnd, CSmartVideoWnd::PlayPlaying);
         emit m_pOwner->sgnFirstFrame(nWnd);
         break;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRubberBand>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "CSmartVideoCell.h"
@@ -26,6 +27,8 @@ const QColor kLineColor(96, 102, 112);
 const QColor kSelectedColor(61, 142, 224);
 const QColor kSelectedNoFocusColor(46, 104, 160);
 const QColor kDropTargetColor(240, 180, 60);
+// The busy mark turns one step per tick.
+const int kBusyTickMs = 100;
 
 bool IsValidScale(int eScale)
 {
@@ -55,6 +58,9 @@ CSmartVideoWnd::CSmartVideoWnd(QWidget* pParent)
     }
     m_pRubberBand = new QRubberBand(QRubberBand::Rectangle, this);
     m_pRubberBand->hide();
+    m_pBusyTimer = new QTimer(this);
+    m_pBusyTimer->setInterval(kBusyTickMs);
+    connect(m_pBusyTimer, &QTimer::timeout, this, &CSmartVideoWnd::OnBusyTick);
     m_splitInfo = CSmartWndDivision::ForDivision(1);
     LayoutCells();
 }
@@ -184,9 +190,23 @@ int CSmartVideoWnd::GetDivision() const
     return m_splitInfo.GetCellCount();
 }
 
+int CSmartVideoWnd::SetWndAlone(int nWnd)
+{
+    if (nWnd != -1 && (nWnd < 0 || nWnd >= m_listCellRect.size()))
+        return -1;
+    m_nAloneWnd = nWnd;
+    LayoutCells();
+    if (!IsShownWnd(m_nHover))
+        SetHoverWnd(-1);
+    if (nWnd >= 0)
+        SetWndVideoSelected(nWnd);
+    return 0;
+}
+
 int CSmartVideoWnd::ApplyLayout(const tagSplitInfo& info, bool bUpdate)
 {
     m_splitInfo = info;
+    m_nAloneWnd = -1;
     LayoutCells();
     const int nCount = m_splitInfo.GetCellCount();
     if (m_nHover >= nCount)
@@ -201,6 +221,13 @@ int CSmartVideoWnd::ApplyLayout(const tagSplitInfo& info, bool bUpdate)
 void CSmartVideoWnd::LayoutCells()
 {
     m_listCellRect = CSmartWndDivision::PixelRects(m_splitInfo, size());
+    if (m_nAloneWnd >= m_listCellRect.size())
+        m_nAloneWnd = -1;
+    // The cell shown alone takes the whole grid; the others keep no place (and so take no pointer).
+    if (m_nAloneWnd >= 0) {
+        for (int i = 0; i < m_listCellRect.size(); ++i)
+            m_listCellRect[i] = i == m_nAloneWnd ? rect() : QRect();
+    }
     for (int i = 0; i < kMaxWnd; ++i)
         PlaceCellChildren(i);
     update();
@@ -513,12 +540,39 @@ int CSmartVideoWnd::SetPlayState(int nWnd, int nState)
     if (!pCell)
         return -1;
     pCell->m_nPlayState = nState;
+    pCell->m_pSurface->SetBusy(nState == PlayRequesting);
+    FollowBusyCells();
     // A closed cell must not go on showing the last picture of its stream.
     if (nState == PlayClosed) {
         pCell->m_pSurface->ClearFrame();
         pCell->m_pFloat->ClearFrame();
     }
     return 0;
+}
+
+bool CSmartVideoWnd::IsBusyTimerActive() const
+{
+    return m_pBusyTimer->isActive();
+}
+
+void CSmartVideoWnd::FollowBusyCells()
+{
+    bool bAnyBusy = false;
+    for (const CSmartVideoCell* pCell : m_vecCell)
+        bAnyBusy = bAnyBusy || pCell->m_pSurface->IsBusy();
+    if (bAnyBusy && !m_pBusyTimer->isActive())
+        m_pBusyTimer->start();
+    else if (!bAnyBusy)
+        m_pBusyTimer->stop();
+}
+
+void CSmartVideoWnd::OnBusyTick()
+{
+    for (int i = 0; i < m_vecCell.size(); ++i) {
+        CVideoSurface* pSurface = m_vecCell.at(i)->m_pSurface;
+        if (pSurface->IsBusy() && IsShownWnd(i))
+            pSurface->AdvanceBusy();
+    }
 }
 
 int CSmartVideoWnd::GetPlayState(int nWnd) const
@@ -836,6 +890,8 @@ void CSmartVideoWnd::paintEvent(QPaintEvent*)
     if (m_nShowMode != 0)
         return;
     for (int i = 0; i < m_listCellRect.size(); ++i) {
+        if (!IsShownWnd(i))
+            continue;
         QColor color = m_bVideoLineShow ? kLineColor : kFrameColor;
         if (i == m_nSelected)
             color = hasFocus() ? kSelectedColor : kSelectedNoFocusColor;

@@ -1,5 +1,7 @@
 #include "velmo/CVideoSurface.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +13,8 @@
 namespace Velmo {
 
 namespace {
+
+const int kBusyDots = 10;
 
 // The largest rectangle of the given aspect ratio centred in rcArea.
 QRect FitAspect(const QRect& rcArea, const QSizeF& sizeAspect)
@@ -207,7 +211,50 @@ void CVideoSurface::paintEvent(QPaintEvent*)
         CSurfaceDC dc(&painter, size());
         m_fnOverlay(&dc);
     }
+    if (m_bBusy)
+        PaintBusy(painter);
     PaintText(painter);
+}
+
+void CVideoSurface::SetBusy(bool bBusy)
+{
+    if (bBusy == m_bBusy)
+        return;
+    m_bBusy = bBusy;
+    m_nBusyStep = 0;
+    update();
+}
+
+void CVideoSurface::AdvanceBusy()
+{
+    if (!m_bBusy)
+        return;
+    m_nBusyStep = (m_nBusyStep + 1) % kBusyDots;
+    update();
+}
+
+void CVideoSurface::PaintBusy(QPainter& painter)
+{
+    // Sized to the cell (a small cell gets a small ring), never larger than needed.
+    const int nRadius = qBound(6, qMin(width(), height()) / 10, 22);
+    const qreal dDot = qMax(2.0, nRadius / 4.0);
+    QPointF ptCentre = QRectF(rect()).center();
+    // A centred text stays readable: the ring goes above it.
+    if (!m_strText.isEmpty())
+        ptCentre.ry() -= nRadius + fontMetrics().height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < kBusyDots; ++i) {
+        // The bright dot leads; those behind it fade.
+        const int nBehind = (m_nBusyStep - i + kBusyDots) % kBusyDots;
+        const int nAlpha = qMax(50, 255 - nBehind * 26);
+        painter.setBrush(QColor(235, 235, 235, nAlpha));
+        const qreal dAngle = 2 * M_PI * i / kBusyDots - M_PI / 2;
+        const QPointF ptDot(ptCentre.x() + nRadius * std::cos(dAngle), ptCentre.y() + nRadius * std::sin(dAngle));
+        painter.drawEllipse(ptDot, dDot, dDot);
+    }
+    painter.restore();
 }
 
 void CVideoSurface::PaintCover(QPainter& painter)

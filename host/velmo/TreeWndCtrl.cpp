@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -139,7 +141,45 @@ void TreeWndCtrl::BuildLayout()
     m_pTreeView->setExpandsOnDoubleClick(false);
     m_pTreeView->setItemDelegate(new CDeviceTreeItemDelegate(m_pTreeView));
     m_pTreeView->setModel(m_pModel);
+    m_pTreeView->installEventFilter(this);
     pLayout->addWidget(m_pTreeView, 1);
+
+    m_pNoMatchLabel = new QLabel(tr("No device or channel matches the search"), m_pTreeView->viewport());
+    m_pNoMatchLabel->setObjectName(QStringLiteral("TreeNoMatchLabel"));
+    m_pNoMatchLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pNoMatchLabel->setWordWrap(true);
+    m_pNoMatchLabel->setContentsMargins(8, 16, 8, 8);
+    m_pNoMatchLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pNoMatchLabel->hide();
+    m_pTreeView->viewport()->installEventFilter(this);
+}
+
+bool TreeWndCtrl::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pTreeView && pEvent->type() == QEvent::KeyPress)
+    {
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        const QModelIndex current = m_pTreeView->currentIndex();
+        if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && current.isValid() &&
+            m_pTreeView->selectionModel()->isSelected(current))
+        {
+            OnDoubleClicked(current);
+            return true;
+        }
+    }
+    else if (pWatched == m_pTreeView->viewport() && pEvent->type() == QEvent::Resize)
+    {
+        m_pNoMatchLabel->setGeometry(m_pTreeView->viewport()->rect());
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void TreeWndCtrl::UpdateNoMatchNote()
+{
+    const QAbstractItemModel* pModel = m_pTreeView->model();
+    const bool bNoMatch = !m_strAppliedSearch.isEmpty() && pModel && pModel->rowCount() == 0;
+    m_pNoMatchLabel->setGeometry(m_pTreeView->viewport()->rect());
+    m_pNoMatchLabel->setVisible(bNoMatch);
 }
 
 void TreeWndCtrl::AttachComponent(Orvex::CInterfaceSetManager* pManager)
@@ -222,13 +262,15 @@ void TreeWndCtrl::Reload()
         const CDeviceTreeBuilder::Icons icons = CDeviceTreeBuilder::Icons::FromSkin();
         const QList<QStandardItem*> listDevice =
             CDeviceTreeBuilder(*m_pGroupManager, m_setUnitType, m_setChannelType, icons).Build();
-        // One insertion, so the filter and the view refresh once.
-        if (!listDevice.isEmpty())
-            m_pModel->invisibleRootItem()->appendRows(listDevice);
+        // Row by row: inserting a list of rows gives their channels no model, and a channel without its model
+        // reports no change (the view would repaint a changed preview mark only when the pointer passes).
+        for (QStandardItem* pDevice : listDevice)
+            m_pModel->invisibleRootItem()->appendRow(pDevice);
     }
 
     RestoreBusinessStatus(hashStatus);
     RestoreViewState(state);
+    UpdateNoMatchNote();
 }
 
 QStandardItemModel* TreeWndCtrl::GetSourceModel() const
@@ -286,6 +328,7 @@ void TreeWndCtrl::ApplySearch(const QString& strText)
         m_pTreeView->expandAll();   // every match in sight
     else if (bWasSearching)
         RestoreViewState(m_stateBeforeSearch);
+    UpdateNoMatchNote();
 }
 
 TreeWndCtrl::ViewState TreeWndCtrl::CaptureViewState() const

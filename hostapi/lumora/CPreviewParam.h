@@ -78,7 +78,9 @@ public:
         std::string strFilePath;            // UTF-8, as written
         unsigned long long nStartTimeMs = 0; // frame time of its first and last picture, ms since 1970
         unsigned long long nEndTimeMs = 0;
-        unsigned nFrameCount = 0;
+        unsigned nFrameCount = 0;           // pictures written
+        unsigned nFramesReceived = 0;       // pictures the stream delivered while recording (written,
+                                            // dropped while the disk fell behind, or not JPEG)
         int nRecordParam = 0;               // handed back from LocalRecordInfo
     };
 

@@ -12,6 +12,7 @@
 
 namespace Orvex {
 
+class CCancelFlag;
 class CHttpTransport;
 
 // The client's connection to one platform address ("HOST:PORT"): login, the token and the user it
@@ -63,10 +64,12 @@ public:
     const std::string& GetCaFile() const { return m_strCaFile; }
 
     // POST /videoService/accounts/authorize. Returns a PlatformError; pstrMessage receives a sentence
-    // for the user (never the password).
+    // for the user (never the password). An answer without a token (Platform_NoToken) or whose token holds
+    // a control character such as CR or LF (Platform_UnsafeToken) is refused: nothing is kept.
     int Login(const std::string& strUser, const std::string& strPassword, std::string* pstrMessage = nullptr);
-    // Logs in again with the kept credentials (Platform_NotLoggedIn when none are kept).
-    int Reauthorize(std::string* pstrMessage = nullptr);
+    // Logs in again with the kept credentials (Platform_NotLoggedIn when none are kept). A set pCancel
+    // ends the exchange at once.
+    int Reauthorize(std::string* pstrMessage = nullptr, const CCancelFlag* pCancel = nullptr);
     // Forgets token and credentials.
     void Logout();
     bool IsLoggedIn() const;
@@ -76,11 +79,13 @@ public:
 
     // One blocking request. strPath starts with '/' and is sent as it is; the query is percent-encoded
     // here. A non-empty strBody is sent as "application/json;charset=UTF-8". With bWithToken the token
-    // travels as X-Subject-Token (Platform_NotLoggedIn without a login). nTimeoutMs > 0 shortens the
-    // session's connect and read time-outs for this request; 0 keeps them.
+    // travels as X-Subject-Token (Platform_NotLoggedIn without a login). Each request has an overall
+    // deadline from the call: nTimeoutMs when > 0 (it also shortens the connect and read time-outs), else
+    // connect plus read time-out; an answer still arriving then is a failure (Platform_NoAnswer). Answers
+    // over a few megabytes are a failure too (Platform_BadReply). A set pCancel ends the request at once.
     PlatformReply Request(const std::string& strVerb, const std::string& strPath,
                           const QueryList& query = QueryList(), const std::string& strBody = std::string(),
-                          bool bWithToken = true, int nTimeoutMs = 0) const;
+                          bool bWithToken = true, int nTimeoutMs = 0, const CCancelFlag* pCancel = nullptr) const;
     PlatformReply RequestJson(const std::string& strVerb, const std::string& strPath, const QueryList& query,
                               const Json::Value& body, bool bWithToken = true) const;
 
@@ -93,7 +98,8 @@ private:
     CPlatformSession(const std::string& strServer, const Options& options);
     bool ParseServer(const std::string& strServer);
     void ReadLocalConfig(const std::string& strWorkDir);
-    int Authorize(const std::string& strUser, const std::string& strPassword, std::string& strMessage);
+    int Authorize(const std::string& strUser, const std::string& strPassword, std::string& strMessage,
+                  const CCancelFlag* pCancel = nullptr);
 
     const int m_nSessionId;
     const Options m_options;

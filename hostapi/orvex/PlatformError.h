@@ -16,6 +16,8 @@ enum PlatformError
     Platform_BadAddress = 7,       // the server text is not HOST:PORT
     Platform_NotLoggedIn = 8,      // the call needs a login (or a token the platform still accepts)
     Platform_Failed = 9,           // any other failure of the transport
+    Platform_NoToken = 10,         // the platform accepted the login but its answer carries no token
+    Platform_UnsafeToken = 11,     // the login answer's token holds a line break or another control character
 };
 
 // Short English name of the error ("platform unreachable"), for log lines and messages.

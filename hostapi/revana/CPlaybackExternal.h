@@ -66,6 +66,12 @@ public:
     virtual void SetRecordStartTime(int64_t nStartTime) = 0;
     virtual int64_t GetRecordStartTime() const = 0;
 
+    // Shows only the rectangle (left, top, right, bottom) of the decoded picture, scaled into hWnd; bEnable
+    // false (or an empty rectangle) shows the whole picture again. 0; -1 when hWnd is not the playback's.
+    virtual int SetDisplayRegion(const Lumora::DisplayRegion& region, Lumora::NativeHandle hWnd, bool bEnable) = 0;
+    // The size of the newest decoded picture; false before the first.
+    virtual bool GetPictureSize(int& nWidth, int& nHeight) const = 0;
+
     // The recordings carry no sound: opening only sets the flag IsOpenSound() reports. 0.
     virtual int OpenSound() = 0;
     virtual int StopSound() = 0;

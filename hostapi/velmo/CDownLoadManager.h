@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -56,7 +57,10 @@ public:
     // Queues the download of strUrl into strFilePath and returns at once; nTaskId comes back in the
     // signal (the manager does not require ids to be unique). With bOverwrite false an existing file is
     // left alone and the task fails with DownLoad_FileExists; with true it is replaced in one step.
-    void AddDownLoadTask(QString strUrl, QString strFilePath, int nTaskId, bool bOverwrite);
+    // nDeadlineMs > 0 is this task's overall deadline, counted from this call (time spent queued included):
+    // a task not done by then fails with DownLoad_TimedOut, however steadily its bytes arrive. The
+    // manager's total time-out applies as well; 0 leaves only that.
+    void AddDownLoadTask(QString strUrl, QString strFilePath, int nTaskId, bool bOverwrite, int nDeadlineMs = 0);
 
     // Tasks added whose SignalDownLoadFinish has not been emitted yet (queued, running or about to report).
     int GetPendingCount() const;
@@ -87,6 +91,7 @@ private:
         QString strFilePath;
         int nTaskId = 0;
         bool bOverwrite = false;
+        QDeadlineTimer deadline {QDeadlineTimer::Forever};
     };
 
     void SchedulePump();

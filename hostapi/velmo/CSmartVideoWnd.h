@@ -16,6 +16,7 @@
 
 class QKeyEvent;
 class QRubberBand;
+class QTimer;
 
 namespace Velmo {
 
@@ -64,10 +65,15 @@ public:
     // invalid layout, gives -1 and nothing changes. An empty cell list is the regular nRows x nCols layout.
     int SetWndSplitInfo(const tagSplitInfo* pInfo, bool bUpdate);
     tagSplitInfo GetWndSplitInfo() const;
-    // Number of cells shown.
+    // Number of cells of the layout (also while one of them is shown alone).
     int GetSmartWndVideoNum() const;
     int GetDivision() const;
     static bool IsAllowedDivision(int nDivision);
+    // Shows one cell of the layout alone over the whole grid (and selects it); -1 brings every cell of the
+    // layout back. A cell outside the layout gives -1 and nothing changes. A new layout ends it.
+    int SetWndAlone(int nWnd);
+    // The cell shown alone, or -1.
+    int GetWndAlone() const { return m_nAloneWnd; }
 
     // ---- selection, focus and the cell under the pointer ----
     // Selects a shown cell (highlighted frame); emits sgnScreenFoucsChanged(old, new) when it changes.
@@ -123,8 +129,12 @@ public:
     int SetScaleWidthAndHeight(int nWnd, int nWidth, int nHeight);
     QSize GetScaleWidthAndHeight(int nWnd) const;
 
-    // State -1 (closed) also forgets the last frame of the cell's surface.
+    // State -1 (closed) also forgets the last frame of the cell's surface. While a cell is requesting (state
+    // 1) its surface shows a turning busy mark; one timer of the grid turns the marks of all requesting cells
+    // and runs only while there is one.
     int SetPlayState(int nWnd, int nState);
+    // Whether the busy mark's timer runs.
+    bool IsBusyTimerActive() const;
     int GetPlayState(int nWnd) const;
     // While disabled, frames do not repaint the cell (its last picture stays).
     int SetWndUpdateEnabled(int nWnd, bool bEnable);
@@ -277,7 +287,10 @@ protected:
 
 private:
     bool IsValidWnd(int nWnd) const { return nWnd >= 0 && nWnd < kMaxWnd; }
-    bool IsShownWnd(int nWnd) const { return nWnd >= 0 && nWnd < m_listCellRect.size(); }
+    bool IsShownWnd(int nWnd) const
+    {
+        return nWnd >= 0 && nWnd < m_listCellRect.size() && (m_nAloneWnd < 0 || nWnd == m_nAloneWnd);
+    }
     CSmartVideoCell* Cell(int nWnd) const;
     int ApplyLayout(const tagSplitInfo& info, bool bUpdate);
     void LayoutCells();
@@ -292,6 +305,13 @@ private:
     void FinishDrag(const QPoint& ptWidget);
     void MoveSelection(int nKey);
     void EmitSimPtz(int nWnd, const QPoint& ptFrom, const QPoint& ptTo, int nState);
+    // Starts or stops the busy timer as requesting cells come and go.
+    void FollowBusyCells();
+
+private slots:
+    void OnBusyTick();
+
+private:
 
     QVector<CSmartVideoCell*> m_vecCell;
     tagSplitInfo m_splitInfo;
@@ -316,6 +336,8 @@ private:
     int m_nPtzPressDirect = 0;   // direction of a held press reported by sgnMouseSimPtzPressEx
     int m_nExchangeTarget = -1;
     QRubberBand* m_pRubberBand = nullptr;
+    int m_nAloneWnd = -1;             // the cell shown alone over the grid, or -1
+    QTimer* m_pBusyTimer = nullptr;
 };
 
 } // namespace Velmo

@@ -85,6 +85,13 @@ public:
     void SetText(const QString& strText);
     QString GetText() const { return m_strText; }
 
+    // The busy mark: a ring of dots in the middle of the surface, over the picture, one of them bright;
+    // AdvanceBusy moves the bright dot on by one and repaints.
+    void SetBusy(bool bBusy);
+    bool IsBusy() const { return m_bBusy; }
+    void AdvanceBusy();
+    int GetBusyStep() const { return m_nBusyStep; }
+
     // What the surface shows now, as an image of its size (for a paused cell and for tests).
     QImage Grab();
 
@@ -104,6 +111,7 @@ private:
     void PaintCover(QPainter& painter);
     void PaintFrame(QPainter& painter);
     void PaintText(QPainter& painter);
+    void PaintBusy(QPainter& painter);
 
     std::shared_ptr<CFrameSink> m_pSink;
     OverlayFn m_fnOverlay;
@@ -116,6 +124,8 @@ private:
     QString m_strText;
     QRect m_rcPicture;
     quint64 m_nPaintedFrames = 0;
+    bool m_bBusy = false;
+    int m_nBusyStep = 0;
 };
 
 } // namespace Velmo

@@ -10,6 +10,7 @@
 
 #include "orvex/IObserver.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -26,7 +27,8 @@ class CGroupSortFilterProxyModel;
 // The client's device tree: a search box over a tree of devices and their channels, fed by the group
 // manager's directory. Items carry the roles of TreeRoles.h; offline items are drawn greyed, channels whose
 // business status role holds 2 carry a "previewing" mark. Double-clicks report indexes of the view's model
-// (the filter's, once Display has been called). GUI thread only, except that the group manager reports
+// (the filter's, once Display has been called); Enter on the current row reports it the same way. A search
+// that matches nothing says so over the empty tree. GUI thread only, except that the group manager reports
 // directory changes on its own thread: they reach Reload queued, and a burst of them costs one reload.
 // The group manager must outlive the control (the control unregisters from it when it is destroyed).
 class TreeWndCtrl : public QWidget
@@ -68,6 +70,10 @@ private slots:
     void OnSearchTextChanged(const QString& strText);
     void OnDirectoryChanged();
 
+protected:
+    // Enter on the tree's current row.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     class CDirectoryObserver;
     friend class CDirectoryObserver;
@@ -86,10 +92,13 @@ private:
     void RestoreViewState(const ViewState& state);
     QHash<QString, QVariant> CaptureBusinessStatus() const;
     void RestoreBusinessStatus(const QHash<QString, QVariant>& hashStatus);
+    // Shows the "no match" note while a search leaves the tree empty.
+    void UpdateNoMatchNote();
 
     QLineEdit* m_pSearchEdit = nullptr;
     QPushButton* m_pSearchButton = nullptr;
     QTreeView* m_pTreeView = nullptr;
+    QLabel* m_pNoMatchLabel = nullptr;
     QStandardItemModel* m_pModel = nullptr;
     QPointer<QSortFilterProxyModel> m_pProxy;
     Orvex::CInterfaceSetManager* m_pInterfaceSetManager = nullptr;

@@ -1,8 +1,11 @@
-// The alarm strip under a long shift: 1,000 alarms with two 1920x1080 JPEG snapshots each, fed into a shown
-// strip on the offscreen platform. Prints the resident memory each alarm costs, the time one picture takes
-// to join the strip at 10, 100, 1,000 and 2,000 tiles (the slot call plus the layout and paint events it
-// posts), and the longest stretch one add kept the GUI thread busy.
-// Goals: < 0.5 MB per alarm, the add at 1,000 tiles within twice the add at 10, every add < 50 ms.
+// The alarm strip under a day of alarms: 10,000 alarms (BENCH_ALARMS=N) with two 1920x1080 JPEG snapshots
+// each, fed into a shown strip on the offscreen platform through the slot the page's download-finished
+// handler calls. Prints the resident memory each alarm costs, the time one picture takes to join the strip
+// at 10, 100, 1,000 and 10,000 tiles (the slot call plus the layout and paint events it posts), the longest
+// stretch one add kept the GUI thread busy, and the longest block while the strip is scrolled from its
+// newest end to its oldest.
+// Goals: <= 0.1 MiB per alarm, the add at the last alarm within twice the add at 10, every add and every
+// scroll step < 50 ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "kvl/DPrintLog.h"
@@ -27,7 +32,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const int kAlarms = 1000;
+const int kDefaultAlarms = 10000;
 const int kPicturesPerAlarm = 2;
 const int kBaseAlarms = 10;   // memory growth is measured from here, after the first allocations settled
 const int kWindow = 5;        // adds on each side of a mark whose median is reported
@@ -102,6 +107,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int kAlarms = qMax(2 * kBaseAlarms, qEnvironmentVariableIntValue("BENCH_ALARMS") > 0
+                                                  ? qEnvironmentVariableIntValue("BENCH_ALARMS")
+                                                  : kDefaultAlarms);
     QTemporaryDir tempDir;
     if (!tempDir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -162,24 +170,45 @@ int main(int argc, char** argv)
     const double dEndMiB = ResidentMiB();
     const double dPerAlarmMiB = (dEndMiB - dBaseMiB) / (kAlarms - kBaseAlarms);
 
+    // Scrolling end to end, half a view per step, each step painted.
+    QScrollBar* pBar = strip.findChild<QScrollArea*>("scrollArea")->horizontalScrollBar();
+    std::vector<double> vecScroll;
+    const int nStep = qMax(1, pBar->pageStep() / 2);
+    for (int nValue = 0; nValue <= pBar->maximum() + nStep; nValue += nStep) {
+        const auto t0 = Clock::now();
+        pBar->setValue(qMin(nValue, pBar->maximum()));
+        strip.repaint();
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        vecScroll.push_back(Ms(t0, Clock::now()));
+    }
+    const double dScrolledMiB = ResidentMiB();
+
+    const int nLastMark = kAlarms * kPicturesPerAlarm;
     std::printf("tiles: %d (alarms %d x %d pictures)\n", static_cast<int>(vecTotal.size()), kAlarms, kPicturesPerAlarm);
     std::printf("resident memory: %.1f MiB after %d alarms, %.1f MiB after %d; growth %.3f MiB per alarm "
-                "(goal < 0.5)\n", dBaseMiB, kBaseAlarms, dEndMiB, kAlarms, dPerAlarmMiB);
+                "(goal <= 0.1); %.1f MiB after scrolling end to end\n", dBaseMiB, kBaseAlarms, dEndMiB, kAlarms,
+                dPerAlarmMiB, dScrolledMiB);
     std::printf("add one tile, median of the %d adds around the mark; wall time: slot call + posted events = "
                 "total; thread CPU time of the total:\n", 2 * kWindow + 1);
-    for (int nMark : {10, 100, 1000, 2000}) {
-        std::printf("  at %4d tiles: %7.3f ms + %7.3f ms = %7.3f ms   cpu %7.3f ms\n", nMark,
+    for (int nMark : {10, 100, 1000, 10000, nLastMark}) {
+        if (nMark > nLastMark || (nMark == nLastMark && nMark == 10000))
+            continue;
+        std::printf("  at %5d tiles: %7.3f ms + %7.3f ms = %7.3f ms   cpu %7.3f ms\n", nMark,
                     MedianAround(vecCall, nMark), MedianAround(vecEvents, nMark), MedianAround(vecTotal, nMark),
                     MedianAround(vecCpu, nMark));
     }
-    const double dRatio = MedianAround(vecTotal, 1000) / MedianAround(vecTotal, 10);
-    const double dCpuRatio = MedianAround(vecCpu, 1000) / MedianAround(vecCpu, 10);
-    std::printf("add at 1000 tiles / add at 10 tiles: %.2f wall, %.2f cpu (goal <= 2)\n", dRatio, dCpuRatio);
+    const double dRatio = MedianAround(vecTotal, nLastMark) / MedianAround(vecTotal, 10);
+    const double dCpuRatio = MedianAround(vecCpu, nLastMark) / MedianAround(vecCpu, 10);
+    std::printf("add at %d tiles / add at 10 tiles: %.2f wall, %.2f cpu (goal <= 2)\n", nLastMark, dRatio, dCpuRatio);
     std::printf("longest block while adding: slot call %.2f ms, posted events %.2f ms, both %.2f ms wall, "
                 "%.2f ms cpu (goal < 50)\n", Max(vecCall), Max(vecEvents), Max(vecTotal), Max(vecCpu));
+    std::printf("scrolling end to end: %d steps of %d px, longest %.2f ms, median %.2f ms (goal < 50)\n",
+                static_cast<int>(vecScroll.size()), nStep, Max(vecScroll), MedianAround(vecScroll, static_cast<int>(vecScroll.size()) / 2));
     // Wall time on a shared machine also counts time spent waiting for a core; the CPU figures do not.
+    const bool bCommon = dPerAlarmMiB <= 0.1 && Max(vecScroll) < 50;
     std::printf("goals by wall time: %s; by CPU time: %s\n",
-                dPerAlarmMiB < 0.5 && dRatio <= 2.0 && Max(vecTotal) < 50 ? "met" : "NOT met",
-                dPerAlarmMiB < 0.5 && dCpuRatio <= 2.0 && Max(vecCpu) < 50 ? "met" : "NOT met");
+                bCommon && dRatio <= 2.0 && Max(vecTotal) < 50 ? "met" : "NOT met",
+                bCommon && dCpuRatio <= 2.0 && Max(vecCpu) < 50 ? "met" : "NOT met");
     return 0;
 }

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     PyrandelUI::CSubscribeReplyParser parser;
     if (parser.Parse(body) != PyrandelUI::CSubscribeReplyParser::Result_Ok)
         return 0;
-    // Only the first totalCount elements count, each either taken or reported as skipped.
+    // Every element of results counts, whatever totalCount says: each is either taken or reported as skipped.
     const size_t nSeen = parser.GetAlarmTexts().size() + parser.GetSkippedElements().size();
-    if (parser.GetTotalCount() >= 0 && nSeen > static_cast<size_t>(parser.GetTotalCount()))
+    if (nSeen != static_cast<size_t>(parser.GetResultCount()))
         __builtin_trap();
     for (const std::string& strAlarm : parser.GetAlarmTexts()) {
         const PyrandelUI::AlarmInfoMsg msg(QString::fromStdString(strAlarm));

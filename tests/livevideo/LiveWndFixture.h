@@ -16,6 +16,7 @@
 #include "rurav/KvSingleton.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoSurface.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& strText, std::ostream* pOut)
@@ -130,6 +131,10 @@ protected:
 
     QString Text(int nWnd) const { return m_pGrid->GetWndVideoText(nWnd); }
     int State(int nWnd) const { return m_pGrid->GetPlayState(nWnd); }
+    Velmo::CVideoSurface* Surface(int nWnd) const
+    {
+        return Velmo::CVideoSurface::FromHandle(m_pGrid->GetWindowHwnd(nWnd));
+    }
     int PageCount(const QString& strName) const { return m_mapPageCount.value(strName); }
 
     Fakes::CFakeServices m_services;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdlib>
 #include <ostream>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include "WaitFor.h"
 #include "CSimServices.h"
+#include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
@@ -159,4 +161,71 @@ TEST_F(LiveAgainstSimTest, ChannelsPlayOrShowWhyTheyDoNot)
     EXPECT_EQ(PlayInfo().GetPreviewCount(szNormal, 0), 0);
     EXPECT_EQ(m_pPreviewManager->PreviewCount(), 0u);
     EXPECT_EQ(State(0), Velmo::CSmartVideoWnd::PlayClosed);
+}
+
+namespace {
+
+QImage SinkPicture(Velmo::CVideoSurface* pSurface)
+{
+    QImage image;
+    QRect rcRegion;
+    pSurface->GetFrameSink()->GetPicture(image, rcRegion);
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Mean absolute difference of two pictures brought to one small size: small for the same scene.
+double Difference(const QImage& imageA, const QImage& imageB)
+{
+    const QSize size(64, 36);
+    const QImage a = imageA.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = imageB.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    double dSum = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            dSum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return dSum / (size.width() * size.height());
+}
+
+} // namespace
+
+// The wheel magnifies a playing cell without asking the platform for anything: the player is told which
+// part of the picture to show and the cell's surface shows that part; stepping back shows it all again.
+TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
+{
+    ASSERT_EQ(Open("8000001$1$0$0", 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return State(0) == Velmo::CSmartVideoWnd::PlayPlaying; })) << Text(0).toStdString();
+    Velmo::CVideoSurface* pSurface = Velmo::CVideoSurface::FromHandle(m_pWnd->GetWndHwnd(0));
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= 1; }));
+    QWidget* pCell = m_pWnd->GetWndHwnd(0);
+    Lvw::CDigitalZoomMgr* pZoom = m_pWnd->GetDigitalZoom();
+    pZoom->SetCursorSource([pCell] { return pCell->mapToGlobal(pCell->rect().center()); });
+    const QImage imageWhole = SinkPicture(pSurface);
+    Lumora::CPreviewExternal* pPreview = m_pWnd->GetLiveWndInfo(0)->pPreview;
+    const int nHandle = pPreview->GetObjectHandle();
+
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, 120), 0);
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, 120), 0);
+    EXPECT_TRUE(m_pGrid->GetZoomFlag(0));
+    const QRect rcShown = pZoom->GetCurrentRect(pCell);
+    int nWidth = 0, nHeight = 0;
+    ASSERT_TRUE(m_pWnd->GetLiveWndInfo(0)->pPreview->GetPictureSize(nWidth, nHeight));
+    EXPECT_EQ(rcShown.right() - rcShown.left(), nWidth * 8 / 10);
+    // The pictures that reach the cell now look like the magnified part of the whole picture before.
+    const int nFramesZoomed = pSurface->GetFrameSink()->GetFrameCount();
+    ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= nFramesZoomed + 2; }));
+    const QImage imageZoomed = SinkPicture(pSurface);
+    const QRect rcPart(rcShown.left() * imageWhole.width() / nWidth, rcShown.top() * imageWhole.height() / nHeight,
+                       imageWhole.width() * 8 / 10, imageWhole.height() * 8 / 10);
+    EXPECT_LT(Difference(imageZoomed, imageWhole.copy(rcPart)), Difference(imageZoomed, imageWhole))
+        << "the cell shows the magnified part";
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPreview, pPreview) << "zooming keeps the stream it has";
+    EXPECT_EQ(pPreview->GetObjectHandle(), nHandle);
+
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
+    EXPECT_EQ(m_pWnd->OnWndWheel(0, -120), 0);
+    EXPECT_FALSE(m_pGrid->GetZoomFlag(0));
+    EXPECT_EQ(pZoom->GetCurrentRect(pCell), QRect(0, 0, nWidth + 1, nHeight + 1)) << "the whole picture again";
+    EXPECT_EQ(m_pWnd->OnWndWheel(5, 120), 0);
+    EXPECT_FALSE(m_pGrid->GetZoomFlag(5)) << "a cell without a stream has nothing to zoom";
 }

@@ -52,14 +52,20 @@ public:
         m_listCall << QString("SetRClickAction(%1)").arg(pAction ? pAction->objectName() : "null");
         return 0;
     }
-    void OnWndWheel(int nWnd, int nDelta) override { m_listCall << QString("OnWndWheel(%1,%2)").arg(nWnd).arg(nDelta); }
-    void OnWndMouseMove(int nWnd, int l, int t, int r, int b) override
+    int OnWndWheel(int nWnd, int nDelta) override
+    {
+        m_listCall << QString("OnWndWheel(%1,%2)").arg(nWnd).arg(nDelta);
+        return 0;
+    }
+    int OnWndMouseMove(int nWnd, int l, int t, int r, int b) override
     {
         m_listCall << QString("OnWndMouseMove(%1,%2,%3,%4,%5)").arg(nWnd).arg(l).arg(t).arg(r).arg(b);
+        return 0;
     }
-    void OnWndRangeSelect(int nWnd, int l, int t, int r, int b) override
+    int OnWndRangeSelect(int nWnd, int l, int t, int r, int b) override
     {
         m_listCall << QString("OnWndRangeSelect(%1,%2,%3,%4,%5)").arg(nWnd).arg(l).arg(t).arg(r).arg(b);
+        return 0;
     }
     void OnWndOrderChanged(int nSrc, int nDst, void*) override
     {

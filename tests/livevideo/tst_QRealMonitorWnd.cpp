@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include "LiveWndFixture.h"
@@ -141,6 +142,8 @@ TEST_P(LiveWndResultTest, DecidesTheCell)
 
     EXPECT_EQ(Text(1), c.fnText());
     EXPECT_EQ(State(1), c.nState);
+    // The cell shows itself busy exactly while its stream is being requested.
+    EXPECT_EQ(Surface(1)->IsBusy(), c.nState == Velmo::CSmartVideoWnd::PlayRequesting);
     EXPECT_EQ(PageCount("C1"), c.nCount);
     EXPECT_EQ(PlayInfo().GetPreviewCount("C1", 0), c.nCount);
     const Lvw::WndChannel_Info_t* pInfo = m_pWnd->GetLiveWndInfo(1);
@@ -182,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ResultCase{"ConnectFailedWithoutStateTexts",
                    {Requested, {Event::Event_GetStreamResult, -401, 0, "10.1.2.3", 554}},
-                   false, false, Empty, Requesting, 0, 0, CoverNone, true},
+                   false, false, Empty, Failed, 0, 0, CoverNone, true},
         ResultCase{"PlatformHasNoStream", {{Event::Event_GetStreamResult, 500}}, true, false,
                    [] { return QString("Failed to pull stream"); }, Failed, 0, 0, CoverNone, true},
         ResultCase{"PlatformRefusesWithItsOwnCode", {{Event::Event_GetStreamResult, 404, 1234}}, true, false,
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return QString("No device right"); }, Failed, 0, 0, CoverNone, false},
         ResultCase{"KeptPictureSurvivesAFailure",
                    {Requested, {Event::Event_GetStreamResult, -401, 0, "10.1.2.3", 554}},
-                   true, true, [] { return QString("last"); }, Requesting, 0, 0, CoverKept, true},
+                   true, true, [] { return QString("last"); }, Failed, 0, 0, CoverKept, true},
         ResultCase{"KeptTextSurvivesALoss", {Obtained, FirstPicture, {Event::Event_StreamRunState, 0}}, true, true,
                    [] { return QString("last"); }, Playing, 0, 2, CoverNone, true}),
     [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.szName); });
@@ -702,4 +705,98 @@ TEST_F(LiveWndTest, AWindowDestroyedWithoutUninitStillHandsEverythingBack)
     EXPECT_EQ(PlayInfo().GetPreviewCount("C3", 0), 0);
     EXPECT_EQ(m_services.m_preview.LiveCount(), 0u);
     EXPECT_FALSE(m_services.m_preview.HasObserver(pWnd));
+}
+
+TEST_F(LiveWndTest, ARequestingCellTurnsItsBusyMarkUntilItsFirstPictureOrAFailure)
+{
+    ASSERT_EQ(Open("C1", 0), 0);
+    ASSERT_EQ(Open("C2", 1), 0);
+    EXPECT_TRUE(Surface(0)->IsBusy());
+    EXPECT_TRUE(Surface(1)->IsBusy());
+    EXPECT_FALSE(Surface(2)->IsBusy());
+    EXPECT_TRUE(m_pGrid->IsBusyTimerActive());
+    const int nStep = Surface(0)->GetBusyStep();
+    EXPECT_TRUE(WaitFor([&] { return Surface(0)->GetBusyStep() != nStep; })) << "the mark does not turn";
+
+    // The stream is obtained: still no picture, still busy.
+    Play(0, Event::Event_StreamRequesting, 0);
+    Play(0, Event::Event_GetStreamResult, 0);
+    EXPECT_TRUE(Surface(0)->IsBusy());
+    Play(0, Event::Event_FirstStreamOccur, 0);
+    EXPECT_FALSE(Surface(0)->IsBusy());
+    EXPECT_TRUE(m_pGrid->IsBusyTimerActive()) << "cell 1 still waits";
+
+    Play(1, Event::Event_GetStreamResult, -401, [](Lumora::CPreviewParam& param) {
+        param.SetConnectAddress("10.1.2.3", 554);
+    });
+    EXPECT_FALSE(Surface(1)->IsBusy());
+    EXPECT_FALSE(m_pGrid->IsBusyTimerActive()) << "no cell waits, the timer must not run";
+
+    // Closing a cell that is still requesting ends its mark too.
+    m_pWnd->CloseVideoByWId(0, 0);
+    ASSERT_EQ(Open("C3", 2), 0);
+    EXPECT_TRUE(m_pGrid->IsBusyTimerActive());
+    m_pWnd->CloseVideoByWId(2, 0);
+    EXPECT_FALSE(Surface(2)->IsBusy());
+    EXPECT_FALSE(m_pGrid->IsBusyTimerActive());
+    m_pWnd->CloseVideoByWId(1, 0);
+}
+
+TEST_F(LiveWndTest, DoubleClickShowsTheCellAloneAndAgainBringsTheGridBack)
+{
+    m_pWnd->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd));
+    ASSERT_EQ(Open("C1", 5), 0);
+    const QRect rcGrid = m_pGrid->rect();
+    QRect rcCell;
+    QPoint ptGlobal;
+    ASSERT_EQ(m_pGrid->GetWndMgrSize(5, rcCell, ptGlobal), 0);
+    ASSERT_LT(rcCell.width(), rcGrid.width() / 2);
+
+    QTest::mouseDClick(Surface(5), Qt::LeftButton, Qt::NoModifier, Surface(5)->rect().center());
+    EXPECT_EQ(m_pGrid->GetWndAlone(), 5);
+    EXPECT_EQ(m_pGrid->GetWndVideoSelected(), 5);
+    EXPECT_GT(Surface(5)->width(), rcGrid.width() - 10);
+    EXPECT_GT(Surface(5)->height(), rcGrid.height() - 10);
+    EXPECT_FALSE(Surface(4)->isVisible());
+    EXPECT_FALSE(Surface(6)->isVisible());
+    EXPECT_EQ(m_pGrid->GetWndAt(QPoint(3, 3)), 5);
+    EXPECT_EQ(m_pGrid->GetSmartWndVideoNum(), 16) << "the layout itself stays";
+
+    // A right double-click is no gesture of the cell.
+    QTest::mouseDClick(Surface(5), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(m_pGrid->GetWndAlone(), 5);
+
+    QTest::mouseDClick(Surface(5), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(m_pGrid->GetWndAlone(), -1);
+    EXPECT_TRUE(Surface(4)->isVisible());
+    EXPECT_LT(Surface(5)->width(), rcGrid.width() / 2);
+    EXPECT_EQ(m_pGrid->GetWndAt(rcCell.center()), 5);
+
+    // A new division ends the single view.
+    QTest::mouseDClick(Surface(5), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(m_pGrid->GetWndAlone(), 5);
+    EXPECT_EQ(m_pWnd->SetSplit(4), 0);
+    EXPECT_EQ(m_pGrid->GetWndAlone(), -1);
+    EXPECT_TRUE(Surface(0)->isVisible());
+    m_pWnd->CloseVideoByWId(5, 0);
+}
+
+TEST_F(LiveWndTest, TheGridsPressReleaseAndCallReachTheWindow)
+{
+    m_pWnd->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd));
+    QTest::mousePress(Surface(2), Qt::LeftButton, Qt::NoModifier, Surface(2)->rect().center());
+    EXPECT_EQ(m_pWnd->GetPressedWnd(), 2);
+    EXPECT_EQ(m_pGrid->GetWndVideoSelected(), 2);
+    QTest::mouseRelease(Surface(2), Qt::LeftButton, Qt::NoModifier, Surface(2)->rect().center());
+    EXPECT_EQ(m_pWnd->GetPressedWnd(), -1);
+
+    QSignalSpy spyCall(m_pWnd, SIGNAL(SignalMainCall(int, QString, QString)));
+    QMetaObject::invokeMethod(m_pGrid, "SignalMainCall", Q_ARG(int, 3), Q_ARG(QString, "room 3"),
+                              Q_ARG(QString, "gate"));
+    ASSERT_EQ(spyCall.count(), 1);
+    EXPECT_EQ(spyCall.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(spyCall.at(0).at(1).toString(), "room 3");
+    EXPECT_EQ(spyCall.at(0).at(2).toString(), "gate");
 }

@@ -2,7 +2,9 @@
 // sending the operator's choice, the text limit, and what the pane shows and sends when the platform fails.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <ostream>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QTest>
 
 #include "CLogReader.h"
@@ -440,6 +443,49 @@ TEST_F(DealWithTest, AlarmIdIsOnePathSegmentWhateverItHolds)
     }
     ASSERT_TRUE(pane.LoadAlarm(strId));
     EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), "odd id");
+}
+
+// A small catalogue: texts of one context, in another language.
+class CatalogueTranslator : public QTranslator
+{
+public:
+    CatalogueTranslator(const char* szContext, std::map<std::string, QString> mapText)
+        : m_strContext(szContext), m_mapText(std::move(mapText))
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int n = -1) const override
+    {
+        const auto it = m_mapText.find(szSource);
+        if (m_strContext != szContext || it == m_mapText.end())
+            return QString();
+        QString strText = it->second;
+        return n >= 0 ? strText.replace("%n", QString::number(n)) : strText;
+    }
+
+private:
+    QByteArray m_strContext;
+    std::map<std::string, QString> m_mapText;
+};
+
+TEST_F(DealWithTest, TextsAreTranslatedInThePanesContext)
+{
+    CatalogueTranslator translator("QAlarmDealWithDlg",
+                                   {{"resolve", QString::fromUtf8("已处理")},
+                                    {"Set Plain Text can not over 255!", QString::fromUtf8("处理意见不能超过255个字符！")},
+                                    {"%n character(s) left", QString::fromUtf8("还可输入%n个字符")}});
+    QCoreApplication::installTranslator(&translator);
+    {
+        QAlarmDealWithDlg pane;
+        EXPECT_EQ(pane.findChild<QRadioButton*>("m_radioResolve")->text(), QString::fromUtf8("已处理"));
+        EXPECT_EQ(pane.findChild<QLabel*>("m_labelRemain")->text(), QString::fromUtf8("还可输入255个字符"));
+        pane.findChild<QTextEdit*>("textEdit")->setPlainText(QString(256, QChar('x')));
+        QSignalSpy spyNotice(&Notices(), SIGNAL(SignalNotificationAdded(QString)));
+        pane.OnBtnOk();
+        ASSERT_EQ(spyNotice.count(), 1);
+        EXPECT_EQ(spyNotice[0][0].toString(), QString::fromUtf8("处理意见不能超过255个字符！"));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 // A platform that is gone: the pass-through itself fails.

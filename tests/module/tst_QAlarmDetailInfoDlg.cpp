@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -510,6 +512,96 @@ TEST_F(DetailDlgTest, APictureThatDoesNotLoadIsLoggedAndLeavesItsLabel)
     EXPECT_TRUE(Near(Shown(Pic2()), Qt::green));
 }
 
+// A JPEG whose header claims huge_side x huge_side: a few hundred bytes that must not be decoded.
+QByteArray ClaimingJpeg(int nSide)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // start of frame: marker, length, precision, height, width
+    EXPECT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>((nSide >> 8) & 0xFF);
+        bytes[nAt + 1] = static_cast<char>(nSide & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(DetailDlgTest, PicturesAreDecodedBoundedAndFittedToTheirLabel)
+{
+    ShowDialog();
+    auto probe = Probe();
+    probe.LoadPicture1(Picture("red.jpg", Qt::red));
+    ASSERT_TRUE(Near(Shown(Pic1()), Qt::red));
+
+    // The header is read first: a picture bomb is refused before any pixel is decoded.
+    LogReader log;
+    probe.LoadPicture1(RawFile("bomb.jpg", ClaimingJpeg(60000)));
+    EXPECT_TRUE(Near(Shown(Pic1()), Qt::red)) << "the label keeps what it showed";
+    const QString strLog = log.Text();
+    EXPECT_TRUE(strLog.contains("LoadPicture1: pic load fail")) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains("LoadPicture1: picture too large (60000x60000)")) << qPrintable(strLog);
+
+    // A large picture is shown at its label's size, aspect kept: a wide picture gets bars above and below.
+    QImage wide(4000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString strWide = m_dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(strWide, "PNG"));
+    probe.LoadPicture2(strWide);
+    const QPixmap pixmap = Pic2()->pixmap(Qt::ReturnByValue);
+    const qreal dDpr = m_pDlg->devicePixelRatioF();
+    EXPECT_EQ(pixmap.size(), Pic2()->contentsRect().size() * dDpr);
+    const QImage shown = pixmap.toImage();
+    EXPECT_TRUE(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::blue));
+    EXPECT_FALSE(Near(shown.pixelColor(shown.width() / 2, 1), Qt::blue)) << "stretched instead of letterboxed";
+}
+
+TEST_F(DetailDlgTest, CaptionsFitAndLongValuesAreElidedWithTheirWholeTextAsTooltip)
+{
+    AlarmInfo_t alarm = Alarm("A1");
+    alarm.strDeviceName = "Gate A";
+    alarm.strChannelName = "North entrance, lane 3, thermal camera above the turnstiles";
+    m_pDlg->SetAlarmInfo(&alarm);
+    ShowDialog();
+    for (const char* szName : {"label", "label_3", "label_4", "label_5", "label_7", "label_12", "labelAlarmType",
+                               "labelTime", "labelDevName", "labelPyrandel"}) {
+        auto* pLabel = Find<QLabel>(m_pDlg.get(), szName);
+        const QFontMetrics metrics(pLabel->font());
+        EXPECT_LE(metrics.horizontalAdvance(pLabel->text()), pLabel->contentsRect().width())
+            << szName << " cuts " << pLabel->text().toStdString();
+        EXPECT_LE(metrics.height(), pLabel->contentsRect().height() + 2) << szName;
+        EXPECT_TRUE(pLabel->toolTip().isEmpty()) << szName;
+    }
+    auto* pChannel = Find<QLabel>(m_pDlg.get(), "labelChannelName");
+    EXPECT_TRUE(pChannel->text().endsWith(QChar(0x2026))) << pChannel->text().toStdString();
+    EXPECT_LE(QFontMetrics(pChannel->font()).horizontalAdvance(pChannel->text()), pChannel->contentsRect().width());
+    EXPECT_EQ(pChannel->toolTip(), alarm.strChannelName);
+
+    // The next alarm's short value shows whole and has no stale tooltip.
+    m_pDlg->OnCloseBtmClicked();
+    AlarmInfo_t next = Alarm("A2");
+    m_pDlg->SetAlarmInfo(&next);
+    EXPECT_EQ(pChannel->text(), next.strChannelName);
+    EXPECT_TRUE(pChannel->toolTip().isEmpty());
+}
+
+TEST_F(DetailDlgTest, OpensCentredOverThePage)
+{
+    QWidget page;
+    page.setGeometry(40, 30, 1600, 1000);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    m_pDlg.reset(new QAlarmDetailInfoDlg(&page));
+    m_pDlg->move(0, 0);
+    ShowDialog();
+    const QPoint ptOffset = m_pDlg->frameGeometry().center() - page.frameGeometry().center();
+    EXPECT_LE(ptOffset.manhattanLength(), 2) << ptOffset.x() << "," << ptOffset.y();
+    m_pDlg.reset();   // before the page, which would delete it as its child
+}
+
 // ---- Closing ----
 
 TEST_F(DetailDlgTest, CloseAndEscapeHideTheDialogAndForgetTheAlarmsVideo)
@@ -793,6 +885,13 @@ TEST_F(DetailDlgPlayersTest, ANewAlarmStopsTheVideoOfTheSelectedTabAndKeepsTheTa
     m_pDlg->SetAlarmInfo(&second);
     EXPECT_EQ(m_pTabs->currentIndex(), 2);
     EXPECT_EQ(m_pLive->GetOpenCount(), 0);
+
+    // Reopened on the live tab, the dialog plays the live video again without a tab change.
+    m_pDlg->OnCloseBtmClicked();
+    AlarmInfo_t reopened = LiveAlarm(2);
+    Open(reopened);
+    EXPECT_EQ(m_pTabs->currentIndex(), 2);
+    EXPECT_EQ(m_pLive->GetOpenCount(), 2);
 
     // Closing forgets the alarm's channels: the next alarm plays only its own.
     m_pDlg->OnCloseBtmClicked();

@@ -7,16 +7,21 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include "CLogReader.h"
 #include "kvl/DPrintLog.h"
@@ -148,8 +153,10 @@ protected:
             EXPECT_LE(rect.width(), 350);
             nX = rect.right() + 1;
         }
-        if (!Row().empty()) {
-            EXPECT_FALSE(Row().front()->visibleRegion().isEmpty()) << "the newest picture is out of sight";
+        if (!Row().empty() && Row().front()->visibleRegion().isEmpty()) {
+            // Held still after the test's own clicks: then the mark announces what came in out of sight.
+            auto* pMark = m_pStrip->findChild<QWidget*>("m_btnNewAlarms");
+            EXPECT_TRUE(pMark && pMark->isVisible()) << "the newest picture is out of sight unannounced";
         }
     }
 
@@ -300,6 +307,165 @@ TEST_F(AlarmPicTest, LongRowStaysInOrderWhileAlarmsLeave)
     ExpectRowPacked();
 }
 
+// ---- Under the operator's hand ----
+
+class HoldStillTest : public AlarmPicTest
+{
+protected:
+    void SetUp() override
+    {
+        AlarmPicTest::SetUp();
+        m_strPicture = Picture("shared.jpg", QSize(640, 360));
+        for (int i = 0; i < 8; ++i)
+            AddNext();
+    }
+
+    void AddNext()
+    {
+        const QString strId = QString("H%1").arg(m_nNext++);
+        const QString strPath = m_dir.filePath(strId + ".jpg");
+        ASSERT_TRUE(QFile::copy(m_strPicture, strPath));
+        Add(strId, strPath);
+    }
+
+    QWidget* Viewport() const { return ScrollArea()->viewport(); }
+    QScrollBar* Bar() const { return ScrollArea()->horizontalScrollBar(); }
+
+    QLabel* LabelAt(const QPoint& ptViewport) const
+    {
+        return qobject_cast<QLabel*>(m_pStrip->childAt(Viewport()->mapTo(m_pStrip.get(), ptViewport)));
+    }
+
+    // The alarm a double-click at this point of the viewport opens, as a hand would do it.
+    QString AlarmAt(const QPoint& ptViewport) const
+    {
+        const QPoint ptStrip = Viewport()->mapTo(m_pStrip.get(), ptViewport);
+        QWidget* pChild = m_pStrip->childAt(ptStrip);
+        auto* pLabel = qobject_cast<QLabel*>(pChild);
+        if (!pLabel)
+            return QString();
+        QSignalSpy spy(m_pStrip.get(), SIGNAL(sgnOpenAlarmDetail(QString)));
+        QTest::mouseDClick(pLabel, Qt::LeftButton, Qt::NoModifier, pLabel->mapFrom(m_pStrip.get(), ptStrip));
+        return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+    }
+
+    void PointerIn(const QPoint& ptViewport)
+    {
+        QTest::mouseMove(Viewport(), ptViewport);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(m_pStrip.get(), &enter);
+        Settle();
+    }
+
+    void PointerOut()
+    {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(m_pStrip.get(), &leave);
+        Settle();
+    }
+
+    QPushButton* Mark() const { return m_pStrip->findChild<QPushButton*>("m_btnNewAlarms"); }
+
+    QString m_strPicture;
+    int m_nNext = 0;
+};
+
+struct HoldCase
+{
+    const char* szName;
+    int nHow;   // 0 pointer over the strip, 1 a click a moment ago, 2 scrolled away from the newest end
+};
+
+class HoldStillCaseTest : public HoldStillTest, public ::testing::WithParamInterface<HoldCase>
+{
+};
+
+TEST_P(HoldStillCaseTest, TheTileUnderAPointStaysTheSameAlarmWhileAlarmsArrive)
+{
+    const QPoint pt(Viewport()->width() / 2, Viewport()->height() / 2);
+    switch (GetParam().nHow) {
+    case 0: PointerIn(pt); break;
+    case 1: {
+        auto* pLabel = qobject_cast<QLabel*>(m_pStrip->childAt(Viewport()->mapTo(m_pStrip.get(), pt)));
+        ASSERT_NE(pLabel, nullptr);
+        QTest::mouseClick(pLabel, Qt::LeftButton);   // the first click of a double-click, then the hand moves
+        PointerOut();
+        break;
+    }
+    default: Bar()->setValue(400); Settle(); break;
+    }
+    // Looked at without clicking: a click would itself hold the row still.
+    const int nValueBefore = Bar()->value();
+    QLabel* pBefore = LabelAt(pt);
+    ASSERT_NE(pBefore, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        AddNext();
+        EXPECT_EQ(LabelAt(pt), pBefore) << "after alarm " << i;
+    }
+    EXPECT_GT(Bar()->value(), nValueBefore);
+    EXPECT_EQ(m_pStrip->GetUnseenCount(), 3);
+    ASSERT_NE(Mark(), nullptr);
+    EXPECT_TRUE(Mark()->isVisible());
+    EXPECT_FALSE(AlarmAt(pt).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HoldStillCaseTest,
+                         ::testing::Values(HoldCase{"PointerOver", 0}, HoldCase{"JustClicked", 1},
+                                           HoldCase{"ScrolledAway", 2}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.szName); });
+
+TEST_F(HoldStillTest, AtTheNewestEndWithoutAHandTheNewestComesIntoView)
+{
+    PointerOut();
+    AddNext();
+    EXPECT_EQ(Bar()->value(), 0);
+    EXPECT_EQ(AlarmAt(QPoint(5, Viewport()->height() / 2)), QString("H%1").arg(m_nNext - 1));
+    EXPECT_EQ(m_pStrip->GetUnseenCount(), 0);
+    EXPECT_FALSE(Mark()->isVisible());
+}
+
+TEST_F(HoldStillTest, TheMarkCountsUnseenAlarmsAndScrollsBackWhenClicked)
+{
+    PointerOut();
+    Bar()->setValue(Bar()->maximum());
+    Settle();
+    EXPECT_FALSE(Mark()->isVisible());
+    AddNext();
+    AddNext();
+    AddNext();
+    // A second picture of an alarm already counted is no new alarm.
+    Add(QString("H%1").arg(m_nNext - 1), Picture("second.jpg", QSize(640, 360)));
+    EXPECT_EQ(m_pStrip->GetUnseenCount(), 3);
+    ASSERT_TRUE(Mark()->isVisible());
+    EXPECT_TRUE(Mark()->text().startsWith("3 new alarm")) << qPrintable(Mark()->text());
+
+    QTest::mouseClick(Mark(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Bar()->value(), 0);
+    EXPECT_FALSE(Mark()->isVisible());
+    EXPECT_EQ(m_pStrip->GetUnseenCount(), 0);
+    EXPECT_EQ(AlarmAt(QPoint(5, Viewport()->height() / 2)), QString("H%1").arg(m_nNext - 1));
+}
+
+TEST_F(HoldStillTest, TheWheelScrollsTheRowSideways)
+{
+    const QPoint pt(Viewport()->width() / 2, Viewport()->height() / 2);
+    ASSERT_EQ(Bar()->value(), 0);
+    auto wheel = [&](int nDeltaY) {
+        QWheelEvent event(QPointF(pt), QPointF(Viewport()->mapToGlobal(pt)), QPoint(), QPoint(0, nDeltaY),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport(), &event);
+        Settle();
+    };
+    wheel(-120);
+    const int nOneNotch = Bar()->value();
+    EXPECT_GT(nOneNotch, 0) << "a wheel turn towards the user scrolls to older alarms";
+    wheel(-240);
+    EXPECT_EQ(Bar()->value(), 3 * nOneNotch);
+    wheel(360);
+    EXPECT_EQ(Bar()->value(), 0);
+}
+
 class DeleteAlarmTest : public AlarmPicTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -429,6 +595,24 @@ TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
     }
 }
 
+// A JPEG header that claims a 60000 x 60000 picture is refused before decoding; its alarm is still seen.
+TEST_F(AlarmPicTest, PictureBombIsRefusedBeforeDecoding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Frame(QSize(16, 16)).save(&buffer, "JPEG"));
+    const int nFrame = bytes.indexOf("\xFF\xC0"); // marker, length, precision, height, width
+    ASSERT_GT(nFrame, 0);
+    for (int nAt : {nFrame + 5, nFrame + 7}) {
+        bytes[nAt] = static_cast<char>(0xEA);   // 60000
+        bytes[nAt + 1] = static_cast<char>(0x60);
+    }
+    Add("BOMB", RawFile("bomb.jpg", bytes));
+    EXPECT_EQ(OpenedIds(), QStringList{"BOMB"});
+    EXPECT_TRUE(m_log.Text().contains("OnAddAlarmPic: picture too large (60000x60000)")) << qPrintable(m_log.Text());
+}
+
 class PlaceholderTileTest : public AlarmPicTest
 {
 protected:
@@ -506,6 +690,36 @@ TEST_F(PlaceholderTileTest, ALaterPictureTakesItsPlace)
     EXPECT_FALSE(QFile::exists(strPicture));
 }
 
+// Marks every text of the strip's context.
+class StripTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* szContext, const char* szSource, const char* = nullptr, int = -1) const override
+    {
+        return QByteArray(szContext) == "QPyrandelAlarmPic" ? "[" + QString::fromUtf8(szSource) + "]" : QString();
+    }
+};
+
+TEST_F(PlaceholderTileTest, TextsAreTranslatedInTheStripsContext)
+{
+    AddPlaceholder(Described("A", "38.2"));
+    const QImage imagePlain = Shown(Row()[0]);
+    m_pStrip->OnDeleteAlarmPic("A");
+
+    StripTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    {
+        QPyrandelAlarmPic strip(nullptr);
+        EXPECT_EQ(strip.findChild<QLabel*>("m_lableExPic")->text(), QString("[exception pic]"));
+        EXPECT_EQ(strip.windowTitle(), QString("[QPyrandelAlarmPic]"));
+    }
+    // The temperature's unit on a placeholder is the strip's text too.
+    AddPlaceholder(Described("A", "38.2"));
+    EXPECT_NE(Shown(Row()[0]), imagePlain);
+    QCoreApplication::removeTranslator(&translator);
+}
+
 TEST_F(PlaceholderTileTest, IgnoresWhatIsNoTemperatureAlarm)
 {
     m_pStrip->OnAddAlarmPlaceholder(nullptr);
@@ -556,5 +770,41 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureSize{"TallBmp", QSize(400, 1200), "BMP"},
                       PictureSize{"SmallJpeg", QSize(200, 100), "JPEG"}),
     [](const ::testing::TestParamInfo<PictureSize>& info) { return std::string(info.param.szName); });
+
+struct AspectCase
+{
+    const char* szName;
+    QSize size;
+    bool bBarsAtSides;
+    bool bBarsAboveBelow;
+};
+
+class AspectTest : public AlarmPicTest, public ::testing::WithParamInterface<AspectCase>
+{
+};
+
+// Pictures keep their aspect ratio: letterboxed on their tile, never stretched.
+TEST_P(AspectTest, PictureIsLetterboxedNotStretched)
+{
+    const AspectCase& row = GetParam();
+    Add("A", Picture("pic.png", row.size, "PNG"));
+    ASSERT_EQ(Row().size(), 1u);
+    const QImage image = Row()[0]->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(image.isNull());
+    auto isPicture = [](const QColor& color) { return qAbs(color.blue() - 90) < 12 && qAbs(color.red() - 40) < 12; };
+    EXPECT_EQ(!isPicture(image.pixelColor(0, image.height() / 2)), row.bBarsAtSides);
+    EXPECT_EQ(!isPicture(image.pixelColor(image.width() / 2, 0)), row.bBarsAboveBelow);
+    if (!row.bBarsAtSides && !row.bBarsAboveBelow) {
+        const double dShown = double(image.width()) / image.height();
+        const double dSource = double(row.size.width()) / row.size.height();
+        EXPECT_NEAR(dShown, dSource, 0.05);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AspectTest,
+                         ::testing::Values(AspectCase{"FullHd", QSize(1920, 1080), false, false},
+                                           AspectCase{"Tall", QSize(400, 1200), true, false},
+                                           AspectCase{"Wide", QSize(4000, 500), false, true}),
+                         [](const ::testing::TestParamInfo<AspectCase>& info) { return std::string(info.param.szName); });
 
 } // namespace

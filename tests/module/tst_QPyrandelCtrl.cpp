@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QTranslator>
 
 #include "WaitFor.h"
 #include "CPyrandelSortFilterProxyModel.h"
@@ -17,6 +18,8 @@
 #include "idrel/CLoginParam.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvSingleton.h"
+#include "ui/CAlarmStore.h"
+#include "ui/CAlarmSubscription.h"
 #include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"
 #include "velmo/CDownLoadManager.h"
@@ -61,6 +64,10 @@ protected:
         m_services.m_group.AddDevice(Device("D1", 1, 7), {Channel("C1a", 1), Channel("C1b", 1), Channel("C1c", 1)});
         m_services.m_group.AddDevice(Device("D2", 1), {Channel("C2a", 1), Channel("C2b", 0)});
         m_services.m_group.AddDevice(Device("D3", 0), {Channel("C3a", 0)});
+        // A thermal channel beside an ordinary video channel.
+        Quorin::ChannelInfo video = Channel("C5v", 1);
+        video.nKind = 1;
+        m_services.m_group.AddDevice(Device("D5", 1), {Channel("C5t", 1), video});
 
         m_pProxy = new CPyrandelSortFilterProxyModel(nullptr, Velmo::TreeRole_Group);
         m_pProxy->SetUnitFilter(Velmo::tagTreeItemType(1));
@@ -269,6 +276,156 @@ TEST_F(PageTest, FinishedDownloadsBecomeTilesAndFailuresAreOnlyLogged)
     EXPECT_EQ(pRow->findChildren<QLabel*>().size(), 1);
 
     // The real transfers' failures come later and change nothing.
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(WaitFor([&] { return m_pPage->GetAlarmStore()->GetPendingDownloads() == 0; }));
     EXPECT_EQ(m_pPage->FindAlarm("D1")->vecPicPath.size(), 1);
+}
+
+TEST_F(PageTest, TreeShowsOnlyThermalChannels)
+{
+    EXPECT_TRUE(FindChannel("C5t").isValid());
+    EXPECT_FALSE(FindChannel("C5v").isValid());
+}
+
+// ---- Alarm store: every alarm gets a tile, handled stays handled, nothing after Uninit -----------------
+
+namespace {
+
+// What the store reported for the strip, as "pic:<code>" and "placeholder:<code>".
+class StoreJournal
+{
+public:
+    explicit StoreJournal(CAlarmStore* pStore)
+    {
+        QObject::connect(pStore, &CAlarmStore::sgnAddAlarmPic, [this](AlarmInfo_t* pAlarm, const QString&) {
+            m_list << "pic:" + pAlarm->strAlarmCode;
+        });
+        QObject::connect(pStore, &CAlarmStore::sgnAddAlarmPlaceholder,
+                         [this](AlarmInfo_t* pAlarm) { m_list << "placeholder:" + pAlarm->strAlarmCode; });
+    }
+    QStringList m_list;
+};
+
+QString SaveJpeg(const QString& strName)
+{
+    QDir().mkpath(CAlarmStore::GetPictureFolder());
+    const QString strFile = QDir(CAlarmStore::GetPictureFolder()).filePath(strName);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.save(strFile, "JPG");
+    return strFile;
+}
+
+AlarmInfoMsg Alarm(const char* szCode, const char* szPictures)
+{
+    return AlarmInfoMsg(QString(R"({"alarmCode":"%1","alarmType":"15771","alarmDate":"1700000000"%2})")
+                            .arg(szCode)
+                            .arg(szPictures ? QString(R"(,"alarmPicture":"%1")").arg(szPictures) : QString()));
+}
+
+} // namespace
+
+TEST_F(PageTest, AlarmWithoutPictureStillGetsATile)
+{
+    StoreJournal journal(m_pPage->GetAlarmStore());
+    m_pPage->AddAlarm(Alarm("NOPIC", nullptr));                  // no picture named
+    m_pPage->AddAlarm(Alarm("EVIL", "@evil.example/x.jpg"));     // refused: not on the picture server
+    EXPECT_EQ(journal.m_list, QStringList({"placeholder:NOPIC", "placeholder:EVIL"}));
+    EXPECT_EQ(m_pPage->GetAlarmStore()->GetPendingDownloads(), 0);
+
+    m_pPage->GetAlarmStore()->SetImageAddress(QString());       // no picture server at all
+    m_pPage->AddAlarm(Alarm("NOSERVER", "/a.jpg"));
+    EXPECT_EQ(journal.m_list.last(), "placeholder:NOSERVER");
+}
+
+TEST_F(PageTest, FailedOrUndecodablePictureGivesOnePlaceholderThatAPictureReplaces)
+{
+    StoreJournal journal(m_pPage->GetAlarmStore());
+    // Tasks 0, 1 and 2; the real transfers cannot succeed, the results are driven by hand.
+    m_pPage->AddAlarm(Alarm("F1", "/a.jpg,/b.jpg"));
+    m_pPage->AddAlarm(Alarm("F2", "/c.jpg"));
+    const QString strGood = SaveJpeg("good.jpg");
+    const QString strBroken = QDir(CAlarmStore::GetPictureFolder()).filePath("broken.jpg");
+    QFile broken(strBroken);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+
+    m_pPage->OnDownLoadFinish(0, Velmo::CDownLoadManager::DownLoad_HttpError, strGood);
+    m_pPage->OnDownLoadFinish(2, 0, strBroken);
+    m_pPage->OnDownLoadFinish(1, 0, strGood);
+    EXPECT_EQ(journal.m_list, QStringList({"placeholder:F1", "placeholder:F2", "pic:F1"}));
+    EXPECT_FALSE(QFile::exists(strBroken)) << "an undecodable download is not kept";
+    EXPECT_EQ(m_pPage->FindAlarm("F2")->vecPicPath.size(), 0);
+}
+
+TEST_F(PageTest, HandledAlarmDoesNotComeBackWithALatePicture)
+{
+    StoreJournal journal(m_pPage->GetAlarmStore());
+    m_pPage->AddAlarm(Alarm("H1", "/a.jpg"));
+    m_pPage->OnDealWithBtnOkClicked("H1", Alarm_DealWith_Resolve, "done");
+    const QString strLate = SaveJpeg("late.jpg");
+    m_pPage->OnDownLoadFinish(0, 0, strLate);
+    m_pPage->OnDownLoadFinish(0, 3, strLate);   // a failure reported for it neither
+    EXPECT_TRUE(journal.m_list.isEmpty());
+    EXPECT_FALSE(QFile::exists(strLate));
+
+    // Left unprocessed (5), an alarm keeps its tile and takes its pictures.
+    m_pPage->AddAlarm(Alarm("H2", "/b.jpg"));
+    m_pPage->OnDealWithBtnOkClicked("H2", Alarm_DealWith_UnProcess, QString());
+    m_pPage->OnDownLoadFinish(1, 0, SaveJpeg("kept.jpg"));
+    EXPECT_EQ(journal.m_list, QStringList({"pic:H2"}));
+}
+
+TEST_F(PageTest, EmptyPicturePathFetchesThePictureServerAddressItself)
+{
+    m_pPage->AddAlarm(Alarm("E1", ""));
+    EXPECT_EQ(m_pPage->GetAlarmStore()->GetPendingDownloads(), 1);
+}
+
+TEST_F(PageTest, UninitCancelsDownloadsAndNothingMakesThePictureFolderAgain)
+{
+    m_pPage->AddAlarm(Alarm("U1", "/a.jpg,/b.jpg"));
+    Velmo::CDownLoadManager* pDownLoad = m_pPage->findChild<Velmo::CDownLoadManager*>();
+    ASSERT_EQ(pDownLoad->GetPendingCount(), 2);
+    m_pPage->Uninit();
+    EXPECT_FALSE(QDir(CAlarmStore::GetPictureFolder()).exists());
+    ASSERT_TRUE(WaitFor([&] { return pDownLoad->GetPendingCount() == 0; }));
+    m_pPage->AddAlarm(Alarm("U2", "/c.jpg"));
+    EXPECT_EQ(pDownLoad->GetPendingCount(), 0);
+    EXPECT_FALSE(QDir(CAlarmStore::GetPictureFolder()).exists());
+}
+
+TEST_F(PageTest, PicturesAreNamedByDateAndTime)
+{
+    m_pPage->AddAlarm(Alarm("N1", "/a.jpg"));
+    const QString strBefore = QDateTime::currentDateTime().toString("yyyyMMdd");
+    Velmo::CDownLoadManager* pDownLoad = m_pPage->findChild<Velmo::CDownLoadManager*>();
+    QString strPath;
+    QObject::connect(pDownLoad, &Velmo::CDownLoadManager::SignalDownLoadFinish,
+                     [&](int, int, QString strFilePath) { strPath = strFilePath; });
+    ASSERT_TRUE(WaitFor([&] { return !strPath.isEmpty(); }));
+    // yyyyMMddhhmmss_<task>: the month, not the minutes, follows the year.
+    EXPECT_TRUE(QFileInfo(strPath).fileName().startsWith(strBefore)) << qPrintable(strPath);
+    EXPECT_TRUE(QFileInfo(strPath).fileName().endsWith("_0")) << qPrintable(strPath);
+}
+
+TEST_F(PageTest, AlarmTypeTextsUseThePageTranslationContext)
+{
+    // A catalogue keyed to the page's context, as a translator would write it.
+    class CCatalogue : public QTranslator
+    {
+    public:
+        QString translate(const char* szContext, const char* szSource, const char*, int) const override
+        {
+            if (QByteArray(szContext) == "QPyrandelCtrl" && QByteArray(szSource) == "Alarm Oevr Heating")
+                return QString::fromUtf8("体温过高报警");
+            return QString();
+        }
+        bool isEmpty() const override { return false; }
+    };
+    CCatalogue catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+    m_pPage->AddAlarm(Alarm("T1", nullptr));
+    QCoreApplication::removeTranslator(&catalogue);
+    EXPECT_EQ(m_pPage->FindAlarm("T1")->strAlarmType, QString::fromUtf8("体温过高报警"));
 }

@@ -212,8 +212,13 @@ TEST(EventCenterTest, NumbersBeyondTheLogAndTrimmedMessages)
     EXPECT_EQ(result.m_vecMessages, (std::vector<std::string>{"m2", "m3", "m4"}));
     EXPECT_EQ(result.m_nNextMsgId, 5);
 
-    // A number past the next one (a client that outlived a restart) means "from now on".
-    result = events.Poll(42, 10, std::chrono::milliseconds(0));
+    // A number past the next one (a client that outlived a restart, which numbers anew) gets everything
+    // kept, oldest first, and the number to go on with.
+    result = events.Poll(42, 2, std::chrono::milliseconds(0));
+    EXPECT_EQ(result.m_vecMessages, (std::vector<std::string>{"m2", "m3"}));
+    EXPECT_EQ(result.m_nNextMsgId, 4);
+    // -1 still means "from now on".
+    result = events.Poll(-1, 10, std::chrono::milliseconds(0));
     EXPECT_TRUE(result.m_vecMessages.empty());
     EXPECT_EQ(result.m_nNextMsgId, 5);
 

@@ -11,7 +11,7 @@ CSubscribeReplyParser::Result CSubscribeReplyParser::Parse(const QByteArray& bod
 {
     m_vecAlarmText.clear();
     m_vecSkipped.clear();
-    m_bTruncated = false;
+    m_nResultCount = 0;
 
     kvl::Json::Value root;
     kvl::Json::CharReaderBuilder builder;
@@ -34,12 +34,8 @@ CSubscribeReplyParser::Result CSubscribeReplyParser::Parse(const QByteArray& bod
 
     m_nNextMsgId = nextMsgId.asInt();
     m_nTotalCount = totalCount.asInt();
-    const unsigned nSize = results.size();
-    for (int i = 0; i < m_nTotalCount; ++i) {
-        if (static_cast<unsigned>(i) >= nSize) {
-            m_bTruncated = true;
-            break;
-        }
+    m_nResultCount = static_cast<int>(results.size());
+    for (int i = 0; i < m_nResultCount; ++i) {
         const kvl::Json::Value& element = results[i];
         // The element's own string value, so quotes and backslashes inside the alarm's texts survive.
         if (element.isString())

@@ -23,19 +23,21 @@ public:
     Result Parse(const QByteArray& body);
 
     int GetNextMsgId() const { return m_nNextMsgId; }
+    // What the answer claims; every element of "results" is taken whatever it says (a platform that
+    // miscounts must not make the page drop alarms the cursor has already moved past).
     int GetTotalCount() const { return m_nTotalCount; }
-    // The alarm texts of the first totalCount elements that are strings, in order.
+    int GetResultCount() const { return m_nResultCount; }
+    // The alarm texts of the elements of "results" that are strings, in order.
     const std::vector<std::string>& GetAlarmTexts() const { return m_vecAlarmText; }
-    // Positions (below totalCount) whose element is not a string, and whether totalCount ran past the array.
+    // Positions whose element is not a string.
     const std::vector<int>& GetSkippedElements() const { return m_vecSkipped; }
-    bool IsTruncated() const { return m_bTruncated; }
 
 private:
     int m_nNextMsgId = 0;
     int m_nTotalCount = 0;
     std::vector<std::string> m_vecAlarmText;
     std::vector<int> m_vecSkipped;
-    bool m_bTruncated = false;
+    int m_nResultCount = 0;
 };
 
 } // namespace PyrandelUI

@@ -3,13 +3,17 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFile>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
 
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "revana/RecordQueryParam.h"
+#include "ui/CPictureReader.h"
 #include "ui/PyrandelLog.h"
 #include "ui/QAlarmDealWithDlg.h"
 #include "ui_QAlarmDetailInfoDlg.h"
@@ -67,15 +71,23 @@ int TakeNumber(const std::string& strText, size_t& nPos, char cSeparator)
     return std::atoi(strPart.c_str());
 }
 
-bool LoadPixmap(const QString& strPath, QPixmap& pixmap)
+// Snapshots are kept decoded at most this large (fitted, aspect kept) and drawn from there at the size of
+// their label: the two labels share a tab about 950 pixels wide.
+const QSize kKeptPictureBound(1280, 720);
+const QColor kLetterboxColor(0x12, 0x14, 0x17);
+
+// The picture centred on a canvas of exactly sizeLabel (device pixels), bars where the aspect ratios differ.
+QPixmap Letterboxed(const QImage& image, const QSize& sizeLabel, qreal dDpr)
 {
-    if (pixmap.load(strPath))
-        return true;
-    // Files whose suffix does not tell their format: decode the bytes by their content.
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return pixmap.loadFromData(file.readAll());
+    QImage canvas(sizeLabel.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    canvas.fill(kLetterboxColor);
+    const QImage scaled = image.scaled(canvas.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage((canvas.width() - scaled.width()) / 2, (canvas.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(canvas);
+    pixmap.setDevicePixelRatio(dDpr);
+    return pixmap;
 }
 } // namespace
 
@@ -88,6 +100,8 @@ QAlarmDetailInfoDlg::QAlarmDetailInfoDlg(QWidget* pParent)
     ui->setupUi(GetCentralWidget());
     BuildPlayers();
     m_pAlarmDealWithDlg = ui->m_pAlarmDealWithDlg;
+    ui->labelPic1->installEventFilter(this);
+    ui->labelPic2->installEventFilter(this);
 
     SetTitle(Translate("Alarm detail"));
     setFixedSize(kDialogWidth, kDialogHeight);
@@ -166,11 +180,11 @@ void QAlarmDetailInfoDlg::SetAlarmInfo(AlarmInfo_t* pAlarmInfo)
         return;
     m_strAlarmId = pAlarmInfo->strAlarmCode;
 
-    ui->labelAlarmType->setText(pAlarmInfo->strAlarmType);
-    ui->labelTime->setText(pAlarmInfo->strAlarmTime);
-    ui->labelDevName->setText(pAlarmInfo->strDeviceName);
-    ui->labelChannelName->setText(pAlarmInfo->strChannelName);
-    ui->labelPyrandel->setText(pAlarmInfo->strTemperature + " " + Translate("centigrade"));
+    SetValueText(ui->labelAlarmType, pAlarmInfo->strAlarmType);
+    SetValueText(ui->labelTime, pAlarmInfo->strAlarmTime);
+    SetValueText(ui->labelDevName, pAlarmInfo->strDeviceName);
+    SetValueText(ui->labelChannelName, pAlarmInfo->strChannelName);
+    SetValueText(ui->labelPyrandel, pAlarmInfo->strTemperature + " " + Translate("centigrade"));
 
     for (const LinkVideoInfo_t& video : pAlarmInfo->vecLinkVideo) {
         RecordQueryItem item;
@@ -197,6 +211,8 @@ void QAlarmDetailInfoDlg::ShowPictures(const QList<QString>& vecPicPath)
     // load) would otherwise still show the previous alarm's snapshot as if it were this one's.
     ui->labelPic1->clear();
     ui->labelPic2->clear();
+    m_imagePic1 = QImage();
+    m_imagePic2 = QImage();
     if (vecPicPath.size() >= 1)
         LoadPicture1(vecPicPath.at(0));
     if (vecPicPath.size() >= 2)
@@ -222,24 +238,56 @@ void QAlarmDetailInfoDlg::ParseDateTime(const QString& strText, QDateTime& dtOut
 
 void QAlarmDetailInfoDlg::LoadPicture1(QString strPath)
 {
-    QPixmap pixmap;
-    if (!LoadPixmap(strPath, pixmap)) {
-        PYRANDEL_LOG(kLogFile, kFnLoadPicture1, LogError, "pic load fail");
-        return;
-    }
-    ui->labelPic1->setScaledContents(true);
-    ui->labelPic1->setPixmap(pixmap);
+    LoadPicture(ui->labelPic1, m_imagePic1, strPath, kFnLoadPicture1);
 }
 
 void QAlarmDetailInfoDlg::LoadPicture2(QString strPath)
 {
-    QPixmap pixmap;
-    if (!LoadPixmap(strPath, pixmap)) {
-        PYRANDEL_LOG(kLogFile, kFnLoadPicture2, LogError, "pic load fail");
+    LoadPicture(ui->labelPic2, m_imagePic2, strPath, kFnLoadPicture2);
+}
+
+void QAlarmDetailInfoDlg::LoadPicture(QLabel* pLabel, QImage& imageKept, const QString& strPath,
+                                      const char* szFunction)
+{
+    // The file comes from the platform: its size is read before anything is decoded, and a picture beyond
+    // the reader's bounds is refused instead of taking the machine's memory.
+    QByteArray bytes;
+    QImage image;
+    QSize sizeSource;
+    CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
+    if (nResult == CPictureReader::Read_Ok) {
+        nResult = CPictureReader::Decode(bytes, kKeptPictureBound * devicePixelRatioF(),
+                                         CPictureReader::Fit_KeepAspect, image, &sizeSource);
+    }
+    if (nResult != CPictureReader::Read_Ok) {
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "%s (%dx%d): %s", CPictureReader::Describe(nResult),
+                     sizeSource.width(), sizeSource.height(), strPath.toLocal8Bit().constData());
         return;
     }
-    ui->labelPic2->setScaledContents(true);
-    ui->labelPic2->setPixmap(pixmap);
+    imageKept = image;
+    pLabel->setScaledContents(true);
+    FitPicture(pLabel, imageKept);
+}
+
+void QAlarmDetailInfoDlg::FitPicture(QLabel* pLabel, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    const qreal dDpr = devicePixelRatioF();
+    pLabel->setPixmap(Letterboxed(image, pLabel->contentsRect().size() * dDpr, dDpr));
+}
+
+bool QAlarmDetailInfoDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The labels change size with the layout: the picture is drawn again at the new size.
+    if (pEvent->type() == QEvent::Resize) {
+        if (pWatched == ui->labelPic1)
+            FitPicture(ui->labelPic1, m_imagePic1);
+        else if (pWatched == ui->labelPic2)
+            FitPicture(ui->labelPic2, m_imagePic2);
+    }
+    return RuRAV::KvCustomDialog::eventFilter(pWatched, pEvent);
 }
 
 void QAlarmDetailInfoDlg::OnTabChange(int index)
@@ -377,10 +425,33 @@ void QAlarmDetailInfoDlg::CloseAllVideo()
     hide();
 }
 
+void QAlarmDetailInfoDlg::SetValueText(QLabel* pLabel, const QString& strText)
+{
+    // The value labels keep the form's width: a value that does not fit is cut with an ellipsis, and the
+    // whole text is the label's tooltip.
+    pLabel->ensurePolished();
+    const QFontMetrics metrics(pLabel->font());
+    const int nWidth = pLabel->contentsRect().width() - 2 * pLabel->margin();
+    const QString strShown = metrics.elidedText(strText, Qt::ElideRight, nWidth);
+    pLabel->setText(strShown);
+    pLabel->setToolTip(strShown == strText ? QString() : strText);
+}
+
 void QAlarmDetailInfoDlg::showEvent(QShowEvent* e)
 {
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // Opened over the page, whatever the window system (or its absence) would choose.
+    if (QWidget* pParent = parentWidget()) {
+        const QRect rectPage = pParent->window()->frameGeometry();
+        move(rectPage.center() - QPoint(width() / 2, height() / 2));
+    }
+    // Reopened on the record or live tab: that tab's video plays again for the alarm now shown.
+    const int nTab = ui->tabWidget->currentIndex();
+    if (nTab == kTabRecord || nTab == kTabLive)
+        OnTabChange(nTab);
 }
 
 } // namespace PyrandelUI

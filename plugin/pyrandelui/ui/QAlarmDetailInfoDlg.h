@@ -3,11 +3,13 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 #include "rurav/KvCustomDialog.h"
 #include "ui/QPyrandelDefine.h"
 
+class QLabel;
 class QShowEvent;
 
 namespace Idrel { class CUserManagerExternal; }
@@ -66,6 +68,10 @@ private:
     int OpenVideo();
     void LoadPicture1(QString strPath);
     void LoadPicture2(QString strPath);
+    void LoadPicture(QLabel* pLabel, QImage& imageKept, const QString& strPath, const char* szFunction);
+    void FitPicture(QLabel* pLabel, const QImage& image);
+    static void SetValueText(QLabel* pLabel, const QString& strText);
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void CloseAllVideo();
     void ParseDateTime(const QString& strText, QDateTime& dtOut);
 
@@ -79,6 +85,9 @@ private:
     QString m_strAlarmId;
     std::vector<RecordQueryItem> m_vecRecordQuery;
     std::vector<std::string> m_vecLiveChannelId;
+    // The shown snapshots, decoded once at a bounded size and drawn again whenever their label resizes.
+    QImage m_imagePic1;
+    QImage m_imagePic2;
 };
 
 } // namespace PyrandelUI

@@ -2,18 +2,22 @@
 
 #include <algorithm>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSpacerItem>
 
+#include "ui/CPictureReader.h"
 #include "ui/PyrandelLog.h"
 #include "ui_QPyrandelAlarmPic.h"
 #include "velmo/VelmoSkin.h"
@@ -36,6 +40,9 @@ const char kDefaultPicFile[] = "pic_no_exception.PNG";
 const char kPlaceholderPicFile[] = "exception_pic_default.png";
 
 const int kMaxPicWidth = 350;
+// A picture much taller than wide stands on a tile this wide, with bars at its sides.
+const int kMinTileWidth = 120;
+const QColor kLetterboxColor(0x12, 0x14, 0x17);
 const int kNoLimit = 16777215;
 // The picture row is this much lower than the scroll area, the placeholder this much narrower.
 const int kContentsHeightGap = 5;
@@ -47,6 +54,11 @@ const int kSpacerHeight = 20;
 const int kPageLabels = 32;
 const int kPageWidth = kPageLabels * kMaxPicWidth;
 const int kInitialCanvasWidth = 4 * kPageWidth;
+// After a click the row holds still this long beyond the double-click interval, so that a second click
+// aimed at the same tile finds it there even if the pointer left the strip in between.
+const int kHoldAfterClickMs = 1500;
+// One wheel notch (120 eighths of a degree) scrolls half a tile.
+const int kWheelStepPixels = kMaxPicWidth / 2;
 
 bool HoldsLabel(const AlarmPicItem& item, const QObject* pObject)
 {
@@ -61,26 +73,6 @@ bool IsTemperatureAlarm(int nAlarmType)
     return nAlarmType == AlarmType_OverTemperature || nAlarmType == AlarmType_UnderTemperature;
 }
 
-// Decodes the bytes straight to the size they are shown at when the reader can tell their size; a null
-// image otherwise.
-QImage ReadScaled(const QByteArray& bytes, const QSize& sizeBox, qreal dDpr)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize sizeSource = reader.size();
-    if (!sizeSource.isValid())
-        return QImage();
-    if (sizeBox.isValid()) {
-        // The label stretches the picture to its contents: as wide as the picture up to the box, always as
-        // high as the box. Decoding to exactly that size means the label never keeps a second, rescaled copy.
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), sizeSource.width()), sizeBox.height()) * dDpr;
-        if (sizeDevice != sizeSource)
-            reader.setScaledSize(sizeDevice);
-    }
-    return reader.read();
-}
 } // namespace
 
 QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
@@ -89,6 +81,7 @@ QPyrandelAlarmPic::QPyrandelAlarmPic(QWidget* parent)
     ui = new Ui::QPyrandelAlarmPic;
     ui->setupUi(this);
     CreatePicRow();
+    CreateNewAlarmsMark();
     AddDefaultPic();
     setObjectName("QPyrandelAlarmPic");
     ApplyStyleSheet();
@@ -200,29 +193,42 @@ bool QPyrandelAlarmPic::LoadPicture(const QString& strPath, const QSize& sizeBox
 {
     // Memory choice: a station receives thousands of alarms and the strip keeps them all, so a picture is
     // decoded straight to the size its label shows (sizeBox, logical pixels) instead of keeping the full
-    // snapshot; the file on disk stays as it is. Files the reader cannot size take the plain way below.
-    QFile file(strPath);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    // A JPEG without its end-of-image marker is taken as Qt decodes it: cameras leave the marker out, and
-    // an alarm is better shown with a grey band than not at all.
-    if (bytes.isEmpty()) {
-        PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
-        return false;
-    }
+    // snapshot; the file on disk stays as it is. Pictures come from the platform: CPictureReader reads the
+    // size first and refuses unbounded ones.
+    QByteArray bytes;
+    CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
+    QImage image;
+    QSize sizeSource;
     const qreal dDpr = devicePixelRatioF();
-    QImage image = ReadScaled(bytes, sizeBox, dDpr);
-    if (!image.isNull()) {
-        pixmap = QPixmap::fromImage(std::move(image));
-    } else if (!pixmap.load(strPath) && !pixmap.loadFromData(bytes)) {
+    QSize sizeTile;
+    if (nResult == CPictureReader::Read_Ok) {
+        // The picture keeps its aspect ratio: fitted into the box, on a tile at least kMinTileWidth wide
+        // with bars where it is narrower or lower. It is decoded straight to that size, so the label never
+        // keeps a second, rescaled copy.
+        sizeSource = CPictureReader::HeaderSize(bytes);
+        QSize sizeFitted;
+        if (sizeBox.isValid() && sizeSource.isValid()) {
+            sizeFitted = sizeSource.scaled(sizeBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            sizeTile = QSize(qMax(sizeFitted.width(), qMin(sizeBox.width(), kMinTileWidth)), sizeBox.height());
+        }
+        nResult = CPictureReader::Decode(bytes, sizeFitted * dDpr, CPictureReader::Fit_Stretch, image);
+    }
+    if (nResult != CPictureReader::Read_Ok) {
         PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
+        PYRANDEL_LOG(kLogFile, szFunction, LogError, "%s (%dx%d): %s", CPictureReader::Describe(nResult),
+                     sizeSource.width(), sizeSource.height(), strPath.toLocal8Bit().constData());
         return false;
     }
-    if (sizeBox.isValid()) {
-        const QSize sizeDevice = QSize(qMin(sizeBox.width(), pixmap.width()), sizeBox.height()) * dDpr;
-        if (pixmap.size() != sizeDevice)
-            pixmap = pixmap.scaled(sizeDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        pixmap.setDevicePixelRatio(dDpr);
+    if (sizeTile.isValid() && sizeTile * dDpr != image.size()) {
+        QImage canvas(sizeTile * dDpr, QImage::Format_RGB32);
+        canvas.fill(kLetterboxColor);
+        QPainter painter(&canvas);
+        painter.drawImage((canvas.width() - image.width()) / 2, (canvas.height() - image.height()) / 2, image);
+        painter.end();
+        image = canvas;
     }
+    pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(dDpr);
     return true;
 }
 
@@ -280,6 +286,7 @@ void QPyrandelAlarmPic::OnAddAlarmPic(AlarmInfo_t* pAlarmInfo, QString strPicPat
         item.pFirstPicLabel = pLabel;
         item.strFirstPicPath = strPicPath;
         m_mapAlarmPic.emplace(strAlarmId, item);
+        UpdateNewAlarmsMark();
         PYRANDEL_LOG(kLogFile, kFnAddAlarmPic, LogInfo, "\n加载图片, 第一张图片路径：%s \n报警ID：%s",
                      bytesPath.constData(), strAlarmId.c_str());
     }
@@ -308,6 +315,7 @@ void QPyrandelAlarmPic::OnAddAlarmPlaceholder(AlarmInfo_t* pAlarmInfo)
     item.pFirstPicLabel = pLabel;
     item.bPlaceholder = true;
     m_mapAlarmPic.emplace(strAlarmId, item);
+    UpdateNewAlarmsMark();
     PYRANDEL_LOG(kLogFile, kFnAddPlaceholder, LogInfo, "no picture, placeholder tile for alarmId=%s",
                  strAlarmId.c_str());
 }
@@ -387,6 +395,7 @@ void QPyrandelAlarmPic::PlaceInRow(QLabel* pLabel)
     pLabel->show();
     // Until the layout has widened the window the new label waits left of its edge, out of sight.
     m_pPicWindow->setFixedWidth(qMin(m_nPicRowWidth, kNoLimit));
+    KeepViewAfterGrowth(pLabel->width());
 }
 
 void QPyrandelAlarmPic::RemoveFromRow(const QList<QLabel*>& listLabel)
@@ -478,8 +487,14 @@ void QPyrandelAlarmPic::OnDeleteAlarmPic(QString strAlarmId)
 
 bool QPyrandelAlarmPic::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (!ui)    // the labels are being deleted with the strip
+        return QObject::eventFilter(pWatched, pEvent);
     if (pWatched == m_pPicWindow && pEvent->type() == QEvent::Resize)
         FitCanvas();
+    if (pWatched == ui->scrollArea->viewport() && pEvent->type() == QEvent::Wheel)
+        return ScrollSideways(pEvent);
+    if (pEvent->type() == QEvent::MouseButtonPress || pEvent->type() == QEvent::MouseButtonDblClick)
+        m_sinceClick.start();
     if (pEvent->type() != QEvent::MouseButtonDblClick)
         return QObject::eventFilter(pWatched, pEvent);
     for (const auto& entry : m_mapAlarmPic) {
@@ -500,6 +515,90 @@ void QPyrandelAlarmPic::resizeEvent(QResizeEvent* pEvent)
     ui->scrollAreaWidgetContents->setFixedHeight(ui->scrollArea->height() - kContentsHeightGap);
     if (m_pDefaultPicLabel)
         m_pDefaultPicLabel->setFixedWidth(ui->scrollArea->width() - kDefaultPicWidthGap);
+}
+
+void QPyrandelAlarmPic::CreateNewAlarmsMark()
+{
+    m_pNewAlarmsMark = new QPushButton(ui->m_wgInfoArea);
+    m_pNewAlarmsMark->setObjectName("m_btnNewAlarms");
+    m_pNewAlarmsMark->setFlat(true);
+    m_pNewAlarmsMark->setCursor(Qt::PointingHandCursor);
+    m_pNewAlarmsMark->setFocusPolicy(Qt::NoFocus);
+    m_pNewAlarmsMark->hide();
+    ui->horizontalLayout_5->insertWidget(1, m_pNewAlarmsMark);
+    connect(m_pNewAlarmsMark, SIGNAL(clicked()), this, SLOT(OnShowNewest()));
+    connect(ui->scrollArea->horizontalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(OnScrollValueChanged(int)));
+    ui->scrollArea->viewport()->installEventFilter(this);
+}
+
+bool QPyrandelAlarmPic::HoldsStill() const
+{
+    if (m_bPointerInside || ui->scrollArea->horizontalScrollBar()->value() > 0)
+        return true;
+    return m_sinceClick.isValid() && m_sinceClick.elapsed() < QApplication::doubleClickInterval() + kHoldAfterClickMs;
+}
+
+void QPyrandelAlarmPic::KeepViewAfterGrowth(int nGrowth)
+{
+    if (!isVisible() || !HoldsStill())
+        return;
+    // The row has grown at its left end. Run the pending layout now, before anything is painted, so that
+    // the scroll range already holds the new width and the view can move along with the old tiles.
+    for (QWidget* pWidget : {static_cast<QWidget*>(ui->m_wgExceptionPic), ui->scrollAreaWidgetContents,
+                             ui->scrollArea->viewport(), static_cast<QWidget*>(ui->scrollArea)})
+        QCoreApplication::sendPostedEvents(pWidget, QEvent::LayoutRequest);
+    QScrollBar* pBar = ui->scrollArea->horizontalScrollBar();
+    pBar->setValue(pBar->value() + nGrowth);
+}
+
+void QPyrandelAlarmPic::UpdateNewAlarmsMark()
+{
+    // Called once per new alarm, after its first tile went in: out of sight when the view did not follow.
+    if (ui->scrollArea->horizontalScrollBar()->value() > 0)
+        ++m_nUnseen;
+    if (m_nUnseen <= 0) {
+        m_pNewAlarmsMark->hide();
+        return;
+    }
+    m_pNewAlarmsMark->setText(QCoreApplication::translate(kTrContext, "%n new alarm(s) - show newest", nullptr,
+                                                          m_nUnseen));
+    m_pNewAlarmsMark->show();
+}
+
+void QPyrandelAlarmPic::OnScrollValueChanged(int nValue)
+{
+    if (nValue > 0)
+        return;
+    m_nUnseen = 0;
+    m_pNewAlarmsMark->hide();
+}
+
+void QPyrandelAlarmPic::OnShowNewest()
+{
+    ui->scrollArea->horizontalScrollBar()->setValue(0);
+}
+
+bool QPyrandelAlarmPic::ScrollSideways(QEvent* pEvent)
+{
+    // The row has no vertical scroll bar: the usual wheel moves it left and right.
+    const QWheelEvent* pWheel = static_cast<QWheelEvent*>(pEvent);
+    const QPoint ptDelta = pWheel->angleDelta();
+    const int nDelta = qAbs(ptDelta.x()) > qAbs(ptDelta.y()) ? ptDelta.x() : ptDelta.y();
+    QScrollBar* pBar = ui->scrollArea->horizontalScrollBar();
+    pBar->setValue(pBar->value() - nDelta * kWheelStepPixels / 120);
+    return true;
+}
+
+void QPyrandelAlarmPic::enterEvent(QEvent* pEvent)
+{
+    m_bPointerInside = true;
+    QWidget::enterEvent(pEvent);
+}
+
+void QPyrandelAlarmPic::leaveEvent(QEvent* pEvent)
+{
+    m_bPointerInside = false;
+    QWidget::leaveEvent(pEvent);
 }
 
 } // namespace PyrandelUI

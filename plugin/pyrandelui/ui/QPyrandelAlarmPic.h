@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "ui/QPyrandelDefine.h"
 
 class QLabel;
+class QPushButton;
 class QSpacerItem;
 namespace Ui { class QPyrandelAlarmPic; }
 
@@ -32,7 +34,12 @@ struct AlarmPicItem
 // The strip of alarm snapshots along the bottom of the monitor page, newest picture at the left. Shows a
 // placeholder picture while it holds no alarm. The strip never trims itself: an alarm leaves it only
 // through OnDeleteAlarmPic. Each picture is kept at the size its label shows, and adding one costs the same
-// however many the strip already holds. GUI thread only.
+// however many the strip already holds.
+// The strip holds still under the operator's hand: while the pointer is over it, for a moment after a
+// click, and whenever it is scrolled away from its newest end, a new tile goes in at the left without
+// moving what is in view (the scroll position takes up the new width), and a mark above the row counts
+// the alarms that arrived out of sight; clicking it scrolls back to the newest. The wheel scrolls the row
+// sideways. GUI thread only.
 class QPyrandelAlarmPic : public QWidget
 {
     Q_OBJECT
@@ -61,8 +68,17 @@ public slots:
     // Removes every picture of the alarm from the strip and deletes their files. Unknown ids do nothing.
     void OnDeleteAlarmPic(QString strAlarmId);
 
+    // Alarms that arrived since the strip left its newest end (what the mark above the row shows).
+    int GetUnseenCount() const { return m_nUnseen; }
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    void enterEvent(QEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+
+private slots:
+    void OnScrollValueChanged(int nValue);
+    void OnShowNewest();
 
 private:
     void AddDefaultPic();
@@ -82,6 +98,11 @@ private:
     void EnsureCanvasRoom(int nRowWidth);
     void FitCanvas();
     static void DeletePicFile(const QString& strPath);
+    void CreateNewAlarmsMark();
+    bool HoldsStill() const;
+    void KeepViewAfterGrowth(int nGrowth);
+    void UpdateNewAlarmsMark();
+    bool ScrollSideways(QEvent* pEvent);
 
     Ui::QPyrandelAlarmPic* ui = nullptr;
     std::map<std::string, AlarmPicItem> m_mapAlarmPic;
@@ -97,6 +118,11 @@ private:
     QWidget* m_pPicCanvas = nullptr;
     QList<QLabel*> m_listPicLabel;      // every alarm picture label, oldest first
     int m_nPicRowWidth = 0;             // their widths together
+
+    bool m_bPointerInside = false;
+    QElapsedTimer m_sinceClick;         // started by a press on a tile
+    int m_nUnseen = 0;
+    QPushButton* m_pNewAlarmsMark = nullptr;
 };
 
 } // namespace PyrandelUI

@@ -1,5 +1,6 @@
 #include "ui/QPyrandelCtrl.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvSingleton.h"
+#include "rurav/KvMessageNotify.h"
+#include "ui/CAlarmCursor.h"
 #include "ui/CAlarmStore.h"
 #include "ui/CAlarmSubscription.h"
 #include "ui/PyrandelLog.h"
@@ -38,6 +41,8 @@ namespace PyrandelUI {
 
 namespace {
 const char kLogFile[] = "UI\\QPyrandelCtrl";
+// Translation context of the page's texts, as the catalogues know it.
+const char kTrContext[] = "QPyrandelCtrl";
 // Module code the live window reports its previews under.
 const char kPreviewModuleName[] = "002001";
 // A device node opens at most this many of its channels.
@@ -71,9 +76,15 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
     connect(m_pTimer, SIGNAL(timeout()), this, SLOT(OnTimeout()));
 
     m_pSubscription = new CAlarmSubscription(m_pNetworkManager, m_pTimer, this);
+    m_pSubscription->SetCursorPath(CAlarmCursor::DefaultPath());
     m_pStore = new CAlarmStore(m_pDownLoadManager, m_pNetworkManager, this);
     connect(m_pSubscription, &CAlarmSubscription::sgnAlarmMessage, m_pStore, &CAlarmStore::AddAlarm);
     connect(m_pSubscription, &CAlarmSubscription::sgnImageAddressChanged, m_pStore, &CAlarmStore::SetImageAddress);
+    connect(m_pSubscription, &CAlarmSubscription::sgnAlarmFlow, this, [](bool bArriving) {
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
+            bArriving ? QCoreApplication::translate(kTrContext, "Alarms are arriving again.")
+                      : QCoreApplication::translate(kTrContext, "No alarms are arriving: the event center does not answer."));
+    });
     connect(m_pStore, &CAlarmStore::sgnAddAlarmPic, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPic);
 
     ApplyStyleSheet();
@@ -185,6 +196,8 @@ void QPyrandelCtrl::Uninit()
         disconnect(m_pNetworkManager, SIGNAL(finished(QNetworkReply*)), this, SLOT(OnReplyFinished(QNetworkReply*)));
     if (m_pAlarmDetailDlg)
         m_pAlarmDetailDlg->Uninit();
+    // Downloads in flight would otherwise write into the folder removed next.
+    m_pStore->Close();
     QDir(GetPictureFolder()).removeRecursively();
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->Uninit();
@@ -228,6 +241,8 @@ void QPyrandelCtrl::OnReconnectCms()
     m_bCmsDisconnected = false;
     if (m_pRealMonitorWnd)
         m_pRealMonitorWnd->SetCmsConnected(true);
+    // The event center may have moved while the platform was away.
+    m_pSubscription->RefetchAddress();
 }
 
 void QPyrandelCtrl::ApplySmartWndLayout()
@@ -312,7 +327,7 @@ void QPyrandelCtrl::OpenChannelInCell(const QString& strChannelId, int nParam, i
 
 void QPyrandelCtrl::ShowChannelOffline(int nWnd, const QString& strChannelName)
 {
-    m_pRealMonitorWnd->ShowWndText(nWnd, tr("Channel %1 is offline!").arg(strChannelName));
+    m_pRealMonitorWnd->ShowWndText(nWnd, QCoreApplication::translate(kTrContext, "Channel %1 is offline!").arg(strChannelName));
     m_pRealMonitorWnd->SetWndBackground(nWnd, true);
 }
 
@@ -392,7 +407,7 @@ void QPyrandelCtrl::OnReplyFinished(QNetworkReply* pNetWorkReplay)
         return;
     if (pNetWorkReplay->error() != QNetworkReply::NoError)
         PYRANDEL_LOG(kLogFile, "PyrandelUI::QPyrandelCtrl::OnReplyFinished", LogError, "Request failed with %s",
-                     pNetWorkReplay->errorString().toLocal8Bit().constData());
+                     LogText(pNetWorkReplay->errorString()).constData());
     if (!m_pSubscription->HandleReply(pNetWorkReplay))
         m_pStore->HandlePlanReply(pNetWorkReplay);
     pNetWorkReplay->deleteLater();
@@ -444,7 +459,11 @@ void QPyrandelCtrl::OnOpenAlarmDetail(QString strAlarmCode)
 
 void QPyrandelCtrl::OnDealWithBtnOkClicked(QString strAlarmId, Alarm_DealWith_e nState, QString /*strIdea*/)
 {
-    if (nState != Alarm_DealWith_UnProcess && m_pAlarmPic)
+    if (nState == Alarm_DealWith_UnProcess)
+        return;
+    // Pictures of the alarm that arrive later must not bring the tile back.
+    m_pStore->MarkHandled(strAlarmId);
+    if (m_pAlarmPic)
         m_pAlarmPic->OnDeleteAlarmPic(strAlarmId);
 }
 

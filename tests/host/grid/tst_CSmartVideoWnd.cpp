@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
 
@@ -56,6 +57,10 @@ private slots:
     void pixmapPaintModes_data();
     void pixmapPaintModes();
     void closedPlayStateForgetsTheFrame();
+    void requestingCellShowsATurningBusyMark_data();
+    void requestingCellShowsATurningBusyMark();
+    void oneCellAlone_data();
+    void oneCellAlone();
     void floatWindowOverTheCell();
     void indicesOutside0To63Refused_data();
     void indicesOutside0To63Refused();
@@ -336,6 +341,96 @@ void tst_CSmartVideoWnd::closedPlayStateForgetsTheFrame()
     QCOMPARE(m_pGrid->GetPlayState(0), int(CSmartVideoWnd::PlayClosed));
 }
 
+void tst_CSmartVideoWnd::requestingCellShowsATurningBusyMark_data()
+{
+    QTest::addColumn<int>("nState");
+    QTest::addColumn<bool>("bBusy");
+    QTest::newRow("requesting") << int(CSmartVideoWnd::PlayRequesting) << true;
+    QTest::newRow("playing") << int(CSmartVideoWnd::PlayPlaying) << false;
+    QTest::newRow("timeout") << int(CSmartVideoWnd::PlayTimeout) << false;
+    QTest::newRow("failed") << int(CSmartVideoWnd::PlayFailed) << false;
+    QTest::newRow("closed") << int(CSmartVideoWnd::PlayClosed) << false;
+    QTest::newRow("idle") << int(CSmartVideoWnd::PlayIdle) << false;
+}
+
+// Only the requesting state shows the mark, painted in the middle of the cell over a dark picture; the
+// grid's one timer turns it while a cell requests and stops with the last one.
+void tst_CSmartVideoWnd::requestingCellShowsATurningBusyMark()
+{
+    QFETCH(int, nState);
+    QFETCH(bool, bBusy);
+    m_pGrid->SetWndDivision(4, true);
+    CVideoSurface* pSurface = CVideoSurface::FromHandle(m_pGrid->GetWindowHwnd(1));
+    pSurface->SetFrame(Solid(Qt::black));
+    QTRY_VERIFY(pSurface->HasFrame());
+    QCOMPARE(m_pGrid->SetPlayState(1, CSmartVideoWnd::PlayRequesting), 0);
+    QCOMPARE(m_pGrid->SetPlayState(1, nState), 0);
+    QCOMPARE(pSurface->IsBusy(), bBusy);
+    QCOMPARE(m_pGrid->IsBusyTimerActive(), bBusy);
+    // The mark's dots lie on a ring around the centre: some pixel of its box is bright.
+    const QImage image = GrabCell(*m_pGrid, 1);
+    const QPoint ptCentre = image.rect().center();
+    bool bBright = false;
+    for (int y = ptCentre.y() - 30; y <= ptCentre.y() + 30 && !bBright; ++y)
+        for (int x = ptCentre.x() - 30; x <= ptCentre.x() + 30 && !bBright; ++x)
+            bBright = qGray(image.pixel(x, y)) > 150;
+    QCOMPARE(bBright, bBusy);
+    if (bBusy) {
+        const int nStep = pSurface->GetBusyStep();
+        QTRY_VERIFY(pSurface->GetBusyStep() != nStep);
+        QCOMPARE(m_pGrid->SetPlayState(1, CSmartVideoWnd::PlayPlaying), 0);
+        QVERIFY(!m_pGrid->IsBusyTimerActive());
+    }
+}
+
+void tst_CSmartVideoWnd::oneCellAlone_data()
+{
+    QTest::addColumn<int>("nDivision");
+    QTest::addColumn<int>("nWnd");
+    QTest::addColumn<int>("nResult");
+    QTest::newRow("firstOfFour") << 4 << 0 << 0;
+    QTest::newRow("lastOfSixteen") << 16 << 15 << 0;
+    QTest::newRow("largeCellOfSix") << 6 << 0 << 0;
+    QTest::newRow("beyondTheLayout") << 4 << 4 << -1;
+    QTest::newRow("negative") << 4 << -2 << -1;
+    QTest::newRow("outside0To63") << 4 << 64 << -1;
+}
+
+// The cell alone covers the grid and takes every point; the others are hidden; -1 restores the layout.
+void tst_CSmartVideoWnd::oneCellAlone()
+{
+    QFETCH(int, nDivision);
+    QFETCH(int, nWnd);
+    QFETCH(int, nResult);
+    m_pGrid->SetWndDivision(nDivision, true);
+    QCOMPARE(m_pGrid->SetWndAlone(nWnd), nResult);
+    if (nResult != 0) {
+        QCOMPARE(m_pGrid->GetWndAlone(), -1);
+        QCOMPARE(m_pGrid->GetWndAt(QPoint(3, 3)), 0);
+        return;
+    }
+    QCOMPARE(m_pGrid->GetWndAlone(), nWnd);
+    QCOMPARE(m_pGrid->GetWndVideoSelected(), nWnd);
+    QCOMPARE(m_pGrid->GetSmartWndVideoNum(), nDivision);
+    for (int i = 0; i < nDivision; ++i)
+        QCOMPARE(m_pGrid->GetWindowHwnd(i)->isVisible(), i == nWnd);
+    QVERIFY(m_pGrid->GetWindowHwnd(nWnd)->geometry().width() >= m_pGrid->width() - 4);
+    QCOMPARE(m_pGrid->GetWndAt(QPoint(3, 3)), nWnd);
+    QCOMPARE(m_pGrid->GetWndAt(QPoint(m_pGrid->width() - 3, m_pGrid->height() - 3)), nWnd);
+    // Hidden cells cannot be selected.
+    if (nDivision > 1)
+        QCOMPARE(m_pGrid->SetWndVideoSelected(nWnd == 0 ? 1 : 0), -1);
+    // The alone cell follows the grid's size.
+    m_pGrid->resize(800, 600);
+    QTRY_COMPARE(m_pGrid->GetWindowHwnd(nWnd)->width(), 800 - 4);
+
+    QCOMPARE(m_pGrid->SetWndAlone(-1), 0);
+    QCOMPARE(m_pGrid->GetWndAlone(), -1);
+    for (int i = 0; i < nDivision; ++i)
+        QVERIFY(m_pGrid->GetWindowHwnd(i)->isVisible());
+    QCOMPARE(m_pGrid->GetWndAt(QPoint(3, 3)), 0);
+}
+
 void tst_CSmartVideoWnd::floatWindowOverTheCell()
 {
     m_pGrid->SetWndDivision(4, true);
@@ -407,5 +502,5 @@ void tst_CSmartVideoWnd::indicesOutside0To63Refused()
     QCOMPARE(grid.ExchangeTwoWnd(0, nWnd), -1);
 }
 
-QTEST_MAIN(tst_CSmartVideoWnd)
+PYRANDEL_QTEST_MAIN(tst_CSmartVideoWnd)
 #include "tst_CSmartVideoWnd.moc"

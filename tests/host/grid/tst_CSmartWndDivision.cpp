@@ -2,6 +2,7 @@
 // irregular, which tagSplitInfo layouts are usable, and that pixel rectangles tile the area exactly.
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CSmartWndDivision.h"
 
 using namespace Velmo;
@@ -192,5 +193,5 @@ void tst_CSmartWndDivision::pixelRectsOfCustomLayout()
     QCOMPARE(listPixel.at(2), QRect(0, 100, 100, 100));
 }
 
-QTEST_APPLESS_MAIN(tst_CSmartWndDivision)
+PYRANDEL_QTEST_APPLESS_MAIN(tst_CSmartWndDivision)
 #include "tst_CSmartWndDivision.moc"

@@ -2,6 +2,7 @@
 // the direction and speed of a mouse-PTZ drag.
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CSmartVideoCell.h"
 #include "CSmartWndGesture.h"
 
@@ -130,5 +131,5 @@ void tst_CSmartWndGesture::wheelSteps()
     QCOMPARE(CSmartWndGesture::WheelSteps(0), 0);
 }
 
-QTEST_APPLESS_MAIN(tst_CSmartWndGesture)
+PYRANDEL_QTEST_APPLESS_MAIN(tst_CSmartWndGesture)
 #include "tst_CSmartWndGesture.moc"

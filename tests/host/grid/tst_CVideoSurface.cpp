@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "velmo/CFrameSink.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CSurfaceDC.h"
@@ -294,5 +295,5 @@ void tst_CVideoSurface::penCreation()
     CSurfaceDC::DeletePen(hPen);
 }
 
-QTEST_MAIN(tst_CVideoSurface)
+PYRANDEL_QTEST_MAIN(tst_CVideoSurface)
 #include "tst_CVideoSurface.moc"

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CFakeToolBarFactory.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoWndToolBar.h"
@@ -541,5 +542,5 @@ void tst_GridInput::toolBarFollowsANativeSurface()
     m_pGrid->SetToolBarFactory(nullptr);
 }
 
-QTEST_MAIN(tst_GridInput)
+PYRANDEL_QTEST_MAIN(tst_GridInput)
 #include "tst_GridInput.moc"

@@ -257,6 +257,7 @@ TEST_F(CaptureAndRecord, RecordingIsAnMjpegMatroskaFileOfTheFramesReceived)
     EXPECT_EQ(record.nRecordParam, 7);
     EXPECT_GE(record.nEndTimeMs, record.nStartTimeMs + 1000);
     EXPECT_GE(record.nFrameCount, 20u);
+    EXPECT_EQ(record.nFramesReceived, record.nFrameCount);   // every picture the stream delivered
 
     const ProbeResult probe = Ffprobe(QString::fromStdString(record.strFilePath));
     ASSERT_TRUE(probe.bOk) << probe.strError.toStdString();

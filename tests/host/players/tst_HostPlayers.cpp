@@ -136,11 +136,12 @@ TEST_F(HostPlayersTest, LivePreviewReachesItsFirstPictureNamedAfterItsChannel)
     ASSERT_EQ(m_pWnd->OpenPreview(0, kGateA, 1), 0);
     EXPECT_EQ(m_pWnd->GetWndChannelId(0), kGateA);
     EXPECT_FALSE(m_pWnd->IsWndPlayback(0));
+    EXPECT_EQ(m_pGrid->GetWndVideoText(0), QString("Gate A thermal")) << "the awaited cell is named";
 
     ASSERT_TRUE(WaitPlaying(0)) << "state " << m_pWnd->GetWndVideoState(0);
     ASSERT_TRUE(WaitFor([&] { return spyFirst.count() == 1; }));
     EXPECT_EQ(spyFirst.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(m_pGrid->GetWndVideoText(0), QString("Gate A thermal"));
+    EXPECT_TRUE(m_pGrid->GetWndVideoText(0).isEmpty()) << "no text across the video";
     EXPECT_FALSE(m_pGrid->HasWndPixmap(0));
     EXPECT_GT(m_pWnd->GetWndFrameTime(0), 0u);
     EXPECT_EQ(Count(kGateA), 1);
@@ -301,7 +302,7 @@ TEST_F(HostPlayersTest, RecordingPlaysItsWindowToTheEnd)
     const unsigned long long nFrameMs = m_pWnd->GetWndFrameTime(0);
     EXPECT_GE(nFrameMs, static_cast<unsigned long long>(nStart) * 1000);
     EXPECT_LE(nFrameMs, static_cast<unsigned long long>(nStart + 2) * 1000);
-    EXPECT_EQ(m_pGrid->GetWndVideoText(0), QString("Gate A thermal"));
+    EXPECT_TRUE(m_pGrid->GetWndVideoText(0).isEmpty()) << "no text across the video";
 
     ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetWndVideoText(0) == Velmo::CPlayerWnd::tr("Playback finished"); }));
     EXPECT_EQ(spyFailed.count(), 0);
@@ -363,7 +364,7 @@ TEST_F(PlayerCtrlTest, QueryRecordPlaysFromThePlayStartAndShowsTheTime)
     auto* pGrid = m_pCtrlWnd->GetSmartVideoWnd();
     ASSERT_TRUE(WaitFor([&] { return pGrid->GetPlayState(0) == Velmo::CSmartVideoWnd::PlayPlaying; }));
     EXPECT_GE(m_pCtrlWnd->GetWndFrameTime(0), static_cast<unsigned long long>(nStart + 300) * 1000);
-    EXPECT_EQ(pGrid->GetWndVideoText(0), QString("Gate A thermal"));
+    EXPECT_TRUE(pGrid->GetWndVideoText(0).isEmpty()) << "no text across the video";
 
     auto* pLabel = m_pCtrl->findChild<QLabel*>("PlayerCtrlTime");
     ASSERT_NE(pLabel, nullptr);

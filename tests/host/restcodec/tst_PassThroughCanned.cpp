@@ -13,6 +13,7 @@
 
 #include "CCannedPlatform.h"
 #include "CPlainHttpSession.h"
+#include "RawExchange.h"
 #include "orvex/CHeadParamList.h"
 #include "orvex/RestCodec.h"
 #include "ui/CRestMessageCall.h"
@@ -22,38 +23,11 @@ using namespace Orvex;
 using RestCodecTest::CCannedPlatform;
 using RestCodecTest::CPlainHttpSession;
 using RestCodecTest::CSessionUserManager;
+using RestCodecTest::RawExchange;
 
 namespace {
 
 const char* const kNull = nullptr;   // "the slot stays null"
-
-// A bare request and response head; every string slot is released at the end.
-struct RawExchange
-{
-    RawExchange(const char* szVerb, const char* szUri, const char* szBody = nullptr)
-    {
-        std::memset(&request, 0, sizeof(request));
-        std::memset(&response, 0, sizeof(response));
-        request.strVerb = const_string_new(szVerb);
-        request.strUri = const_string_new(szUri);
-        request.strBody = const_string_new(szBody);
-    }
-    ~RawExchange()
-    {
-        for (const_string* pSlot : {&request.strVerb, &request.strUri, &request.strBody})
-            const_string_clear(*pSlot);
-        ClearResponse();
-    }
-    void ClearResponse()
-    {
-        for (const_string* pSlot : {&response.strReserved0, &response.strReserved8, &response.strRawBody,
-                                    &response.strApiDesc, &response.strApiMessage, &response.strData,
-                                    &response.strReserved96})
-            const_string_clear(*pSlot);
-    }
-    PSDKRequest request;
-    PSDKResponse response;
-};
 
 void ExpectSlot(const_string str, const char* szExpected, const char* szWhat)
 {

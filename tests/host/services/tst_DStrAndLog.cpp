@@ -51,7 +51,7 @@ std::vector<std::string> ReadLines(const std::string& strPath)
     return vecLine;
 }
 
-class DPrintLogTest : public testing::Test
+class DPrintLogTestBase : public testing::Test
 {
 protected:
     void SetUp() override
@@ -67,11 +67,17 @@ protected:
         kvl::DPrintLog::instance()->SetLogFile(m_strOldFile);
         kvl::DPrintLog::instance()->SetStderrLevel(kvl::DPrintLog::LevelError);
         kvl::DPrintLog::instance()->SetFileLevel(kvl::DPrintLog::LevelDebug);
+        kvl::DPrintLog::instance()->SetMaxTextBytes(kvl::DPrintLog::kDefaultMaxTextBytes);
+        kvl::DPrintLog::instance()->SetRotation(kvl::DPrintLog::kDefaultRotateBytes, kvl::DPrintLog::kDefaultKeptFiles);
     }
 
     QTemporaryDir m_dir;
     std::string m_strOldFile;
     std::string m_strFile;
+};
+
+class DPrintLogTest : public DPrintLogTestBase
+{
 };
 
 TEST_F(DPrintLogTest, WritesTimeLevelPlaceAndText)
@@ -167,6 +173,55 @@ TEST(DPrintLogEnvironment, OverridesFileAndStderrLevelAtFirstUse)
     const auto vecLine = ReadLines(strFile);
     ASSERT_EQ(vecLine.size(), 2u);
     EXPECT_NE(vecLine[1].find("debug line only in the file"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+class DPrintLogBounds : public DPrintLogTestBase
+{
+};
+
+TEST_F(DPrintLogBounds, LongTextsAreCutAtACharacterWithANote)
+{
+    kvl::DPrintLog::instance()->SetMaxTextBytes(100);
+    // 99 ASCII bytes, then two-byte characters: the cut falls inside one and must move before it.
+    const std::string strText = std::string(99, 'a') + "\xC3\xA9\xC3\xA9" + std::string(5000, 'b');
+    kvl::DPrintLog::instance()->Log("f", 1, "fn", "", 4, "%s", strText.c_str());
+    kvl::DPrintLog::instance()->Log("f", 2, "fn", "", 4, "short");
+    const auto vecLine = ReadLines(m_strFile);
+    ASSERT_EQ(vecLine.size(), 2u);
+    const std::string strExpectedEnd = ": " + std::string(99, 'a') + " [... " + std::to_string(strText.size() - 99)
+                                       + " bytes cut]";
+    ASSERT_GE(vecLine[0].size(), strExpectedEnd.size());
+    EXPECT_EQ(vecLine[0].substr(vecLine[0].size() - strExpectedEnd.size()), strExpectedEnd);
+    EXPECT_NE(vecLine[1].find("fn: short"), std::string::npos);
+}
+
+TEST_F(DPrintLogBounds, AFullFileRotatesKeepingTheOldFilesAsked)
+{
+    kvl::DPrintLog::instance()->SetRotation(4096, 2);
+    const std::string strPadding(200, 'p');
+    // About 250 bytes a line: 16 lines fill a file, so 60 lines make four files' worth.
+    for (int n = 0; n < 60; ++n)
+        kvl::DPrintLog::instance()->Log("f", n, "fn", "", 4, "line %d %s", n, strPadding.c_str());
+
+    long long nTotalLines = 0;
+    for (const std::string& strSuffix : {std::string(), std::string(".1"), std::string(".2")}) {
+        SCOPED_TRACE(strSuffix);
+        std::ifstream file(m_strFile + strSuffix, std::ios::binary | std::ios::ate);
+        ASSERT_TRUE(file.is_open());
+        EXPECT_LE(static_cast<long long>(file.tellg()), 4096);
+        nTotalLines += static_cast<long long>(ReadLines(m_strFile + strSuffix).size());
+    }
+    EXPECT_FALSE(std::ifstream(m_strFile + ".3").is_open());
+    // The newest line is in the current file, and the files hold consecutive lines up to it.
+    const auto vecCurrent = ReadLines(m_strFile);
+    ASSERT_FALSE(vecCurrent.empty());
+    EXPECT_NE(vecCurrent.back().find("line 59 "), std::string::npos);
+    EXPECT_GT(nTotalLines, 32);
+    EXPECT_LT(nTotalLines, 60);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "velmo/CBaseSortFilterProxyModel.h"
 #include "velmo/TreeRoles.h"
 
@@ -259,5 +260,5 @@ void tst_CGroupSortFilterProxyModel::otherRolesWriteThrough()
     QVERIFY(!m_pProxy->setData(QModelIndex(), 2, TreeRole_BusinessStatus));
 }
 
-QTEST_MAIN(tst_CGroupSortFilterProxyModel)
+PYRANDEL_QTEST_MAIN(tst_CGroupSortFilterProxyModel)
 #include "tst_CGroupSortFilterProxyModel.moc"

@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "velmo/VelmoSkin.h"
 
 using namespace Velmo;
@@ -177,5 +178,5 @@ void tst_DefaultSkin::skinStaysSmall()
     QVERIFY2(nBytes < 1024 * 1024, qPrintable(QString::number(nBytes)));
 }
 
-QTEST_MAIN(tst_DefaultSkin)
+PYRANDEL_QTEST_MAIN(tst_DefaultSkin)
 #include "tst_DefaultSkin.moc"

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "rurav/KvCustomDialog.h"
 #include "rurav/KvDialog.h"
 #include "rurav/KvLineEdit.h"
@@ -258,5 +259,5 @@ void tst_KvDialog::lineEditErrorStateRestyles()
     QCOMPARE(edit.palette().color(QPalette::Text), QColor(0, 0, 255));
 }
 
-QTEST_MAIN(tst_KvDialog)
+PYRANDEL_QTEST_MAIN(tst_KvDialog)
 #include "tst_KvDialog.moc"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "rurav/KvMessageNotify.h"
 
 using RuRAV::KvMessageNotify;
@@ -188,5 +189,5 @@ void tst_KvMessageNotify::singletonIsOneObject()
     // Left alive on purpose: the host library deletes it (and its notices) as the application ends.
 }
 
-QTEST_MAIN(tst_KvMessageNotify)
+PYRANDEL_QTEST_MAIN(tst_KvMessageNotify)
 #include "tst_KvMessageNotify.moc"

@@ -1,5 +1,6 @@
 // The device tree built from the group manager's directory, its double-click reports, its search, its type
 // filters and its reloads on directory changes reported from a foreign thread.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "CFakeGroupManager.h"
 #include "velmo/CBaseSortFilterProxyModel.h"
 #include "velmo/TreeRoles.h"
@@ -37,6 +39,27 @@ QStringList SourceCodes(const QStandardItemModel& model)
     return list;
 }
 
+// Counts the paint events of a widget that reach into a rectangle.
+class CPaintCounter : public QObject
+{
+public:
+    CPaintCounter(QWidget* pWidget, const QRect& rcWatch) : m_rcWatch(rcWatch) { pWidget->installEventFilter(this); }
+    int Count() const { return m_nCount; }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(pEvent)->region().intersects(m_rcWatch))
+            ++m_nCount;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QRect m_rcWatch;
+    int m_nCount = 0;
+};
+
 QModelIndex FindByRole(const QAbstractItemModel* pModel, int nRole, const QString& strValue)
 {
     return pModel->match(pModel->index(0, 0), nRole, strValue, 1, Qt::MatchFixedString | Qt::MatchRecursive)
@@ -63,6 +86,10 @@ private slots:
     void burstOfChangesReloadsOnce();
     void otherBusinessIsIgnored();
     void reloadKeepsExpansionAndPreviewMarks();
+    void previewMarkRepaintsAsItsStatusChanges();
+    void enterOpensTheSelectedRowLikeADoubleClick_data();
+    void enterOpensTheSelectedRowLikeADoubleClick();
+    void searchWithoutMatchSaysSo();
     void destructionUnregistersObserver();
 
 private:
@@ -309,6 +336,100 @@ void tst_TreeWndCtrl::reloadKeepsExpansionAndPreviewMarks()
     QVERIFY(pView->isExpanded(FindByRole(m_pProxy, TreeRole_DeviceCode, "D3")));   // new: the default
 }
 
+// The mark follows the count at once, without the pointer passing over the row: setting and clearing the
+// status repaints the row, and the row's icon is the mark exactly while the status says previewing.
+void tst_TreeWndCtrl::previewMarkRepaintsAsItsStatusChanges()
+{
+    DisplayShown();
+    QTreeView* pView = m_pTree->GetTreeView();
+    const QModelIndex channel = FindByRole(m_pProxy, TreeRole_ChannelCode, "D1C1");
+    const QRect rcRow = pView->visualRect(channel);
+    QVERIFY(!rcRow.isEmpty());
+    const QImage imageBefore = pView->viewport()->grab(rcRow).toImage();
+    QTest::qWait(0);
+
+    for (const QVariant& status : {QVariant(2), QVariant()})
+    {
+        CPaintCounter counter(pView->viewport(), rcRow);
+        QVERIFY(m_pProxy->setData(channel, status, TreeRole_BusinessStatus));
+        QTRY_VERIFY2(counter.Count() > 0, "the row is not repainted");
+        const QImage imageNow = pView->viewport()->grab(rcRow).toImage();
+        QCOMPARE(imageNow != imageBefore, status.isValid());
+    }
+}
+
+void tst_TreeWndCtrl::enterOpensTheSelectedRowLikeADoubleClick_data()
+{
+    QTest::addColumn<QString>("strSearch");
+    QTest::addColumn<QString>("strCode");
+    QTest::addColumn<int>("nKey");
+    QTest::addColumn<int>("nDevice");
+    QTest::addColumn<int>("nSearch");
+    QTest::newRow("return") << QString() << QString("D1C1") << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("keypadEnter") << QString() << QString("D1C1") << int(Qt::Key_Enter) << 1 << 0;
+    QTest::newRow("device") << QString() << QString("D2") << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("whileSearching") << QString("thermal") << QString("D2C1") << int(Qt::Key_Return) << 0 << 1;
+    QTest::newRow("nothingSelected") << QString() << QString() << int(Qt::Key_Return) << 0 << 0;
+    QTest::newRow("otherKey") << QString() << QString("D1C1") << int(Qt::Key_Space) << 0 << 0;
+}
+
+// The keyboard's way to open: the row is selected by a click (or the arrows), then Enter.
+void tst_TreeWndCtrl::enterOpensTheSelectedRowLikeADoubleClick()
+{
+    QFETCH(QString, strSearch);
+    QFETCH(QString, strCode);
+    QFETCH(int, nKey);
+    QFETCH(int, nDevice);
+    QFETCH(int, nSearch);
+    DisplayShown();
+    m_pTree->GetSearchEdit()->setText(strSearch);
+    QTreeView* pView = m_pTree->GetTreeView();
+    QModelIndex row = FindByRole(m_pProxy, TreeRole_ChannelCode, strCode);
+    if (!row.isValid())
+        row = FindByRole(m_pProxy, TreeRole_DeviceCode, strCode);
+    if (!strCode.isEmpty())
+    {
+        QVERIFY(row.isValid());
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, pView->visualRect(row).center());
+    }
+    QSignalSpy spyDevice(m_pTree, &TreeWndCtrl::SignalDeviceTreeDblClicked);
+    QSignalSpy spySearch(m_pTree, &TreeWndCtrl::SignalSearchTreeDblClicked);
+    pView->setFocus();
+    QTest::keyClick(pView, Qt::Key(nKey));
+    QCOMPARE(spyDevice.count(), nDevice);
+    QCOMPARE(spySearch.count(), nSearch);
+    QSignalSpy& spy = nDevice ? spyDevice : spySearch;
+    if (spy.count() == 1)
+        QCOMPARE(spy.at(0).at(0).toModelIndex(), QModelIndex(row));
+}
+
+void tst_TreeWndCtrl::searchWithoutMatchSaysSo()
+{
+    DisplayShown();
+    QTreeView* pView = m_pTree->GetTreeView();
+    auto* pNote = pView->findChild<QLabel*>("TreeNoMatchLabel");
+    QVERIFY(pNote);
+    QVERIFY(!pNote->isVisible());
+
+    QTest::keyClicks(m_pTree->GetSearchEdit(), "nowhere");
+    QCOMPARE(m_pProxy->rowCount(), 0);
+    QVERIFY(pNote->isVisible());
+    QVERIFY(!pNote->text().isEmpty());
+    QVERIFY(pView->viewport()->rect().contains(pNote->geometry().center()));
+
+    // A channel of that name arrives while the search stands: the note goes.
+    m_pGroupManager->AddChannel("D2", "D2C9", "Nowhere Thermal", 1, 1026, 1);
+    m_pGroupManager->NotifyFromForeignThread();
+    QTRY_VERIFY(!pNote->isVisible());
+    QCOMPARE(m_pProxy->rowCount(), 1);
+
+    m_pTree->GetSearchEdit()->setText("still nowhere");
+    QVERIFY(pNote->isVisible());
+    m_pTree->GetSearchEdit()->clear();
+    QVERIFY(!pNote->isVisible());
+    QVERIFY(m_pProxy->rowCount() > 0);
+}
+
 void tst_TreeWndCtrl::destructionUnregistersObserver()
 {
     m_pTree->AttachComponent(m_pRegistry);
@@ -322,5 +443,5 @@ void tst_TreeWndCtrl::destructionUnregistersObserver()
     QCoreApplication::processEvents();
 }
 
-QTEST_MAIN(tst_TreeWndCtrl)
+PYRANDEL_QTEST_MAIN(tst_TreeWndCtrl)
 #include "tst_TreeWndCtrl.moc"

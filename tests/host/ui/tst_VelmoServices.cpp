@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "QtTestMain.h"
 #include "rurav/KvDir.h"
 #include "velmo/CErrorCode.h"
 #include "velmo/CGlobalPlayInfo.h"
@@ -370,5 +371,5 @@ void tst_VelmoServices::smartLayoutStartsTwoByTwo()
     pLayout->SetSplitInfo(tagSplitInfo{2, 2, {}});
 }
 
-QTEST_MAIN(tst_VelmoServices)
+PYRANDEL_QTEST_MAIN(tst_VelmoServices)
 #include "tst_VelmoServices.moc"
