@@ -1,14 +1,18 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 
 #include "kvl/DPrintLog.h"
+#include "livevideo/CCellToolBarRules.h"
 #include "livevideo/CDigitalZoomMgr.h"
+#include "livevideo/CRealMonitorWndToolBar.h"
 #include "lumora/CPreviewExternal.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "mekan/CPtzExternal.h"
 #include "mekan/CPtzParam.h"
+#include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
@@ -16,6 +20,7 @@
 #include "velmo/CErrorCode.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
 
 // One line in the client's log under this window's source name.
@@ -53,6 +58,7 @@ Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     : QBasePlayWnd(pParent),
       m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd),
+      m_toolBarUpdater(m_pSmartVideoWnd),
       m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); }),
       m_pDigitalZoom(new CDigitalZoomMgr()),
       m_nUseType(nUseType)
@@ -505,6 +511,67 @@ int QRealMonitorWnd::CopyWndInfo(const Velmo::BaseWndInfo* pFrom, Velmo::BaseWnd
 int QRealMonitorWnd::CopyWndInfoOut(int nWnd, const Velmo::BaseWndInfo* pInfo)
 {
     return CopyWndInfo(pInfo, GetWndInfo(nWnd));
+}
+
+// ---- cell toolbar ----
+
+Velmo::CVideoWndToolBar* QRealMonitorWnd::CreateVideoWndToolBar()
+{
+    const int nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    const std::vector<int> vecId = CCellToolBarRules::ButtonIds(m_nUseType, nClientType);
+    if (vecId.empty())
+        return nullptr;
+    auto* pBar = new CRealMonitorWndToolBar();
+    pBar->SetClientType(nClientType);
+    pBar->InitButtons(vecId);
+    pBar->InitStyle();
+    pBar->SetButtonVisible(CCellToolBarRules::Btn_Confirm, false);
+    return pBar;
+}
+
+void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
+{
+    auto* pLiveBar = qobject_cast<CRealMonitorWndToolBar*>(pBar);
+    if (pLiveBar == nullptr)
+        return;
+    m_pLastToolBar = pBar;
+    CCellToolBarUpdater::Sources_t sources;
+    sources.nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    m_toolBarUpdater.Update(pLiveBar, GetLiveWndInfo(pBar->GetWndIndex()), m_toolBarSwitches, sources);
+}
+
+void QRealMonitorWnd::ReleaseVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
+{
+    if (m_pLastToolBar == pBar)
+        m_pLastToolBar = nullptr;
+}
+
+void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    switch (nBtn) {
+    case CCellToolBarRules::Btn_ShareVideo:
+        if (pInfo != nullptr && !pInfo->strChannelId.isEmpty())
+            Velmo::CVideoShareDlg::Instance()->ShowShareVideoInfoDlg(1, pInfo->strChannelId, QDateTime(), QDateTime(),
+                                                                     m_strModuleName, 3);
+        break;
+    case CCellToolBarRules::Btn_Fix:
+        m_pSmartVideoWnd->SetToolBarFixed(nWnd);
+        break;
+    default:
+        // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
+        break;
+    }
+}
+
+void QRealMonitorWnd::OnVideoWndCloseClicked(int nWnd)
+{
+    CloseVideoByWId(nWnd, 0);
+    emit SignalInstancePlayBack(false);
+    m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
+    m_pSmartVideoWnd->ResetToolBar(nWnd);
+    m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
 }
 
 int QRealMonitorWnd::SetRClickAction(QObject* pAction)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCellTable.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
@@ -151,6 +152,21 @@ public:
     int PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int nSpeed);
     CLivePtzControl* GetPtzControl() const { return m_pPtz; }
 
+    // ---- cell toolbar ----
+    // The grid's toolbar factory: a toolbar with the buttons of the window's use type (none for use type
+    // 5), brought up to date with its cell at each refresh.
+    Velmo::CVideoWndToolBar* CreateVideoWndToolBar() override;
+    void UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar) override;
+    void ReleaseVideoWndToolBar(Velmo::CVideoWndToolBar* pBar) override;
+    // A toolbar button of cell nWnd; the close button (0) closes the cell through OnVideoWndCloseClicked.
+    void OnVideoWndButtonClicked(int nWnd, int nBtn) override;
+    void OnVideoWndCloseClicked(int nWnd) override;
+    void SetQuickPlayback(bool bOn) { m_toolBarSwitches.bQuickPlayback = bOn; }
+    void SetHideQuickPlayback(bool bHide) { m_toolBarSwitches.bHideQuickPlayback = bHide; }
+    void SetPicSearchEnabled(bool bOn) { m_toolBarSwitches.bPicSearch = bOn; }
+    void SetWorkdeskUploadEnabled(bool bOn) { m_toolBarSwitches.bWorkdeskUpload = bOn; }
+    void SetViewOperationEnabled(bool bOn) { m_toolBarSwitches.bViewOperation = bOn; }
+
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
     int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
@@ -266,6 +282,9 @@ private:
     CLiveServices m_services;
     CLiveCellTable m_cells;
     CCellStatePresenter m_presenter;
+    CCellToolBarUpdater m_toolBarUpdater;
+    CCellToolBarUpdater::Switches_t m_toolBarSwitches;
+    Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr;   // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr;   // child of the window

@@ -46,6 +46,7 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     QString strAlarmText;
     qint64 nAlarmValue = 0;
     bool bOpenMark = false;
+    bool bRecordBtn = true;                // the toolbar offers local recording for this cell
     int nSmartTrack = 0;                   // 1 while smart tracking runs
     QString strDisplayCode;                // code shown and counted; the channel id stands in when empty
     bool bRoute = false;                   // the relay-route flag given at opening

@@ -7,6 +7,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qtbase5-private-dev qttools5-dev-tools
   libqt5svg5-dev qt5-image-formats-plugins
+  libqt5sql5-sqlite
   libjsoncpp-dev libpugixml-dev libboost-thread-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-wqy-zenhei

@@ -6,11 +6,12 @@ QString CClientOptions::Usage()
 {
     return "Usage: pyrandel-client [--server HOST:PORT] [--user NAME] [--password PW] [--workdir DIR]\n"
            "                       [--module FILE] [--screenshot FILE] [--quit-after SECONDS]\n"
-           "                       [--open STEP]...\n"
+           "                       [--open STEP]... [--client-type N]\n"
            "--open steps, in order: a device-tree row's text (double-clicked), wait:SECONDS,\n"
            "alarm:TAB (the newest alarm's dialog on tab 0 snapshots, 1 recordings or 2 live video) and\n"
            "shot:FILE (a picture of the window and of a shown alarm dialog, as FILE-dialog.png).\n"
            "With --screenshot FILE, a shown alarm dialog is saved too, as FILE-dialog.png.\n"
+           "--client-type N: the kind of client the module sees (default 1; 3 and 4 are light clients).\n"
            "The password may also come from the PYRANDEL_PASSWORD environment variable.\n";
 }
 
@@ -47,6 +48,13 @@ bool CClientOptions::Parse(const QStringList& listArgs)
             dQuitAfterSeconds = strValue.toDouble(&bOk);
             if (!bOk || dQuitAfterSeconds < 0) {
                 strError = QString("--quit-after needs a number of seconds, not '%1'").arg(strValue);
+                return false;
+            }
+        } else if (strArg == "--client-type") {
+            bool bOk = false;
+            nClientType = strValue.toInt(&bOk);
+            if (!bOk || nClientType < 0) {
+                strError = QString("--client-type needs a whole number from 0 up, not '%1'").arg(strValue);
                 return false;
             }
         } else if (strArg == "--open") {

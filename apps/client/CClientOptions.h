@@ -15,6 +15,7 @@ struct CClientOptions
     QString strScreenshot;       // save a picture of the window before quitting
     double dQuitAfterSeconds = 0;  // 0: run until closed
     QStringList listSteps;       // demo steps (see CDemoScript), in order
+    int nClientType = 1;         // the kind of client modules see (Orvex::CGlobalDataCenter::GetClientType)
     QString strError;            // set when the command line is wrong
 
     // Parses the arguments (without the program name); false with strError set on a mistake.

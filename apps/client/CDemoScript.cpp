@@ -91,6 +91,10 @@ bool CDemoScript::RunStep(const QString& strStep)
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 4 && HoldPtzButton(listParts[1].toInt(), listParts[2], listParts[3].toDouble());
     }
+    if (strStep.startsWith(QLatin1String("dblcell:")))
+        return DoubleClickCell(strStep.mid(8).toInt());
+    if (strStep.startsWith(QLatin1String("size:")))
+        return ResizeWindow(strStep.mid(5));
     return OpenTreeRow(strStep);
 }
 
@@ -213,6 +217,30 @@ bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeco
     m_pHeldButton = pButton;
     m_heldStarted.start();
     return false;
+bool CDemoScript::DoubleClickCell(int nWnd)
+{
+    // The cells' drawing surfaces are named by their place in the grid; a click on one reaches the grid.
+    QWidget* pGrid = m_pPage->findChild<QWidget*>(QStringLiteral("CSmartVideoWnd"));
+    QWidget* pCell = pGrid ? pGrid->findChild<QWidget*>(QString("VideoSurface%1").arg(nWnd)) : nullptr;
+    if (!pCell || !pCell->isVisible())
+        return false;
+    DoubleClick(pCell, pCell->rect().center());
+    Say(QString("double-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::ResizeWindow(const QString& strSize)
+{
+    const QStringList listPart = strSize.split(QLatin1Char('x'));
+    const int nWidth = listPart.value(0).toInt();
+    const int nHeight = listPart.value(1).toInt();
+    if (listPart.size() != 2 || nWidth <= 0 || nHeight <= 0) {
+        std::fprintf(stderr, "Demo: '%s' is no size (WIDTHxHEIGHT); step skipped\n", qPrintable(strSize));
+        return true;
+    }
+    m_pPage->window()->resize(nWidth, nHeight);
+    Say(QString("window resized to %1x%2").arg(nWidth).arg(nHeight));
+    return true;
 }
 
 void CDemoScript::DoubleClick(QWidget* pTarget, const QPoint& pt)

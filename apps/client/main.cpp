@@ -15,6 +15,7 @@
 #include "CModuleHost.h"
 #include "kvl/DPrintLog.h"
 #include "kvpluginapi/IAbstractWidget.h"
+#include "orvex/CGlobalDataCenter.h"
 #include "orvex/CHostServices.h"
 #include "orvex/PlatformError.h"
 #include "rurav/KvMessageNotify.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         }
     }
 
+    Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().SetClientType(options.nClientType);
     Orvex::CHostServices::Options hostOptions;
     hostOptions.session.strWorkDir = QDir::currentPath().toStdString();
     Orvex::CHostServices services(hostOptions);

@@ -6,6 +6,7 @@
 #include "CSimRandom.h"
 #include "CSimScenario.h"
 #include "CSimStreamHub.h"
+#include "CSimOperationsApi.h"
 #include "CSimVideoApi.h"
 #include "CSimPtzApi.h"
 
@@ -156,6 +157,8 @@ bool CSimServer::Start(std::string& strError)
     m_pVideo = std::make_unique<CSimVideoApi>(*m_pPlatform, *m_pStreams, m_options.m_nFps);
     // Routes match in the order they were added; the API ends with a catch-all for pictures.
     m_pVideo->Register(*m_pServer);
+    m_pOperations = std::make_unique<CSimOperationsApi>(*m_pPlatform);
+    m_pOperations->Register(*m_pServer);
     m_pPtz = std::make_unique<CSimPtzApi>(*m_pPlatform);
     m_pPtz->Register(*m_pServer);
     m_pApi->Register(*m_pServer);

@@ -15,6 +15,7 @@ namespace PyrandelSim {
 
 class CSimCertificate;
 class CSimHttpApi;
+class CSimOperationsApi;
 class CSimPlatform;
 class CSimScenario;
 class CSimStreamHub;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<CSimHttpApi> m_pApi;
     std::unique_ptr<CSimStreamHub> m_pStreams;
     std::unique_ptr<CSimVideoApi> m_pVideo;
+    std::unique_ptr<CSimOperationsApi> m_pOperations;
     std::unique_ptr<CSimPtzApi> m_pPtz;
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;

@@ -1,4 +1,5 @@
 #include "common/CIniFile.h"
+#include "common/TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,25 +9,6 @@
 namespace Common {
 
 namespace {
-
-std::string Trim(const std::string& strText)
-{
-    const auto IsBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t nBegin = 0;
-    size_t nEnd = strText.size();
-    while (nBegin < nEnd && IsBlank(strText[nBegin]))
-        ++nBegin;
-    while (nEnd > nBegin && IsBlank(strText[nEnd - 1]))
-        --nEnd;
-    return strText.substr(nBegin, nEnd - nBegin);
-}
-
-std::string Lower(std::string strText)
-{
-    std::transform(strText.begin(), strText.end(), strText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strText;
-}
 
 } // namespace
 

@@ -1,2 +1,5 @@
 list(APPEND HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CIniFile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CIniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSafeFileName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JsonMember.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextUtil.cpp)

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "idrel/CLoginManagerExternal.h"
+#include "idrel/CMenuRightStore.h"
 #include "orvex/CExchangeWatch.h"
 #include "orvex/CObservableService.h"
 #include "orvex/CServiceThread.h"
@@ -42,6 +43,11 @@ public:
     int GetLoginInfo(LoginInfo& info) override;
     bool IsConnected() override;
 
+    // The user's rights (CMenuRightStore; defined in CLoginManagerRights.cpp).
+    int GetMenuRight(const std::string& strSubService, std::vector<MenuRight_t>& vecRight) override;
+    bool GetMenuRightExist(const std::string& strRight) override;
+    int QuerySubServiceExist(const std::string& strSubService) override;
+
 private:
     void SetConnected(bool bConnected, int nReason, const std::string& strMessage);
 
@@ -51,6 +57,7 @@ private:
     std::atomic<bool> m_bConnected {true};
     Orvex::CCancelFlag m_cancelWatchdog;   // ends the watchdog's exchange in flight when it stops
     Orvex::CServiceThread m_watchdog;
+    CMenuRightStore m_menuRights {m_pSession};
 };
 
 } // namespace Idrel

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "idrel/CLoginManager.h"
+#include "idrel/COperationLog.h"
 #include "idrel/CUserManagerExternal.h"
 
 namespace Orvex { class CPlatformSession; }
@@ -24,12 +25,15 @@ public:
     std::string GetUserID() override;
     std::string GetUserName() override;
     std::string GetRestToken() override;
+    // COperationLog::Write (defined in CUserManagerLog.cpp).
+    int UpdateExternalLog(const char* szText, int nType, const std::string& strModule) override;
 
     const std::shared_ptr<Orvex::CPlatformSession>& GetSession() const { return m_pSession; }
 
 private:
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
     std::unique_ptr<CLoginManager> m_pLoginManager;
+    COperationLog m_operationLog {m_pSession};
 };
 
 } // namespace Idrel

@@ -44,7 +44,7 @@ std::string TimeText()
     const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tmLocal {};
     localtime_r(&tNow, &tmLocal);
-    char szTime[40];
+    char szTime[80];
     std::snprintf(szTime, sizeof(szTime), "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tmLocal.tm_year + 1900,
                   tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec,
                   static_cast<int>(nMs));

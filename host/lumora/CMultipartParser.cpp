@@ -5,28 +5,17 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/TextUtil.h"
+
 namespace Lumora {
 
 namespace {
 
+using Common::Lower;
+using Common::Trim;
+
 constexpr size_t kMaxHeaderBytes = 16 * 1024;
 constexpr size_t kMaxDelimiterLine = 256;
-
-std::string Lower(std::string strText)
-{
-    std::transform(strText.begin(), strText.end(), strText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strText;
-}
-
-std::string Trim(const std::string& strText)
-{
-    const size_t nBegin = strText.find_first_not_of(" \t\r\n");
-    if (nBegin == std::string::npos)
-        return std::string();
-    const size_t nEnd = strText.find_last_not_of(" \t\r\n");
-    return strText.substr(nBegin, nEnd - nBegin + 1);
-}
 
 bool IsPadding(const std::string& strText, size_t nBegin, size_t nEnd)
 {

@@ -1,9 +1,12 @@
 #include "lumora/CSnapshotFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "lumora/CFrameTap.h"
 
@@ -79,14 +82,20 @@ bool CSnapshotFile::Write(const std::string& strPath, const QByteArray& bytes, s
         strError = "the folder " + strFolder.toStdString() + " cannot be made";
         return false;
     }
-    QSaveFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the target and renamed over it: readers see the whole picture or none. No sync to
+    // the disk: a snapshot is one click of many, and waiting for the disk would make each one slow.
+    const QString strPart = strFile + ".part";
+    QFile file(strPart);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         strError = "cannot write " + strPath + ": " + file.errorString().toStdString();
+        file.close();
+        QFile::remove(strPart);
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        strError = "cannot write " + strPath + ": " + file.errorString().toStdString();
-        file.cancelWriting();
+    file.close();
+    if (std::rename(QFile::encodeName(strPart).constData(), QFile::encodeName(strFile).constData()) != 0) {
+        strError = "cannot write " + strPath + ": " + std::strerror(errno);
+        QFile::remove(strPart);
         return false;
     }
     return true;

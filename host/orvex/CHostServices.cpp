@@ -107,8 +107,8 @@ int CHostServices::Start(const std::string& strServer, const std::string& strUse
     impl.pPreviewManager.reset(new Lumora::CPreviewManager());
     impl.pPlaybackManager.reset(new Revana::CPlaybackManager());
     impl.pAudioTalkManager.reset(new Vocel::CAudioTalkManager());
-    impl.pDeviceFunctionManager.reset(new Mekan::CDeviceFunctionManager());
-    impl.pLocalDBManager.reset(new Arkiv::CLocalDBManager());
+    impl.pDeviceFunctionManager.reset(new Mekan::CDeviceFunctionManager(pSession));
+    impl.pLocalDBManager.reset(new Arkiv::CLocalDBManager(impl.options.session.strWorkDir));
 
     impl.pUserManager->GetLoginManagerImpl()->StartWatchdog();
     CServiceDirectory::Instance().Announce(impl.Services());

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "common/CIniFile.h"
+#include "common/JsonMember.h"
+#include "common/TextUtil.h"
 #include "kvl/HostLog.h"
 #include "orvex/CExchangeWatch.h"
 #include "orvex/CHttpTransport.h"
@@ -48,15 +50,6 @@ std::string CurrentFolder()
 {
     std::vector<char> vecBuffer(4096);
     return getcwd(vecBuffer.data(), vecBuffer.size()) != nullptr ? std::string(vecBuffer.data()) : std::string(".");
-}
-
-std::string Trim(const std::string& strText)
-{
-    size_t nBegin = strText.find_first_not_of(" \t\r\n");
-    if (nBegin == std::string::npos)
-        return std::string();
-    size_t nEnd = strText.find_last_not_of(" \t\r\n");
-    return strText.substr(nBegin, nEnd - nBegin + 1);
 }
 
 bool ParsePort(const std::string& strText, int& nPort)
@@ -121,18 +114,6 @@ bool ParseJson(const std::string& strText, Json::Value& value)
     }
 }
 
-std::string MemberText(const Json::Value& object, const char* pName)
-{
-    if (!object.isObject())
-        return std::string();
-    const Json::Value& value = object[pName];
-    if (value.isString())
-        return value.asString();
-    if (value.isIntegral())
-        return value.asString();
-    return std::string();
-}
-
 // Control characters (CR and LF above all) would change the header the token is written into.
 bool IsUsableToken(const std::string& strToken)
 {
@@ -177,7 +158,7 @@ std::shared_ptr<CPlatformSession> CPlatformSession::Find(int nSessionId)
 CPlatformSession::CPlatformSession(const std::string& strServer, const Options& options)
     : m_nSessionId(NextSessionId())
     , m_options(options)
-    , m_strServer(Trim(strServer))
+    , m_strServer(Common::Trim(strServer))
 {
     m_bAddressValid = ParseServer(m_strServer);
     if (!m_bAddressValid)
@@ -328,10 +309,10 @@ int CPlatformSession::Authorize(const std::string& strUser, const std::string& s
         strMessage = "The platform at " + m_strServer + " refused the login (HTTP "
                      + std::to_string(reply.nHttpStatus) + ", code " + std::to_string(reply.GetApiCode())
                      + (reply.GetApiDesc().empty() ? std::string() : ": " + reply.GetApiDesc()) + ").";
-    } else if (MemberText(reply.GetData(), "token").empty()) {
+    } else if (Common::JsonMemberText(reply.GetData(), "token").empty()) {
         nResult = Platform_NoToken;
         strMessage = "The platform at " + m_strServer + " accepted the login but sent no token.";
-    } else if (!IsUsableToken(MemberText(reply.GetData(), "token"))) {
+    } else if (!IsUsableToken(Common::JsonMemberText(reply.GetData(), "token"))) {
         // The token goes into a header of every request: a line break in it would add headers or requests.
         nResult = Platform_UnsafeToken;
         strMessage = "The platform at " + m_strServer
@@ -345,17 +326,17 @@ int CPlatformSession::Authorize(const std::string& strUser, const std::string& s
     }
 
     const Json::Value& data = reply.GetData();
-    std::string strUserName = MemberText(data, "userName");
+    std::string strUserName = Common::JsonMemberText(data, "userName");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Wipe(m_strToken);
-        m_strToken = MemberText(data, "token");
-        m_strUserId = MemberText(data, "userId");
+        m_strToken = Common::JsonMemberText(data, "token");
+        m_strUserId = Common::JsonMemberText(data, "userId");
         m_strUserName = strUserName.empty() ? strUser : strUserName;
     }
     strMessage = "Logged in to " + m_strServer + " as \"" + (strUserName.empty() ? strUser : strUserName) + "\".";
     HOST_LOG_INFO("user \"%s\" logged in to %s%s:%d (user id %s)", strUser.c_str(), GetUrlScheme().c_str(),
-                  m_strHost.c_str(), m_nPort, MemberText(data, "userId").c_str());
+                  m_strHost.c_str(), m_nPort, Common::JsonMemberText(data, "userId").c_str());
     return Platform_Ok;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "common/JsonMember.h"
 #include "kvl/HostLog.h"
 #include "orvex/CPlatformSession.h"
 #include "restcodec/CRecordJson.h"
@@ -32,9 +33,7 @@ bool IsTargetChar(unsigned char c)
 
 const Json::Value* MemberOf(const PlatformReply& reply, const char* szName)
 {
-    if (!reply.bJson || !reply.jsonBody.isObject())
-        return nullptr;
-    return reply.jsonBody.find(szName, szName + std::char_traits<char>::length(szName));
+    return reply.bJson ? Common::JsonMember(reply.jsonBody, szName) : nullptr;
 }
 
 std::string PathOf(const std::string& strUri)

@@ -8,6 +8,9 @@ CLocalConfigManager::CLocalConfigManager(const std::string& strWorkDir)
 {
     const QString strFolder = strWorkDir.empty() ? QDir::currentPath() : QString::fromStdString(strWorkDir);
     m_pBaseConfig.reset(new CBaseConfig(QDir(strFolder).filePath("LocalConfig.ini").toStdString()));
+    auto pReader = std::make_shared<const CLocalcfgReader>(QDir(strFolder).filePath("Localcfg.ini").toStdString());
+    m_pRecordConfig.reset(new CRecordConfig(pReader));
+    m_pPicAccessConfig.reset(new CPicAccessConfig(pReader));
 }
 
 CLocalConfigManager::~CLocalConfigManager() = default;
@@ -15,6 +18,16 @@ CLocalConfigManager::~CLocalConfigManager() = default;
 CBaseConfigExternal* CLocalConfigManager::GetBaseConfig()
 {
     return m_pBaseConfig.get();
+}
+
+CRecordConfigExternal* CLocalConfigManager::GetRecordConfig()
+{
+    return m_pRecordConfig.get();
+}
+
+CPicAccessConfigExternal* CLocalConfigManager::GetPicAccessConfig()
+{
+    return m_pPicAccessConfig.get();
 }
 
 } // namespace Setrix

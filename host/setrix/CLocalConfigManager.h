@@ -4,10 +4,14 @@
 
 #include "setrix/CBaseConfig.h"
 #include "setrix/CLocalConfigManagerExternal.h"
+#include "setrix/CPicAccessConfig.h"
+#include "setrix/CRecordConfig.h"
 
 namespace Setrix {
 
-// The client's local settings, kept under the working folder (LocalConfig.ini).
+// The client's local settings under the working folder: the base settings (LocalConfig.ini, written by
+// the client) and the record and snapshot settings (Localcfg.ini, the file the operator edits, read
+// afresh for each question).
 class CLocalConfigManager : public CLocalConfigManagerExternal
 {
 public:
@@ -17,9 +21,13 @@ public:
 
     CBaseConfigExternal* GetBaseConfig() override;
     CBaseConfig* GetBaseConfigImpl() { return m_pBaseConfig.get(); }
+    CRecordConfigExternal* GetRecordConfig() override;
+    CPicAccessConfigExternal* GetPicAccessConfig() override;
 
 private:
     std::unique_ptr<CBaseConfig> m_pBaseConfig;
+    std::unique_ptr<CRecordConfig> m_pRecordConfig;
+    std::unique_ptr<CPicAccessConfig> m_pPicAccessConfig;
 };
 
 } // namespace Setrix

@@ -7,9 +7,27 @@ namespace Velmo {
 
 void CUIPluginMessage::PostEvent(const Velmo::PluginMsg_Param& param)
 {
+    {
+        QMutexLocker locker(&m_mutexHistory);
+        m_listHistory.append(param);
+        while (m_listHistory.size() > kHistorySize)
+            m_listHistory.removeFirst();
+    }
     // Fire and forget: the sender never runs the receivers' code on its own stack.
     QMetaObject::invokeMethod(
         this, [this, param]() { emit SignalPluginEvent(param); }, Qt::QueuedConnection);
+}
+
+QList<Velmo::PluginMsg_Param> CUIPluginMessage::GetPostedEvents() const
+{
+    QMutexLocker locker(&m_mutexHistory);
+    return m_listHistory;
+}
+
+void CUIPluginMessage::ClearPostedEvents()
+{
+    QMutexLocker locker(&m_mutexHistory);
+    m_listHistory.clear();
 }
 
 } // namespace Velmo

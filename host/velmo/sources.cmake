@@ -57,6 +57,11 @@ list(APPEND HOST_SOURCES
   ${HOSTAPI_DIR}/velmo/CPlayerCtrl.h
   ${HOSTAPI_DIR}/revana/RecordQueryParam.h)
 
+# Channel facts for file names, and the client's jump and light-module table.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CGlobalInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PluginJump_Param.cpp)
+
 # The share-video dialog.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp

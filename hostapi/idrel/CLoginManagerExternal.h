@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "idrel/LoginInfo.h"
+#include "idrel/MenuRight.h"
 
 namespace Orvex { class IObserver; }
 
@@ -20,6 +22,33 @@ public:
     // 0 on success.
     virtual int GetLoginInfo(LoginInfo& info) = 0;
     virtual bool IsConnected() = 0;
+
+    // Rights of the logged-in user, from the platform's account rights. They are fetched once, on the
+    // first question (a blocking request on the asking thread), and kept; a fetch that fails is retried
+    // at the next question after a short pause, and meanwhile every right counts as not held.
+    // The defaults here answer "not held" for clients without rights.
+
+    // The menu rights listed under strSubService. 0 when the platform names that sub-service (the list
+    // may then be empty), -1 when it does not or the rights are not known.
+    virtual int GetMenuRight(const std::string& strSubService, std::vector<MenuRight_t>& vecRight)
+    {
+        (void)strSubService;
+        vecRight.clear();
+        return -1;
+    }
+    // strRight is "<sub-service>_<code>" ("vsl_002005"): true when that sub-service lists the code, or
+    // when any sub-service lists strRight itself as a code.
+    virtual bool GetMenuRightExist(const std::string& strRight)
+    {
+        (void)strRight;
+        return false;
+    }
+    // 0 when the user has the sub-service ("videoex", "tz"), -1 otherwise.
+    virtual int QuerySubServiceExist(const std::string& strSubService)
+    {
+        (void)strSubService;
+        return -1;
+    }
 };
 
 } // namespace Idrel

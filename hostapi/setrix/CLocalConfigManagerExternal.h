@@ -3,6 +3,8 @@
 namespace Setrix {
 
 class CBaseConfigExternal;
+class CRecordConfigExternal;
+class CPicAccessConfigExternal;
 
 // The client's local settings.
 class CLocalConfigManagerExternal
@@ -10,6 +12,9 @@ class CLocalConfigManagerExternal
 public:
     virtual ~CLocalConfigManagerExternal() = default;
     virtual CBaseConfigExternal* GetBaseConfig() = 0;
+    // Local record and snapshot settings; null when the client offers none (callers skip the step).
+    virtual CRecordConfigExternal* GetRecordConfig() { return nullptr; }
+    virtual CPicAccessConfigExternal* GetPicAccessConfig() { return nullptr; }
 };
 
 } // namespace Setrix

@@ -12,6 +12,11 @@ namespace Velmo {
 class CGlobalPlayInfo
 {
 public:
+    // Remote-record count types beside the stream types: a start or a stop asked of the device whose
+    // result has not come back yet.
+    static constexpr int kRemoteRecordStartPending = 99;
+    static constexpr int kRemoteRecordStopPending = 100;
+
     void IncreasePreviewCount(const QString& strChannelId, int nType);
     // Never goes below zero.
     void DecreasePreviewCount(const QString& strChannelId, int nType);

@@ -192,8 +192,11 @@ TEST_P(LongPollHttpsTest, StopReleasesHeldPolls)
 {
     auto pending = std::async(std::launch::async, [&] { return Poll(m_harness, m_strToken, -1, 60, 10); });
     ASSERT_TRUE(WaitForHeldPolls(m_harness, 1));
+    const auto stopped = std::chrono::steady_clock::now();
     m_harness.Stop();
-    // Returning at all is the point: a poll held through Stop would keep the server alive a minute.
+    // A poll held through Stop would keep the server alive for the whole minute it asked to wait.
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the held poll outlived Stop";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30)) << "Stop waited for the held poll";
     const SPoll poll = pending.get();
     if (poll.m_bAnswered)
         EXPECT_EQ(poll.m_nTotalCount, 0);

@@ -116,8 +116,11 @@ TEST_F(LoginWatchdog, StopsCleanlyWhileThePlatformIsDown)
     ASSERT_TRUE(m_observer.WaitFor(Orvex::Business_Login, Idrel::CLoginParam::Event_Disconnect));
     m_pLogin->UnRegisterObserver(&m_observer);
     m_pLogin = nullptr;
-    m_pUserManager.reset();   // joins the watchdog; a thread left running would touch freed memory
-    SUCCEED();
+    // Joins the watchdog (a thread left running would touch freed memory), without waiting for a platform
+    // that does not answer.
+    const auto start = std::chrono::steady_clock::now();
+    m_pUserManager.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(LoginWatchdog, CheckOnDemandReportsTheState)

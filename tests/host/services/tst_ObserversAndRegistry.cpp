@@ -106,17 +106,29 @@ TEST(ObserverList, ConcurrentNotifyAndChurnIsSafe)
 {
     Orvex::CObserverList list;
     std::atomic<bool> bStop {false};
+    std::atomic<int> nDelivered {0};
+    std::atomic<int> nAfterLeaving {0};
     std::thread notifier([&] {
         while (!bStop)
             list.Notify(LoginEvent(2));
     });
-    for (int n = 0; n < 2000; ++n) {
+    // At least 2000 rounds, and on until one notification met a registered observer (or a generous limit).
+    for (int n = 0; n < 2000 || (nDelivered == 0 && n < 2000000); ++n) {
+        std::atomic<bool> bLeft {false};
         auto pObserver = std::make_unique<CActionObserver>();
+        pObserver->fnAction = [&] {
+            ++nDelivered;
+            if (bLeft)
+                ++nAfterLeaving;
+        };
         list.Register(pObserver.get());
         list.UnRegister(pObserver.get());
+        bLeft = true;
     }   // each observer is destroyed right after it left: a notification reaching it would be a fault
     bStop = true;
     notifier.join();
+    EXPECT_EQ(nAfterLeaving, 0) << "a notification ran after UnRegister returned";
+    EXPECT_GT(nDelivered, 0) << "the notifier never met a registered observer: the race was not exercised";
 }
 
 TEST(ObserverList, ThrowingObserverDoesNotStopTheOthers)

@@ -75,8 +75,9 @@ void tst_DefaultSkin::pictureLoads()
         QFile file(strPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<svg"));
+        // The SVG plugin is optional (the menu then shows no icon); say so rather than pass unseen.
         if (!QImageReader::supportedImageFormats().contains("svg"))
-            return;   // the SVG plugin is optional; the menu then shows no icon
+            QSKIP("Qt's SVG image plugin is not installed: the picture cannot be decoded here");
     }
     QImageReader reader(strPath);
     const QImage image = reader.read();

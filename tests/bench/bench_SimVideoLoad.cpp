@@ -1,6 +1,5 @@
-// What serving many streams costs: run on demand with
-//   test_platform_sim --gtest_also_run_disabled_tests --gtest_filter='*SixteenSubStreams*'
-// It prints figures and asserts none of them.
+// What serving many streams costs: sixteen sub streams for five seconds over HTTPS and over HTTP.
+// Prints frames, bytes and the simulator's CPU; asserts none of them.
 #include "CMjpegPartReader.h"
 #include "CSimMjpegStream.h"
 #include "CSimTestHarness.h"
@@ -148,7 +147,7 @@ void MeasureSixteenSubStreams(bool bHttps)
                 100.0 * dCpu / dWall);
 }
 
-TEST(VideoLoadTest, DISABLED_SixteenSubStreamsForFiveSeconds)
+TEST(SimVideoLoad, SixteenSubStreamsForFiveSeconds)
 {
     MeasureSixteenSubStreams(true);
     MeasureSixteenSubStreams(false);
