@@ -1,5 +1,7 @@
 #include "CDemoScript.h"
 
+#include "velmo/CSmartVideoWnd.h"
+
 #include <cstdio>
 
 #include <QAbstractItemView>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -84,6 +87,10 @@ bool CDemoScript::RunStep(const QString& strStep)
     }
     if (strStep.startsWith(QLatin1String("alarm:")))
         return ShowAlarmTab(strStep.mid(6).toInt());
+    if (strStep.startsWith(QLatin1String("ptz:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 4 && HoldPtzButton(listParts[1].toInt(), listParts[2], listParts[3].toDouble());
+    }
     if (strStep.startsWith(QLatin1String("dblcell:")))
         return DoubleClickCell(strStep.mid(8).toInt());
     if (strStep.startsWith(QLatin1String("size:")))
@@ -179,6 +186,37 @@ bool CDemoScript::ShowAlarmTab(int nTab)
     return true;
 }
 
+bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeconds)
+{
+    const auto Send = [](QWidget* pTarget, QEvent::Type eType, const QPoint& pt, Qt::MouseButtons buttons) {
+        QMouseEvent event(eType, pt, pTarget->mapToGlobal(pt), eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &event);
+    };
+    if (m_pHeldButton) {
+        if (m_heldStarted.elapsed() < static_cast<qint64>(dSeconds * 1000))
+            return false;
+        Send(m_pHeldButton, QEvent::MouseButtonRelease, m_pHeldButton->rect().center(), Qt::NoButton);
+        Say(QString("released %1 after %2 s").arg(strButton).arg(dSeconds));
+        m_pHeldButton = nullptr;
+        return true;
+    }
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QRect rcWnd;
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return false;
+    // The pointer rests on the cell: the live window shows its PTZ buttons there after a moment.
+    QPushButton* pButton = pGrid->findChild<QPushButton*>(strButton);
+    if (!pButton || !pButton->isVisible()) {
+        Send(pGrid, QEvent::MouseMove, rcWnd.center(), Qt::NoButton);
+        return false;
+    }
+    Send(pButton, QEvent::MouseButtonPress, pButton->rect().center(), Qt::LeftButton);
+    Say(QString("holding %1 over cell %2").arg(strButton).arg(nWnd));
+    m_pHeldButton = pButton;
+    m_heldStarted.start();
+    return false;
 bool CDemoScript::DoubleClickCell(int nWnd)
 {
     // The cells' drawing surfaces are named by their place in the grid; a click on one reaches the grid.
