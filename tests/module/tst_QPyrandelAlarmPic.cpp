@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IgnoredAdd{"OtherAlarmType", false, 5130, false}, IgnoredAdd{"TypeZero", false, 0, false},
                       IgnoredAdd{"EmptyPath", false, kOverTemperature, true},
                       IgnoredAdd{"NullAlarm", true, kOverTemperature, false}),
-    [](const ::testing::TestParamInfo<IgnoredAdd>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<IgnoredAdd>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST_F(AlarmPicTest, BothPicturesOfAnAlarmOpenItOnDoubleClickOnly)
 {
@@ -412,7 +412,7 @@ TEST_P(HoldStillCaseTest, TheTileUnderAPointStaysTheSameAlarmWhileAlarmsArrive)
 INSTANTIATE_TEST_SUITE_P(Rows, HoldStillCaseTest,
                          ::testing::Values(HoldCase{"PointerOver", 0}, HoldCase{"JustClicked", 1},
                                            HoldCase{"ScrolledAway", 2}),
-                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.szName); });
+                         [](const ::testing::TestParamInfo<HoldCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST_F(HoldStillTest, AtTheNewestEndWithoutAHandTheNewestComesIntoView)
 {
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadFileTest,
                          ::testing::Values(BadFile{"NotAnImage", 0}, BadFile{"Empty", 1},
                                            BadFile{"JpegWithoutPictureData", 2}, BadFile{"Missing", 3},
                                            BadFile{"TruncatedPng", 4}),
-                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.szName); });
+                         [](const ::testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 // Cameras leave out the end-of-image marker, and a download may end early: whatever Qt decodes is shown.
 TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
@@ -808,7 +808,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureSize{"LargePng", QSize(4000, 3000), "PNG"},
                       PictureSize{"TallBmp", QSize(400, 1200), "BMP"},
                       PictureSize{"SmallJpeg", QSize(200, 100), "JPEG"}),
-    [](const ::testing::TestParamInfo<PictureSize>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<PictureSize>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 struct AspectCase
 {
@@ -844,6 +844,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, AspectTest,
                          ::testing::Values(AspectCase{"FullHd", QSize(1920, 1080), false, false},
                                            AspectCase{"Tall", QSize(400, 1200), true, false},
                                            AspectCase{"Wide", QSize(4000, 500), false, true}),
-                         [](const ::testing::TestParamInfo<AspectCase>& info) { return std::string(info.param.szName); });
+                         [](const ::testing::TestParamInfo<AspectCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 } // namespace
