@@ -18,6 +18,7 @@
 #include "kvl/DPrintLog.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "orvex/CPlatformSession.h"
 #include "ui/QPyrandelCtrl.h"
 
 namespace {
