@@ -6,6 +6,7 @@
 #include "kvl/HostLog.h"
 #include "lumora/CPreviewManager.h"
 #include "mekan/CDeviceFunctionManager.h"
+#include "orvex/CPlatformSession.h"
 #include "orvex/IObserver.h"
 #include "quorin/CGroupManager.h"
 #include "revana/CPlaybackManager.h"

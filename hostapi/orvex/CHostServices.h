@@ -2,10 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "orvex/CPlatformSession.h"
 #include "orvex/CServiceDirectory.h"
+#include "orvex/PlatformSessionOptions.h"
 
 namespace Orvex {
+
+class CPlatformSession;
 
 // Everything a client needs before it loads modules: logs in to the platform, builds the service
 // managers (user and login with its watchdog, device directory, local config, preview, playback, talk,
@@ -17,7 +19,7 @@ class CHostServices
 public:
     struct Options
     {
-        CPlatformSession::Options session;
+        PlatformSessionOptions session;
         int nWatchdogIntervalMs = 5000;
         int nDirectoryRefreshMs = 30000;   // background refresh of the device tree; 0: off
     };

@@ -21,6 +21,7 @@
 #include "kvl/DPrintLog.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "orvex/CPlatformSession.h"
 #include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"
 

@@ -9,6 +9,7 @@
 
 #include "orvex/PlatformError.h"
 #include "orvex/PlatformReply.h"
+#include "orvex/PlatformSessionOptions.h"
 
 namespace Orvex {
 
@@ -29,15 +30,7 @@ class CHttpTransport;
 class CPlatformSession
 {
 public:
-    struct Options
-    {
-        std::string strWorkDir;          // folder of Localcfg.ini; empty: the current folder
-        int nConnectTimeoutMs = 5000;
-        int nReadTimeoutMs = 15000;
-        // Keep the password in memory (never on disk) so the session can authorise again when the
-        // platform restarted and forgot its tokens. Off: such a session stays logged out.
-        bool bKeepCredentials = true;
-    };
+    using Options = PlatformSessionOptions;
     using QueryList = std::vector<std::pair<std::string, std::string>>;
 
     // A new session, registered under a fresh small id until it is destroyed.
