@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -189,6 +190,19 @@ TEST_F(DealWithTest, FormHasTheRadioButtonsInOrderAndEachSetsItsState)
         m_pPane->SetDealWithState(c.nState);
         EXPECT_EQ(CheckedRadio(), c.szName);
         EXPECT_EQ(m_pPane->GetDealWithState(), c.nState);
+    }
+}
+
+TEST_F(DealWithTest, CaptionsFitTheirBoxesWithTheSkin)
+{
+    m_pPane->resize(722, 103);
+    m_pPane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pPane.get()));
+    for (const char* szName : {"m_labelDealWith", "m_labelIdea"}) {
+        auto* pLabel = Child<QLabel>(szName);
+        const QFontMetrics metrics(pLabel->font());
+        EXPECT_LE(metrics.horizontalAdvance(pLabel->text()), pLabel->contentsRect().width())
+            << szName << " cuts " << pLabel->text().toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/CRestMessageCall.h"
 #include "ui/PyrandelLog.h"
 #include "ui/RuvenaVSLAlarmMessages.h"
+#include "velmo/VelmoSkin.h"
 
 namespace PyrandelUI {
 
@@ -27,6 +28,7 @@ const int kMaxTextLength = 255;
 
 // The form's texts and the ones set in code share one translation context.
 const char kTrContext[] = "QAlarmDealWithDlg";
+const char kSkinFolder[] = "PyrandelUI";
 
 QString Translate(const char* szText, const char* szDisambiguation = nullptr, int n = -1)
 {
@@ -46,7 +48,16 @@ QAlarmDealWithDlg::QAlarmDealWithDlg(QWidget* pParent) : QWidget(pParent)
     connect(ui.m_radioSuggest, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
     connect(ui.m_radioIngored, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
     connect(ui.textEdit, SIGNAL(textChanged()), this, SLOT(OnTextChanged()));
+    ApplyStyleSheet();
     OnTextChanged();
+}
+
+void QAlarmDealWithDlg::ApplyStyleSheet()
+{
+    // The dialog's form names this pane m_pAlarmDealWithDlg; its sheet is named after the class.
+    QString strStyle;
+    if (Velmo::loadStyleSheet(Velmo::GetSkinPath(kSkinFolder, QString(kTrContext) + ".qss"), strStyle))
+        setStyleSheet(strStyle);
 }
 
 QAlarmDealWithDlg::~QAlarmDealWithDlg() = default;

@@ -52,6 +52,7 @@ private slots:
 
 private:
     static void Notify(const QString& strText);
+    void ApplyStyleSheet();
 
     Ui::QAlarmDealWithDlg ui;
     Idrel::CUserManagerExternal* m_pUserManager = nullptr;
