@@ -559,10 +559,33 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
     case CCellToolBarRules::Btn_Fix:
         m_pSmartVideoWnd->SetToolBarFixed(nWnd);
         break;
+    case CCellToolBarRules::Btn_Capture:
+        CapturePicture(nWnd, false, false, false, false, false);
+        break;
+    case CCellToolBarRules::Btn_PicSearch:
+        CapturePicture(nWnd, false, true, false, false, false);
+        break;
+    case CCellToolBarRules::Btn_UploadWorkdesk:
+        CapturePicture(nWnd, false, false, true, false, false);
+        break;
+    case CCellToolBarRules::Btn_ViewOperation:
+        CapturePicture(nWnd, false, false, false, true, false);
+        break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
     }
+}
+
+int QRealMonitorWnd::CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5)
+{
+    const bool options[CLiveCapture::Opt_Count] = {bFlag1, bFlag2, bFlag3, bFlag4, bFlag5};
+    return m_capture.CapturePicture(nWnd, options);
+}
+
+int QRealMonitorWnd::ContinueCapture(int nWnd)
+{
+    return m_capture.ContinueCapture(nWnd);
 }
 
 void QRealMonitorWnd::OnVideoWndCloseClicked(int nWnd)
@@ -877,9 +900,8 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
     if (!pPreviewParam)
         return;
-    // Snapshot and record-file results belong to the snapshot and local-record features.
-    const int nType = pPreviewParam->GetEventType();
-    if (nType == Lumora::CPreviewParam::Event_CapturePicture || nType == Lumora::CPreviewParam::Event_RecordInfo)
+    // Record-file results belong to the local-record feature.
+    if (pPreviewParam->GetEventType() == Lumora::CPreviewParam::Event_RecordInfo)
         return;
     emit SignalNotifyPreviewState(pPreviewParam);
 }
@@ -918,6 +940,9 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
         break;
     case Lumora::CPreviewParam::Event_NoDeviceRight:
         NotifyNoDeviceRight(nHandle);
+        break;
+    case Lumora::CPreviewParam::Event_CapturePicture:
+        m_capture.OnCaptureResult(*pParam);
         break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (GetWndInfoByHandle(nHandle) != nullptr)

@@ -12,6 +12,7 @@
 
 #include "livevideo/CCellStatePresenter.h"
 #include "livevideo/CCellToolBarUpdater.h"
+#include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
@@ -187,6 +188,10 @@ public:
     virtual void RefreshAllWnd();
 
     // ---- host observer (host threads) ----
+    // Snapshots of a cell (-1: the selected one); see CLiveCapture. 0, -1 or -4.
+    virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
+    virtual int ContinueCapture(int nWnd);
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
@@ -196,6 +201,8 @@ signals:
     void sgnRealStreamResult(QString szCarmerId, int Result, long sessionid);
     void sgnOnStreamRunState(int result, long sessionid);
     void sgnshowNotify(QString strText);
+    void sgnShowPictureNotify(QString strNotify, QString strPath);
+    void sgnSupCapSuccessNotify(QString strPath);
     void sgnRealMonitorFirstStream(int result, long sessionid);
     void sgnRealMonitorCloseStream(int result, long sessionid);
     void sgnRealStreamCloseResult(QString szCarmerId, int nWndId, int nResult);
@@ -286,6 +293,7 @@ private:
     CCellToolBarUpdater::Switches_t m_toolBarSwitches;
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr;   // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
+    CLiveCapture m_capture {*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr;   // child of the window
     QTimer m_showTimer;

@@ -325,6 +325,20 @@ public:
     }
     int LockVideo(bool) override { return -1; }
     bool IsMulitcast() const override { return false; }
+    // Snapshots are journalled with their flags in argument order, the channel and the path; no result
+    // follows (tests play it).
+    int CapturePicture(bool b1, bool b2, bool b3, std::string strChannelId, std::string strPath, bool b4, bool b5,
+                       bool b6) override
+    {
+        Journal("CapturePicture:" + std::to_string(b1) + std::to_string(b2) + std::to_string(b3) + std::to_string(b4) +
+                std::to_string(b5) + std::to_string(b6) + "," + strChannelId + "," + strPath);
+        return 0;
+    }
+    int MultiCapturePicture(std::string strChannelId, std::string strPath) override
+    {
+        Journal("MultiCapturePicture:" + strChannelId + "," + strPath);
+        return 0;
+    }
 
     // Reports one result of this preview to the manager's observers on a thread of its own (joined before
     // returning). fnFill adds the fields of the result (address, user error code, ...).

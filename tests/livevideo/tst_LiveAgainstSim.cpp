@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,10 +26,12 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CErrorCode.h"
+#include "velmo/CGlobalInfo.h"
 #include "velmo/CFrameSink.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
+#include "velmo/CVideoWndToolBar.h"
 
 inline void PrintTo(const QString& strText, std::ostream* pOut)
 {
@@ -229,4 +234,40 @@ TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
     EXPECT_EQ(pZoom->GetCurrentRect(pCell), QRect(0, 0, nWidth + 1, nHeight + 1)) << "the whole picture again";
     EXPECT_EQ(m_pWnd->OnWndWheel(5, 120), 0);
     EXPECT_FALSE(m_pGrid->GetZoomFlag(5)) << "a cell without a stream has nothing to zoom";
+}
+
+TEST_F(LiveAgainstSimTest, TheSnapshotButtonWritesThePictureIntoThePictureFolder)
+{
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QFile config(QDir(m_platform.WorkDir()).filePath("Localcfg.ini"));
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write(QString("\n[Picture]\npath=%1\n").arg(pictures.path()).toUtf8());
+    config.close();
+    m_pWnd->SetUseType(1);
+    ASSERT_EQ(Open("8000001$1$0$0", 0), 0);
+    Velmo::CVideoSurface* pSurface = Velmo::CVideoSurface::FromHandle(m_pWnd->GetWndHwnd(0));
+    ASSERT_NE(pSurface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= 1; })) << Text(0).toStdString();
+
+    m_pGrid->UpdateToolBar(0);
+    Velmo::CVideoWndToolBar* pBar = m_pGrid->GetToolBar(0);
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_NE(pBar->GetButton(5), nullptr);
+    QSignalSpy spyPicture(m_pWnd, SIGNAL(sgnShowPictureNotify(QString, QString)));
+    pBar->GetButton(5)->click();
+
+    ASSERT_TRUE(WaitFor([&] { return spyPicture.count() == 1; }));
+    const QString strPath = spyPicture.at(0).at(1).toString();
+    const QFileInfo file(strPath);
+    EXPECT_TRUE(file.exists()) << strPath.toStdString();
+    // The picture folder, a folder of the day, the channel's safe name.
+    EXPECT_EQ(file.dir().dirName().size(), 8) << strPath.toStdString();
+    EXPECT_EQ(QDir(file.dir().filePath("..")).canonicalPath(), QDir(pictures.path()).canonicalPath());
+    EXPECT_TRUE(file.fileName().startsWith(Velmo::CGlobalInfo::GetPicChannelName("8000001$1$0$0", 0, QString())))
+        << strPath.toStdString();
+    QFile picture(strPath);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(2) == QByteArray("\xFF\xD8", 2)) << "a JPEG picture";
+    EXPECT_EQ(m_pWnd->CloseAllVideo(0), 0);
 }

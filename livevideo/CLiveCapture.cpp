@@ -1,0 +1,179 @@
+#include "livevideo/CLiveCapture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include "kvl/DPrintLog.h"
+#include "livevideo/CLiveServices.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "lumora/PreviewTypes.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "setrix/CLocalConfigManagerExternal.h"
+#include "setrix/CPicAccessConfigExternal.h"
+#include "velmo/CErrorCode.h"
+#include "velmo/CGlobalInfo.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "velmo/CUIPluginMessage.h"
+
+#define CAPTURE_LOG(szFunction, ...) \
+    kvl::DPrintLog::instance()->Log("CLiveCapture", __LINE__, szFunction, "", kvl::DPrintLog::LevelError, __VA_ARGS__)
+
+namespace Lvw {
+
+namespace {
+
+const int kMaxCell = 63;
+
+QString Quoted(const QString& strText)
+{
+    // A one-element array gives the JSON escaping of the text: strip the brackets.
+    const QString strArray = QString::fromUtf8(QJsonDocument(QJsonArray{strText}).toJson(QJsonDocument::Compact));
+    return strArray.mid(1, strArray.size() - 2);
+}
+
+} // namespace
+
+int CLiveCapture::Check(int& nWnd, const QString& strFailure)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    if (m_services.Groups() == nullptr || pGrid == nullptr)
+        return -1;
+    if (nWnd == -1)
+        nWnd = pGrid->GetWndVideoSelected();
+    if (nWnd < 0 || nWnd > kMaxCell)
+        return -1;
+    pGrid->SetWndVideoSelected(nWnd);
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -4;
+    QString strWhy;
+    if (pInfo->bFishOpen)
+        strWhy = QRealMonitorWnd::tr("FishEye unsupported snapshot");
+    else if (pInfo->nFishMountMode != 0)
+        strWhy = QRealMonitorWnd::tr("Install mode unsupported snapshot");
+    if (!strWhy.isEmpty()) {
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strFailure + ":" + " " + strWhy);
+        return -1;
+    }
+    if (pInfo->IsPlayingBack()) {
+        // Pictures of a cell playing a recording back are taken by its playback, which this window does
+        // not run.
+        CAPTURE_LOG("Check", "live cell %d plays back channel %s: no snapshot", nWnd,
+                       qPrintable(pInfo->strPlaybackChannelId));
+        return -1;
+    }
+    if (pInfo->pPreview == nullptr || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return -1;
+    return 0;
+}
+
+void CLiveCapture::Destination(const QString& strChannelId, const QString& strChannelName, QString& strFolder,
+                               QString& strName) const
+{
+    strFolder.clear();
+    strName = strChannelId;
+    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
+    Setrix::PicAccessSettingInfo settings;
+    if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
+        return;   // the preview's own picture folder
+    strFolder = QString::fromStdString(settings.strPicturePath);
+    if (strFolder.isEmpty())
+        strFolder = QDir::currentPath() + "/Picture";
+    if (!strFolder.endsWith('/') && !strFolder.endsWith('\\'))
+        strFolder += '/';
+    strFolder += QDate::currentDate().toString("yyyyMMdd") + "/";
+    strName = Velmo::CGlobalInfo::GetPicChannelName(strChannelId, settings.nPicNameRule, strChannelName);
+}
+
+int CLiveCapture::CapturePicture(int nWnd, const bool (&options)[Opt_Count])
+{
+    const int nCheck = Check(nWnd, QRealMonitorWnd::tr("Capture Picture Failed"));
+    if (nCheck != 0)
+        return nCheck;
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    QString strFolder, strName;
+    Destination(pInfo->strChannelId, pInfo->strChannelName, strFolder, strName);
+    Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
+    if (pPreview->CapturePicture(options[Opt_LinkCase], options[Opt_Second], false, strName.toStdString(),
+                                 strFolder.toStdString(), options[Opt_UploadDesk], options[Opt_UploadView],
+                                 options[Opt_Supervise]) != 0)
+        CAPTURE_LOG("CapturePicture", "live cell %d: the preview took no snapshot", nWnd);
+    m_nLastCaptureTime = pPreview->GetFrameTime();
+    return 0;
+}
+
+int CLiveCapture::ContinueCapture(int nWnd)
+{
+    const int nCheck = Check(nWnd, QRealMonitorWnd::tr("Continue Capture Picture Failed"));
+    if (nCheck != 0)
+        return nCheck;
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    QString strFolder, strName;
+    Destination(pInfo->strChannelId, pInfo->strChannelName, strFolder, strName);
+    if (pInfo->pPreview->MultiCapturePicture(strName.toStdString(), strFolder.toStdString()) != 0)
+        CAPTURE_LOG("ContinueCapture", "live cell %d: the preview took no snapshots", nWnd);
+    return 0;
+}
+
+void CLiveCapture::OnCaptureResult(const Lumora::CPreviewParam& param)
+{
+    const Lumora::CPreviewParam::PictureInfo_t& info = param.GetPictureInfo();
+    if (param.GetEventResult() != 0) {
+        const QString strText =
+            info.bContinuous ? QRealMonitorWnd::tr("Continue Capture Picture Failed") : QRealMonitorWnd::tr("Capture Picture Failed");
+        emit m_wnd.sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, param.GetEventResult(), true, false));
+        return;
+    }
+    const QString strPath = QString::fromStdString(info.strPicturePath);
+    const QVariant grid = QVariant::fromValue(static_cast<QObject*>(m_wnd.GetSmartVideoWnd()));
+    if (info.bFlag2) {
+        Post(Event_Second, grid, strPath);
+        return;
+    }
+    if (info.bFlag4 || info.bFlag5) {
+        const WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(param.GetObjectHandle());
+        const QString strChannelId = pInfo ? pInfo->strChannelId : QString::fromStdString(param.GetCodeId());
+        const QString strName = pInfo ? pInfo->strChannelName : QString();
+        Post(Event_Upload, grid, UploadJson(strChannelId, m_nLastCaptureTime, strPath, info.bFlag5, strName));
+        return;
+    }
+    if (info.bFlag6) {
+        emit m_wnd.sgnSupCapSuccessNotify(strPath);
+        return;
+    }
+    emit m_wnd.sgnShowPictureNotify(QRealMonitorWnd::tr("Capture Picture Succeed"), strPath);
+    Post(Event_Picture, grid, strPath);
+    if (info.bFlag1)
+        Post(Event_LinkCase, QVariant(), strPath);
+    if (info.bContinuous && info.cLeading != 0)
+        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Continue Capture Picture Succeed."));
+}
+
+QString CLiveCapture::UploadJson(const QString& strChannelId, unsigned long long nCapTime, const QString& strPicPath,
+                                 bool bViewOperation, const QString& strChannelName)
+{
+    QStringList listMember;
+    listMember << "\"channelId\" : " + Quoted(strChannelId) << "\"capTime\" : " + QString::number(nCapTime)
+               << "\"picPath\" : " + Quoted(strPicPath) << "\"upLoadDesk\" : 1";
+    if (bViewOperation)
+        listMember << "\"upLoadViewOperation\" : 1";
+    listMember << "\"channelName\" : " + Quoted(strChannelName);
+    return "{\n   " + listMember.join(",\n   ") + "\n}\n";
+}
+
+void CLiveCapture::Post(int nType, const QVariant& first, const QVariant& second) const
+{
+    Velmo::PluginMsg_Param param;
+    param.nMsgType = nType;
+    param.value = first;
+    param.value2 = second;
+    RuRAV::KvSingleton<Velmo::CUIPluginMessage>::Instance().PostEvent(param);
+}
+
+} // namespace Lvw
