@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdsCase {"AudioOnly", 2, 1, {0, 7}}, IdsCase {"Wall", 3, 1, {0, 5, 3, 7}},
                       IdsCase {"Record", 4, 1, {0, 3, 7, 6}}, IdsCase {"NoToolBar", 5, 1, {}},
                       IdsCase {"TalkOnly", 6, 1, {6}}, IdsCase {"ThePage", 7, 1, {0}}),
-    [](const ::testing::TestParamInfo<IdsCase>& info) { return info.param.szName; });
+    [](const ::testing::TestParamInfo<IdsCase>& caseInfo) { return caseInfo.param.szName; });
 
 struct TitleCase
 {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase {"NoWidth", 3, true, 0, 480, 512, ""},
                       TitleCase {"NoBitRate", 3, true, 640, 480, 0, ""},
                       TitleCase {"NegativeBitRate", 3, true, 640, 480, -3, ""}),
-    [](const ::testing::TestParamInfo<TitleCase>& info) { return info.param.szName; });
+    [](const ::testing::TestParamInfo<TitleCase>& caseInfo) { return caseInfo.param.szName; });
 
 struct ShortenCase
 {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortenCase {"EarlierComma", "MJPEG, 1280*720, 2048kbps", 200, "MJPEG, 1280*720..."},
                       ShortenCase {"NoComma", "1280x720x2048kbps", 100, ""},
                       ShortenCase {"NoRoomAtAll", "MJPEG, 1280*720", 30, ""}),
-    [](const ::testing::TestParamInfo<ShortenCase>& info) { return info.param.szName; });
+    [](const ::testing::TestParamInfo<ShortenCase>& caseInfo) { return caseInfo.param.szName; });
 
 TEST(CellToolBarWidget, ButtonsCarryTheirNamesTipsAndKinds)
 {

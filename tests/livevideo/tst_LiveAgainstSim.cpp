@@ -218,7 +218,7 @@ TEST_F(LiveAgainstSimTest, WheelMagnifiesAPlayingCell)
     ASSERT_TRUE(m_pWnd->GetLiveWndInfo(0)->pPreview->GetPictureSize(nWidth, nHeight));
     EXPECT_EQ(rcShown.right() - rcShown.left(), nWidth * 8 / 10);
     // The pictures that reach the cell now look like the magnified part of the whole picture before.
-    const int nFramesZoomed = pSurface->GetFrameSink()->GetFrameCount();
+    const auto nFramesZoomed = pSurface->GetFrameSink()->GetFrameCount();
     ASSERT_TRUE(WaitFor([&] { return pSurface->GetFrameSink()->GetFrameCount() >= nFramesZoomed + 2; }));
     const QImage imageZoomed = SinkPicture(pSurface);
     const QRect rcPart(rcShown.left() * imageWhole.width() / nWidth, rcShown.top() * imageWhole.height() / nHeight,
