@@ -47,12 +47,19 @@ else
   echo "No display: running headless under Xvfb for $seconds s, doing what a person would"
   # The test bench first (a stream the camera drops after 8 s, one that never answers, one refused), then
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
-  # then the newest alarm's dialog on each of its tabs.
+  # then the newest alarm's dialog on each of its tabs. The test bench is also shot at once, while its
+  # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
+  # the window at 1000 x 650.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
-    --open "Drop after 8 s" --open wait:12 --open "shot:$work/screenshot-test-bench.png" \
+    --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
+    --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
     --open "Hall C thermal 1" --open wait:4 --open "shot:$work/screenshot-live.png" \
+    --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
+    --open "shot:$work/screenshot-ptz-after.png" \
+    --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \
+    --open size:1000x650 --open wait:2 --open "shot:$work/screenshot-small-window.png" \
     --screenshot "$work/screenshot.png"
 fi

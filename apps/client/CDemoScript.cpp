@@ -1,5 +1,7 @@
 #include "CDemoScript.h"
 
+#include "velmo/CSmartVideoWnd.h"
+
 #include <cstdio>
 
 #include <QAbstractItemView>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -84,6 +87,14 @@ bool CDemoScript::RunStep(const QString& strStep)
     }
     if (strStep.startsWith(QLatin1String("alarm:")))
         return ShowAlarmTab(strStep.mid(6).toInt());
+    if (strStep.startsWith(QLatin1String("ptz:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 4 && HoldPtzButton(listParts[1].toInt(), listParts[2], listParts[3].toDouble());
+    }
+    if (strStep.startsWith(QLatin1String("dblcell:")))
+        return DoubleClickCell(strStep.mid(8).toInt());
+    if (strStep.startsWith(QLatin1String("size:")))
+        return ResizeWindow(strStep.mid(5));
     return OpenTreeRow(strStep);
 }
 
@@ -172,6 +183,63 @@ bool CDemoScript::ShowAlarmTab(int nTab)
     }
     m_pAlarmDialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(nTab);
     Say(QString("alarm dialog on tab %1").arg(nTab));
+    return true;
+}
+
+bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeconds)
+{
+    const auto Send = [](QWidget* pTarget, QEvent::Type eType, const QPoint& pt, Qt::MouseButtons buttons) {
+        QMouseEvent event(eType, pt, pTarget->mapToGlobal(pt), eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &event);
+    };
+    if (m_pHeldButton) {
+        if (m_heldStarted.elapsed() < static_cast<qint64>(dSeconds * 1000))
+            return false;
+        Send(m_pHeldButton, QEvent::MouseButtonRelease, m_pHeldButton->rect().center(), Qt::NoButton);
+        Say(QString("released %1 after %2 s").arg(strButton).arg(dSeconds));
+        m_pHeldButton = nullptr;
+        return true;
+    }
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QRect rcWnd;
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return false;
+    // The pointer rests on the cell: the live window shows its PTZ buttons there after a moment.
+    QPushButton* pButton = pGrid->findChild<QPushButton*>(strButton);
+    if (!pButton || !pButton->isVisible()) {
+        Send(pGrid, QEvent::MouseMove, rcWnd.center(), Qt::NoButton);
+        return false;
+    }
+    Send(pButton, QEvent::MouseButtonPress, pButton->rect().center(), Qt::LeftButton);
+    Say(QString("holding %1 over cell %2").arg(strButton).arg(nWnd));
+    m_pHeldButton = pButton;
+    m_heldStarted.start();
+    return false;
+bool CDemoScript::DoubleClickCell(int nWnd)
+{
+    // The cells' drawing surfaces are named by their place in the grid; a click on one reaches the grid.
+    QWidget* pGrid = m_pPage->findChild<QWidget*>(QStringLiteral("CSmartVideoWnd"));
+    QWidget* pCell = pGrid ? pGrid->findChild<QWidget*>(QString("VideoSurface%1").arg(nWnd)) : nullptr;
+    if (!pCell || !pCell->isVisible())
+        return false;
+    DoubleClick(pCell, pCell->rect().center());
+    Say(QString("double-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::ResizeWindow(const QString& strSize)
+{
+    const QStringList listPart = strSize.split(QLatin1Char('x'));
+    const int nWidth = listPart.value(0).toInt();
+    const int nHeight = listPart.value(1).toInt();
+    if (listPart.size() != 2 || nWidth <= 0 || nHeight <= 0) {
+        std::fprintf(stderr, "Demo: '%s' is no size (WIDTHxHEIGHT); step skipped\n", qPrintable(strSize));
+        return true;
+    }
+    m_pPage->window()->resize(nWidth, nHeight);
+    Say(QString("window resized to %1x%2").arg(nWidth).arg(nHeight));
     return true;
 }
 

@@ -17,6 +17,10 @@ namespace PyrandelClient {
 //   alarm:TAB     double-click the newest alarm tile (once one has arrived) unless its dialog is already
 //                 shown, and show tab TAB of the dialog (0 snapshots, 1 recordings, 2 live video)
 //   shot:FILE     save a picture of the window to FILE, and of a shown alarm dialog to FILE-dialog.png
+//   ptz:CELL:BUTTON:SECONDS  point at live cell CELL until the PTZ buttons show over it, then hold the
+//                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
+//   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
+//   size:WxH      resize the window to W x H pixels
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -40,6 +44,9 @@ private:
     void Shoot(const QString& strPath);
     bool OpenTreeRow(const QString& strText);
     bool ShowAlarmTab(int nTab);
+    bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
+    bool DoubleClickCell(int nWnd);
+    bool ResizeWindow(const QString& strSize);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
@@ -49,6 +56,8 @@ private:
     int m_nTicks = 0;
     QElapsedTimer m_waitStarted;   // running while a wait step waits
     QPointer<QWidget> m_pAlarmDialog;
+    QPointer<QWidget> m_pHeldButton;   // the PTZ button a ptz step holds down
+    QElapsedTimer m_heldStarted;
 };
 
 } // namespace PyrandelClient

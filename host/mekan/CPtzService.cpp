@@ -80,34 +80,29 @@ int CPtzService::NextSeq()
 int CPtzService::PtzDirection(const std::string& strChannelCode, Direction_e eDirection, bool bStop, int nSpeed,
                               const std::string& /*strText*/)
 {
-    if (strChannelCode.empty() || eDirection < Direction_Up || eDirection > Direction_RightDown || nSpeed < 1
-        || nSpeed > kMaxSpeed) {
-        HOST_LOG_ERROR("PTZ direction refused: channel \"%s\", direction %d, speed %d", strChannelCode.c_str(),
-                       int(eDirection), nSpeed);
-        return 0;
-    }
-    SCommand command;
-    command.eKind = EKind::Direction;
-    command.strChannel = strChannelCode;
-    command.nValue = eDirection;
-    command.bStop = bStop;
-    command.nSpeed = nSpeed;
-    return Enqueue(std::move(command));
+    const bool bKnown = eDirection >= Direction_Up && eDirection <= Direction_RightDown;
+    return EnqueueMovement(EKind::Direction, strChannelCode, eDirection, bKnown, bStop, nSpeed);
 }
 
 int CPtzService::PtzControl(const std::string& strChannelCode, Ptz_Operator_e eOperator, bool bStop, int nSpeed,
                             const std::string& /*strText*/)
 {
-    if (strChannelCode.empty() || (eOperator != Ptz_Operator_ZoomIn && eOperator != Ptz_Operator_ZoomOut)
-        || nSpeed < 1 || nSpeed > kMaxSpeed) {
-        HOST_LOG_ERROR("PTZ lens operation refused: channel \"%s\", operation %d, speed %d", strChannelCode.c_str(),
-                       int(eOperator), nSpeed);
+    const bool bKnown = eOperator == Ptz_Operator_ZoomIn || eOperator == Ptz_Operator_ZoomOut;
+    return EnqueueMovement(EKind::Control, strChannelCode, eOperator, bKnown, bStop, nSpeed);
+}
+
+int CPtzService::EnqueueMovement(EKind eKind, const std::string& strChannelCode, int nValue, bool bKnown, bool bStop,
+                                 int nSpeed)
+{
+    if (strChannelCode.empty() || !bKnown || nSpeed < 1 || nSpeed > kMaxSpeed) {
+        HOST_LOG_ERROR("PTZ %s refused: channel \"%s\", value %d, speed %d",
+                       eKind == EKind::Direction ? "direction" : "lens operation", strChannelCode.c_str(), nValue, nSpeed);
         return 0;
     }
     SCommand command;
-    command.eKind = EKind::Control;
+    command.eKind = eKind;
     command.strChannel = strChannelCode;
-    command.nValue = eOperator;
+    command.nValue = nValue;
     command.bStop = bStop;
     command.nSpeed = nSpeed;
     return Enqueue(std::move(command));

@@ -68,6 +68,9 @@ private:
         std::string strName;
     };
 
+    // A direction or lens operation: refused (0) without a channel, with an unknown value or speed.
+    int EnqueueMovement(EKind eKind, const std::string& strChannelCode, int nValue, bool bKnown, bool bStop,
+                        int nSpeed);
     int Enqueue(SCommand command);
     void Drain();
     void Execute(const SCommand& command);

@@ -181,15 +181,15 @@ int CInstantPlayback::StartRecord(const LocalRecordInfo& info)
         case CPreviewParam::Event_RecordFileFailed: nType = CPlaybackParam::Event_RecordFileFailed; break;
         default: break;
         }
-        CPlaybackParam::RecordInfo_t info;
-        info.strFilePath = record.strFilePath;
-        info.nStartTimeMs = record.nStartTimeMs;
-        info.nEndTimeMs = record.nEndTimeMs;
-        info.nFrameCount = record.nFrameCount;
-        info.nRecordParam = record.nRecordParam;
+        CPlaybackParam::RecordInfo_t recordInfo;
+        recordInfo.strFilePath = record.strFilePath;
+        recordInfo.nStartTimeMs = record.nStartTimeMs;
+        recordInfo.nEndTimeMs = record.nEndTimeMs;
+        recordInfo.nFrameCount = record.nFrameCount;
+        recordInfo.nRecordParam = record.nRecordParam;
         auto pParam = std::make_shared<CPlaybackParam>(nType, nResult, nHandle);
         pParam->SetChannelId(strChannel);
-        pParam->SetRecordInfo(info);
+        pParam->SetRecordInfo(recordInfo);
         fnNotify(pParam);
     });
 }

@@ -1,5 +1,7 @@
-// How long the page takes to turn a 64-alarm poll answer into alarm records, beside jsoncpp's bare parse
-// of the same bytes. Prints per-alarm times and their ratio.
+// How long the page's own poll-answer handler takes to turn a 64-alarm answer into alarm records (with the
+// log as shipped and the pictures queued for download), beside jsoncpp's parse of the same answer and of
+// each alarm text inside it, which the format makes every client parse twice. Prints per-alarm times and
+// their ratio.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +11,8 @@
 
 #include "kvl/DPrintLog.h"
 #include "kvl/Json.h"
-#include "ui/CSubscribeReplyParser.h"
+#include "ui/CAlarmStore.h"
+#include "ui/CAlarmSubscription.h"
 #include "ui/QPyrandelCtrl.h"
 #include "ui/QPyrandelDefine.h"
 
@@ -62,38 +65,45 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    kvl::DPrintLog::instance()->SetStderrLevel(99);
-    kvl::DPrintLog::instance()->SetFileLevel(99);
+    // The log as shipped: the page writes its alarm lines to the log file, here in the current folder.
     const QByteArray reply = MakeReply();
+    if (qEnvironmentVariableIsSet("BENCH_QUIET_LOG"))
+        kvl::DPrintLog::instance()->SetFileLevel(99);
+    const bool bNoPictures = qEnvironmentVariableIsSet("BENCH_NO_PICTURES");
 
     std::vector<double> vecBare, vecModule;
     PyrandelUI::QPyrandelCtrl page;
+    // Pictures are queued for download (to a port where nothing listens; no transfer runs while measuring).
+    page.GetAlarmStore()->SetImageAddress(bNoPictures ? "" : "http://127.0.0.1:9");
+    PyrandelUI::CAlarmSubscription* pSubscription = page.GetSubscription();
     for (int round = 0; round < kRounds; ++round) {
         auto t0 = Clock::now();
         {
+            // What any client has to do with the answer: the answer, then each alarm text inside it.
             Json::CharReaderBuilder builder;
             std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
             Json::Value root;
             std::string errors;
             reader->parse(reply.constData(), reply.constData() + reply.size(), &root, &errors);
+            for (const Json::Value& text : root["results"]) {
+                const std::string strAlarm = text.asString();
+                Json::Value alarm;
+                reader->parse(strAlarm.data(), strAlarm.data() + strAlarm.size(), &alarm, &errors);
+            }
         }
         auto t1 = Clock::now();
-        {
-            auto t2 = Clock::now();
-            PyrandelUI::CSubscribeReplyParser parser;
-            parser.Parse(reply);
-            for (const std::string& text : parser.GetAlarmTexts())
-                page.AddAlarm(PyrandelUI::AlarmInfoMsg(QString::fromStdString(text)));
-            auto t3 = Clock::now();
-            vecModule.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
-        }
+        pSubscription->HandleAnswer(reply);
+        auto t2 = Clock::now();
         vecBare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        vecModule.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
     const double dBare = Median(vecBare) / kAlarms;
     const double dModule = Median(vecModule) / kAlarms;
     std::printf("reply: %d alarms, %d bytes, %d rounds (median)\n", kAlarms, reply.size(), kRounds);
-    std::printf("jsoncpp bare parse : %8.2f us per alarm\n", dBare);
-    std::printf("module decode      : %8.2f us per alarm (parse, decode, AlarmInfo_t)\n", dModule);
-    std::printf("ratio module/bare  : %8.2f (goal <= 1.5)\n", dModule / dBare);
+    std::printf("jsoncpp parse, answer and alarm texts : %8.2f us per alarm\n", dBare);
+    std::printf("page's answer handler                 : %8.2f us per alarm (parse, decode, log, AlarmInfo_t, downloads queued)\n", dModule);
+    std::printf("ratio page/jsoncpp                    : %8.2f\n", dModule / dBare);
+    std::printf("alarm records kept                    : %d\n", page.GetAlarmCount());
+    page.Uninit();
     return 0;
 }

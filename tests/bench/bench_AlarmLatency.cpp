@@ -1,6 +1,6 @@
-// Time from an alarm's publication on the platform to its record in the page, over HTTPS on loopback, beside
-// the loopback round trip of a plain REST request measured in the same run. 100 alarms about a second apart
-// (BENCH_ALARMS overrides the count).
+// Time from an alarm's publication on the platform to its record in the page and to its first tile painted
+// in the strip, over HTTPS on loopback, beside the loopback round trip of a plain REST request measured in
+// the same run. 100 alarms about a second apart, each with two snapshots (BENCH_ALARMS overrides the count).
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <set>
 
 #include <httplib.h>
 
@@ -18,6 +21,7 @@
 #include "kvl/DPrintLog.h"
 #include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"
 
 namespace {
@@ -36,6 +40,42 @@ struct Publication
 {
     std::string strCode;
     Clock::time_point sent;
+};
+
+// Notes when a label of the strip that did not exist when the alarm was recorded is painted: the alarm's
+// first tile on screen. Reads the strip through its widgets only.
+class CFirstTilePaint : public QObject
+{
+public:
+    explicit CFirstTilePaint(QWidget* pStrip) : m_pStrip(pStrip) {}
+    // From now on, the first paint of a new label of the strip counts for the alarm sent at sent.
+    void Expect(Clock::time_point sent)
+    {
+        m_setKnown.clear();
+        for (QLabel* pLabel : m_pStrip->findChildren<QLabel*>())
+            m_setKnown.insert(pLabel);
+        m_sent = sent;
+        m_bWaiting = true;
+    }
+    bool IsWaiting() const { return m_bWaiting; }
+    std::vector<double> m_vecLatency;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (m_bWaiting && pEvent->type() == QEvent::Paint && qobject_cast<QLabel*>(pWatched)
+            && !m_setKnown.count(pWatched) && m_pStrip->isAncestorOf(static_cast<QWidget*>(pWatched))) {
+            m_vecLatency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - m_sent).count());
+            m_bWaiting = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pStrip;
+    std::set<QObject*> m_setKnown;
+    Clock::time_point m_sent;
+    bool m_bWaiting = false;
 };
 
 } // namespace
@@ -83,6 +123,11 @@ int main(int argc, char** argv)
     auto pPage = std::make_unique<PyrandelUI::QPyrandelCtrl>();
     PyrandelUI::QPyrandelCtrl& page = *pPage;
     page.Init(&registry);
+    // On screen (offscreen platform), so tiles are painted.
+    page.resize(1280, 900);
+    page.show();
+    CFirstTilePaint firstPaint(page.GetAlarmPic());
+    app.installEventFilter(&firstPaint);
     const auto waitUntil = Clock::now() + std::chrono::seconds(10);
     while (page.GetMsgId() < 0 && Clock::now() < waitUntil)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -98,7 +143,8 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
             const std::string strCode = "LAT-" + std::to_string(i);
             const std::string strBody = R"({"alarmCode":")" + strCode +
-                                        R"(","alarmType":"15771","deviceName":"Gate A","channelName":"T1"})";
+                                        R"(","alarmType":"15771","deviceName":"Gate A","channelName":"T1","alarmPicture":"/pictures/)" +
+                                        strCode + R"(_1.jpg,/pictures/)" + strCode + R"(_2.jpg"})";
             const auto sent = Clock::now();
             auto result = pClient->Post("/sim/alarms", strBody, "application/json");
             if (result && result->status == 200) {
@@ -116,11 +162,15 @@ int main(int argc, char** argv)
         std::lock_guard<std::mutex> lock(mutex);
         while (nSeen < vecPublished.size() && page.FindAlarm(QString::fromStdString(vecPublished[nSeen].strCode))) {
             vecLatency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - vecPublished[nSeen].sent).count());
+            // The tile of an alarm recorded while an earlier one is still awaited is not timed.
+            if (!firstPaint.IsWaiting())
+                firstPaint.Expect(vecPublished[nSeen].sent);
             ++nSeen;
         }
-        if (nSeen == static_cast<size_t>(nAlarms))
+        if (nSeen == static_cast<size_t>(nAlarms) && !firstPaint.IsWaiting())
             break;
     }
+    app.removeEventFilter(&firstPaint);
     publisher.join();
     page.Uninit();
     pPage.reset();
@@ -129,6 +179,10 @@ int main(int argc, char** argv)
     std::printf("publication->record: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median < 60, p99 < 700)\n",
                 Percentile(vecLatency, 0.5), Percentile(vecLatency, 0.9), Percentile(vecLatency, 0.99),
                 Percentile(vecLatency, 1.0));
+    const std::vector<double>& vecTile = firstPaint.m_vecLatency;
+    std::printf("tiles timed         : %zu of %d\n", vecTile.size(), nAlarms);
+    std::printf("publication->first tile painted: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median <= 30)\n",
+                Percentile(vecTile, 0.5), Percentile(vecTile, 0.9), Percentile(vecTile, 0.99), Percentile(vecTile, 1.0));
     std::printf("loopback REST round trip: median %.2f ms, p99 %.2f ms\n", Percentile(vecRoundTrip, 0.5),
                 Percentile(vecRoundTrip, 0.99));
     platform.Stop();

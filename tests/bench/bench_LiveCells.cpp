@@ -1,9 +1,16 @@
-// Opens 16 live cells at once from the platform simulator: time from the open to each cell's first painted frame,
-// then the GUI thread's CPU share (the module's slots plus the cells' painting) beside the whole process's (which
-// adds the host players' decoding threads) while the 16 cells play. BENCH_SECONDS sets the play time (default 30),
-// BENCH_STREAM the stream type (1 main 1280x720, 2 sub 640x360; default 1).
+// Opens 16 live cells at once from the platform simulator: time from the open to each cell's first painted frame
+// (waited for in a sleeping event loop, noticed when a cell's paint event has drawn a frame), then the GUI
+// thread's CPU share (the module's slots plus the cells' painting) beside the whole process's (which adds the
+// host players' decoding threads) while the 16 cells play. The live window's share counts its events (queued
+// slots, timers, painting) and the slots its objects run through direct connections (timed between Qt's
+// slot-begin and slot-end hooks, the ones its test library uses), and the timers that fire in the GUI thread
+// are listed by owner. BENCH_SECONDS sets the play time (default 30), BENCH_STREAM the stream type (1 main
+// 1280x720, 2 sub 640x360; default 1).
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,7 +18,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
@@ -19,6 +28,17 @@
 #include "orvex/CInterfaceSetManager.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
+
+// Qt's hooks around every signal emission and directly called slot (exported by QtCore for its test library;
+// the same declaration as Qt's own).
+struct QSignalSpyCallbackSet
+{
+    typedef void (*BeginCallback)(QObject* caller, int signal_or_method_index, void** argv);
+    typedef void (*EndCallback)(QObject* caller, int signal_or_method_index);
+    BeginCallback signal_begin_callback, slot_begin_callback;
+    EndCallback signal_end_callback, slot_end_callback;
+};
+void Q_CORE_EXPORT qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callback_set);
 
 namespace {
 
@@ -39,38 +59,113 @@ quint64 PaintedFrames(Lvw::QRealMonitorWnd& window, int nWnd)
     return pSurface ? pSurface->GetPaintedFrameCount() : 0;
 }
 
-// Adds up the GUI thread's CPU time spent in events delivered to the live window's own objects (its slots,
-// queued stream results, its timers and painting of its frame), apart from the host grid and players.
+bool IsModuleObject(QObject* pObject)
+{
+    return pObject && std::strncmp(pObject->metaObject()->className(), "Lvw::", 5) == 0;
+}
+
+// Adds up the GUI thread's CPU time spent in the live window's own objects: events delivered to them (queued
+// slots and stream results, timers, painting of its frame) and slots of theirs called directly by a signal
+// (the host grid's mouse and cell signals, the window's own), each counted once however they nest. Also
+// counts the timer events of the GUI thread by the class of the timer's owner.
 class CModuleTimingApp : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    CModuleTimingApp(int& argc, char** argv) : QApplication(argc, argv)
+    {
+        s_pApp = this;
+        static QSignalSpyCallbackSet callbacks = {nullptr, &CModuleTimingApp::OnSlotBegin, nullptr,
+                                                  &CModuleTimingApp::OnSlotEnd};
+        qt_register_signal_spy_callbacks(&callbacks);
+    }
+    ~CModuleTimingApp() override
+    {
+        qt_register_signal_spy_callbacks(nullptr);
+        s_pApp = nullptr;
+    }
 
     bool notify(QObject* pReceiver, QEvent* pEvent) override
     {
-        if (m_nDepth > 0 || !IsModuleObject(pReceiver))
-            return QApplication::notify(pReceiver, pEvent);
-        ++m_nDepth;
-        const double dStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const bool bResult = QApplication::notify(pReceiver, pEvent);
-        m_dModuleSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dStart;
-        ++m_nModuleEvents;
-        --m_nDepth;
+        if (pEvent->type() == QEvent::Timer && IsGuiThread())
+            CountTimer(pReceiver);
+        bool bResult = false;
+        if (m_nDepth > 0 || !IsModuleObject(pReceiver)) {
+            bResult = QApplication::notify(pReceiver, pEvent);
+        } else {
+            Begin();
+            bResult = QApplication::notify(pReceiver, pEvent);
+            End();
+            ++m_nModuleEvents;
+        }
+        if (pEvent->type() == QEvent::Paint && m_fnAfterPaint)
+            m_fnAfterPaint();
         return bResult;
     }
     double ModuleSeconds() const { return m_dModuleSeconds; }
     quint64 ModuleEvents() const { return m_nModuleEvents; }
+    quint64 DirectSlots() const { return m_nDirectSlots; }
+    std::map<std::string, quint64> TimerEvents() const { return m_mapTimerEvents; }
+    void ClearTimerEvents() { m_mapTimerEvents.clear(); }
+    // Called after every paint event (GUI thread).
+    void SetAfterPaint(std::function<void()> fnAfterPaint) { m_fnAfterPaint = std::move(fnAfterPaint); }
 
 private:
-    static bool IsModuleObject(QObject* pObject)
+    bool IsGuiThread() const { return QThread::currentThread() == thread(); }
+    void Begin()
     {
-        return pObject && std::strncmp(pObject->metaObject()->className(), "Lvw::", 5) == 0;
+        if (m_nDepth++ == 0)
+            m_dStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    }
+    void End()
+    {
+        if (--m_nDepth == 0)
+            m_dModuleSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m_dStart;
+    }
+    void CountTimer(QObject* pReceiver)
+    {
+        // A QTimer is named after its owner: the class of its parent (a member timer has none).
+        QObject* pOwner = pReceiver;
+        if (qobject_cast<QTimer*>(pReceiver) && pReceiver->parent())
+            pOwner = pReceiver->parent();
+        std::string strOwner = pOwner->metaObject()->className();
+        if (pOwner == pReceiver && qobject_cast<QTimer*>(pReceiver))
+            strOwner = "QTimer (member of a window or player)";
+        ++m_mapTimerEvents[strOwner];
+    }
+    // Directly called slots of the module's objects; the hooks run on any thread: only the GUI thread's count.
+    static void OnSlotBegin(QObject* pReceiver, int, void**)
+    {
+        if (s_pApp && s_pApp->IsGuiThread() && IsModuleObject(pReceiver)) {
+            if (s_pApp->m_nDepth == 0)
+                ++s_pApp->m_nDirectSlots;
+            s_pApp->m_vecSlotFrames.push_back(true);
+            s_pApp->Begin();
+        } else if (s_pApp && s_pApp->IsGuiThread()) {
+            s_pApp->m_vecSlotFrames.push_back(false);
+        }
+    }
+    static void OnSlotEnd(QObject*, int)
+    {
+        if (!s_pApp || !s_pApp->IsGuiThread() || s_pApp->m_vecSlotFrames.empty())
+            return;
+        const bool bModule = s_pApp->m_vecSlotFrames.back();
+        s_pApp->m_vecSlotFrames.pop_back();
+        if (bModule)
+            s_pApp->End();
     }
 
+    static CModuleTimingApp* s_pApp;
     int m_nDepth = 0;
+    double m_dStart = 0.0;
     double m_dModuleSeconds = 0.0;
     quint64 m_nModuleEvents = 0;
+    quint64 m_nDirectSlots = 0;
+    std::vector<bool> m_vecSlotFrames;
+    std::map<std::string, quint64> m_mapTimerEvents;
+    std::function<void()> m_fnAfterPaint;
 };
+
+CModuleTimingApp* CModuleTimingApp::s_pApp = nullptr;
 
 } // namespace
 
@@ -108,22 +203,31 @@ int main(int argc, char** argv)
         for (int i = 0; i < kCells; ++i)
             window.OpenVideo(listChannel.at(i % listChannel.size()), nStream, 0, i, true, false, QString(), false,
                              QString(), QString(), QString(), false);
-        const auto deadline = opened + std::chrono::seconds(20);
+        // A sleeping event loop, as the client's: a cell's first frame is noticed right after the paint event
+        // that drew it (a loop of processEvents calls would spin and slow the players down).
         int nStarted = 0;
-        while (nStarted < kCells && Clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QEventLoop starting;
+        app.SetAfterPaint([&] {
             for (int i = 0; i < kCells; ++i) {
                 if (vecFirstFrameMs[i] < 0 && PaintedFrames(window, i) > 0) {
                     vecFirstFrameMs[i] = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
                     ++nStarted;
                 }
             }
-        }
+            if (nStarted == kCells)
+                starting.quit();
+        });
+        QTimer::singleShot(20000, &starting, &QEventLoop::quit);
+        if (nStarted < kCells)
+            starting.exec();
+        app.SetAfterPaint({});
 
         const double dOpenCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - dOpenCpu0;
         const double dGui0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double dModule0 = app.ModuleSeconds();
         const quint64 nModuleEvents0 = app.ModuleEvents();
+        const quint64 nDirectSlots0 = app.DirectSlots();
+        app.ClearTimerEvents();
         const double dProc0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         quint64 nFrames0 = 0;
         for (int i = 0; i < kCells; ++i)
@@ -138,6 +242,8 @@ int main(int argc, char** argv)
         const double dGui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - dGui0;
         const double dModule = app.ModuleSeconds() - dModule0;
         const quint64 nModuleEvents = app.ModuleEvents() - nModuleEvents0;
+        const quint64 nDirectSlots = app.DirectSlots() - nDirectSlots0;
+        const std::map<std::string, quint64> mapTimers = app.TimerEvents();
         const double dProc = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - dProc0;
         quint64 nFrames = 0;
         for (int i = 0; i < kCells; ++i)
@@ -156,8 +262,13 @@ int main(int argc, char** argv)
         std::printf("while playing %.1f s: %.1f frames painted per second in all\n", dWall, (nFrames - nFrames0) / dWall);
         std::printf("GUI thread CPU: %.1f %% of one core (the module's events, the host grid's painting)\n",
                     100.0 * dGui / dWall);
-        std::printf("  of which the live window's own events: %.2f %% of one core, %llu events (goal < 5 %%)\n",
-                    100.0 * dModule / dWall, static_cast<unsigned long long>(nModuleEvents));
+        std::printf("  of which the live window's own work: %.2f %% of one core, %llu events and %llu slots called "
+                    "directly (goal < 5 %%)\n",
+                    100.0 * dModule / dWall, static_cast<unsigned long long>(nModuleEvents),
+                    static_cast<unsigned long long>(nDirectSlots));
+        std::printf("timers fired in the GUI thread, per second, by owner:\n");
+        for (const auto& timer : mapTimers)
+            std::printf("  %-40s %7.1f /s\n", timer.first.c_str(), timer.second / dWall);
         std::printf("whole process CPU: %.1f %% of one core (adds the host players' receiving and decoding)\n",
                     100.0 * dProc / dWall);
         window.CloseAllVideo(0);

@@ -186,22 +186,22 @@ TEST_F(AlarmRoadTest, TilesStayForUnprocessedRefusedTextsAndFailedHandling)
     EXPECT_EQ(HandledFor("KEEP-1")["handleStat"].asInt(), 5);
     EXPECT_EQ(Tiles().size(), 2);
 
-    // 256 characters are refused with a notification; the dialog still closes and nothing is sent.
+    // 256 characters are refused with a notification; the dialog stays open with the text and nothing is sent.
     pDialog = OpenDialogFromTile(Tiles().first());
     ASSERT_NE(pDialog, nullptr);
     Handle(pDialog, "m_radioResolve", QString(256, QChar('x')));
-    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_TRUE(pDialog->isVisible());
     EXPECT_TRUE(RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().GetVisibleTexts().contains(
         "Set Plain Text can not over 255!"));
     EXPECT_EQ(HandledFor("KEEP-1")["handleStat"].asInt(), 5);
     EXPECT_EQ(Tiles().size(), 2);
 
-    // The platform gone: the handling fails, the tiles stay.
+    // The platform gone: the handling fails, the dialog stays open and the tiles stay.
     pDialog = OpenDialogFromTile(Tiles().first());
     ASSERT_NE(pDialog, nullptr);
     m_platform.Sim().Kill();
     Handle(pDialog, "m_radioResolve", "too late");
-    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_TRUE(pDialog->isVisible());
     EXPECT_EQ(Tiles().size(), 2);
 }
 

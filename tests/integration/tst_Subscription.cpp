@@ -177,14 +177,14 @@ private:
             });
             break;
         case Huge:
-            // Whitespace without a length and, but for a bound of 1 GB, without end: a client reading it whole
-            // would fill its memory.
-            res.set_chunked_content_provider("application/json", [this](size_t nOffset, httplib::DataSink& sink) {
-                static const std::string strChunk(64 * 1024, ' ');
-                if (m_bStopping || nOffset >= (size_t(1) << 30))
-                    return false;
-                return sink.write(strChunk.data(), strChunk.size());
-            });
+            // 1 GB of whitespace, generated as it is written: a client reading it whole would fill its memory.
+            res.set_content_provider(size_t(1) << 30, "application/json",
+                                     [this](size_t, size_t nLength, httplib::DataSink& sink) {
+                                         static const std::string strChunk(64 * 1024, ' ');
+                                         if (m_bStopping)
+                                             return false;
+                                         return sink.write(strChunk.data(), std::min(nLength, strChunk.size()));
+                                     });
             break;
         }
     }
@@ -448,7 +448,7 @@ TEST_F(SubscriptionTest, HugeAnswerIsAFailedPoll)
     m_platform.Script(Results({}, 5));
     m_platform.Script(CScriptedPlatform::Step{CScriptedPlatform::Huge, 200, ""});
     StartPage();
-    ASSERT_TRUE(WaitFor([&] { return m_platform.Polls().size() >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return m_platform.Polls().size() >= 3; }, 120000));
     EXPECT_EQ(MsgIds(m_platform.Polls(), 3), std::vector<std::string>({"-1", "5", "5"}));
     EXPECT_TRUE(log.Text().contains("answer larger than")) << qPrintable(log.Text().right(2000));
 }

@@ -14,6 +14,7 @@
 
 #include "WaitFor.h"
 #include "CSimServices.h"
+#include "TestTimeScale.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
@@ -77,7 +78,7 @@ protected:
             dynamic_cast<Lumora::CPreviewManager*>(m_platform.Services()->GetServices().pPreviewManager);
         ASSERT_NE(m_pPreviewManager, nullptr);
         Lumora::CPreviewContext::Settings settings = m_pPreviewManager->GetSettings();
-        settings.nRequestTimeoutMs = 2000;
+        settings.nRequestTimeoutMs = PyrandelTest::ScaledMs(2000);
         m_pPreviewManager->SetSettings(settings);
 
         m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);

@@ -168,16 +168,16 @@ TEST(SubscribeReplyParserTest, BadShapes)
     EXPECT_EQ(parser.Parse(R"({"nextMsgId":"1","totalCount":0,"results":[]})"), CSubscribeReplyParser::Result_WrongTypes);
     EXPECT_EQ(parser.Parse(R"({"nextMsgId":1,"totalCount":0,"results":{}})"), CSubscribeReplyParser::Result_WrongTypes);
 
-    // totalCount beyond the array: what is there is kept; a non-string element is skipped.
-    ASSERT_EQ(parser.Parse(PollAnswer(9, 5, two)), CSubscribeReplyParser::Result_Ok);
-    EXPECT_EQ(parser.GetAlarmTexts().size(), 2u);
-    EXPECT_EQ(parser.GetSkippedElements(), std::vector<int>({1}));
-    EXPECT_TRUE(parser.IsTruncated());
-
-    // totalCount smaller than the array: only the first ones count.
-    ASSERT_EQ(parser.Parse(PollAnswer(9, 1, two)), CSubscribeReplyParser::Result_Ok);
-    EXPECT_EQ(parser.GetAlarmTexts().size(), 1u);
-    EXPECT_FALSE(parser.IsTruncated());
+    // Whatever totalCount says (more, fewer, negative), every element of results is taken; a non-string
+    // element is skipped and reported.
+    for (int nTotalCount : {5, 3, 1, 0, -1}) {
+        SCOPED_TRACE(nTotalCount);
+        ASSERT_EQ(parser.Parse(PollAnswer(9, nTotalCount, two)), CSubscribeReplyParser::Result_Ok);
+        EXPECT_EQ(parser.GetAlarmTexts().size(), 2u);
+        EXPECT_EQ(parser.GetSkippedElements(), std::vector<int>({1}));
+        EXPECT_EQ(parser.GetTotalCount(), nTotalCount);
+        EXPECT_EQ(parser.GetResultCount(), 3);
+    }
 
     ASSERT_EQ(parser.Parse(PollAnswer(3, 0, Json::Value(Json::arrayValue))), CSubscribeReplyParser::Result_Ok);
     EXPECT_EQ(parser.GetNextMsgId(), 3);

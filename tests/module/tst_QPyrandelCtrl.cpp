@@ -330,6 +330,10 @@ TEST_F(PageTest, AlarmWithoutPictureStillGetsATile)
     m_pPage->AddAlarm(Alarm("NOPIC", nullptr));                  // no picture named
     m_pPage->AddAlarm(Alarm("EVIL", "@evil.example/x.jpg"));     // refused: not on the picture server
     EXPECT_EQ(journal.m_list, QStringList({"placeholder:NOPIC", "placeholder:EVIL"}));
+    // The strip shows a tile for each of them.
+    QWidget* pRow = m_pPage->GetAlarmPic()->findChild<QWidget*>("m_wgExceptionPic");
+    ASSERT_NE(pRow, nullptr);
+    EXPECT_EQ(pRow->findChildren<QLabel*>().size(), 2);
     EXPECT_EQ(m_pPage->GetAlarmStore()->GetPendingDownloads(), 0);
 
     m_pPage->GetAlarmStore()->SetImageAddress(QString());       // no picture server at all

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SLoginCase{"malformedJson", R"({"userName":"admin","password":)", 400, 1400, ""},
         SLoginCase{"passwordNotString", R"({"userName":"admin","password":123})", 400, 1400, ""},
         SLoginCase{"notAnObject", R"(["admin","admin123"])", 400, 1400, ""}),
-    [](const auto& info) { return std::string(info.param.m_szName); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.m_szName); });
 
 class TokenTest : public ::testing::Test {
 protected:

@@ -65,8 +65,9 @@ TEST_F(CatalogTest, TreeHasTheDocumentedShape)
             EXPECT_TRUE(setCodes.insert(channel["code"].asString()).second) << "channel codes are unique";
             bFisheye = bFisheye || (channel["flags"].asInt() & 1) != 0;
             bNonThermal = bNonThermal || channel["kind"].asInt() != 1026;
-            if (device["online"].asInt() == 0)
+            if (device["online"].asInt() == 0) {
                 EXPECT_EQ(channel["online"].asInt(), 0) << "an offline device has no online channel";
+            }
         }
         mapByName[device["name"].asString()] = device;
     }

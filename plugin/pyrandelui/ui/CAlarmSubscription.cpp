@@ -283,16 +283,21 @@ void CAlarmSubscription::HandleSubscribeReply(QNetworkReply* pReply)
         PollFailed(CReplyWatch::FailureText(pReply));
         return;
     }
+    HandleAnswer(pReply->readAll());
+}
+
+bool CAlarmSubscription::HandleAnswer(const QByteArray& body)
+{
     CSubscribeReplyParser parser;
-    switch (parser.Parse(pReply->readAll())) {
+    switch (parser.Parse(body)) {
     case CSubscribeReplyParser::Result_NotJson:
     case CSubscribeReplyParser::Result_WrongTypes:
         PYRANDEL_LOG(kLogFile, kFnReply, LogError, "GetAlarmMessages parse error");
         PollFailed("answer not understood");
-        return;
+        return false;
     case CSubscribeReplyParser::Result_MissingMembers:
         PollFailed("answer without nextMsgId, totalCount or results");
-        return;
+        return false;
     case CSubscribeReplyParser::Result_Ok:
         break;
     }
@@ -316,6 +321,7 @@ void CAlarmSubscription::HandleSubscribeReply(QNetworkReply* pReply)
         emit sgnAlarmMessage(msg);
     }
     SaveCursor();
+    return true;
 }
 
 void CAlarmSubscription::PollSucceeded()

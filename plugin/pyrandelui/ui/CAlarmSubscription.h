@@ -74,6 +74,10 @@ public:
     // The page's finished replies: true when pReply was the poll's (then it has been handled).
     bool HandleReply(QNetworkReply* pReply);
 
+    // One poll answer's body, as HandleReply takes it once the exchange succeeded: the message id moves on,
+    // every alarm goes to sgnAlarmMessage in order, the cursor is kept. false when the body is not an answer.
+    bool HandleAnswer(const QByteArray& body);
+
     bool GetAlarmMessagesAddress();
     bool SubscribeAlarmMessages();
     static QString GetUrlScheme();

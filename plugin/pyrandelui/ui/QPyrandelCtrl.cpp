@@ -86,6 +86,7 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
                       : QCoreApplication::translate(kTrContext, "No alarms are arriving: the event center does not answer."));
     });
     connect(m_pStore, &CAlarmStore::sgnAddAlarmPic, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPic);
+    connect(m_pStore, &CAlarmStore::sgnAddAlarmPlaceholder, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPlaceholder);
 
     ApplyStyleSheet();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "CTestCertificate.h"
+#include "TestTimeScale.h"
 #include "kvl/DPrintLog.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/PlatformError.h"
@@ -50,8 +51,8 @@ void CPlayerFixture::SetUp()
     m_pManager.reset(new Lumora::CPreviewManager());
     m_pManager->SetSessionProvider([this] { return m_pSession; });
     Lumora::CPreviewContext::Settings settings;
-    settings.nRequestTimeoutMs = kTimeLimitMs;
-    settings.nStallTimeoutMs = kTimeLimitMs;
+    settings.nRequestTimeoutMs = PyrandelTest::ScaledMs(kTimeLimitMs);
+    settings.nStallTimeoutMs = PyrandelTest::ScaledMs(kTimeLimitMs);
     settings.nMaxPartBytes = 512 * 1024;
     m_pManager->SetSettings(settings);
     ASSERT_TRUE(m_pManager->RegisterObserver(&m_log));

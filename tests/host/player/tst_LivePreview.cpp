@@ -16,6 +16,7 @@
 
 #include "CPlayerFixture.h"
 #include "CTestSurfaces.h"
+#include "TestTimeScale.h"
 #include "idrel/CUserManagerExternal.h"
 #include "lumora/CPreviewParam.h"
 #include "orvex/CPlatformSession.h"
@@ -123,7 +124,7 @@ TEST_F(LivePreview, FramesArriveDecodedOnTheGuiThreadAndResultsFromThePlayerThre
     EXPECT_EQ(QSize(nWidth, nHeight), QSize(320, 240));
     EXPECT_EQ(pPreview->GetDemuxDecType(), Lumora::DemuxDecType_Mjpeg);
     EXPECT_GT(pPreview->GetFrameTime(), 1600000000000ULL);
-    EXPECT_TRUE(WaitUntil([&] { return pPreview->GetRealFrameBitRate() > 0.0; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return pPreview->GetRealFrameBitRate() > 0.0; }, PyrandelTest::ScaledMs(10000)));
     EXPECT_EQ(pPreview->GetObjectHandle(), nHandle);
     EXPECT_TRUE(m_server.LastHadToken());
     EXPECT_EQ(m_log.ForeignCount(), 0);
@@ -212,7 +213,8 @@ TEST_F(LivePreview, FaultsMapToTheirEvents)
         EXPECT_EQ(event.nUserError, testCase.nUserError);
         EXPECT_EQ(event.strCode, testCase.pChannel);
         EXPECT_FALSE(event.bOnGuiThread);
-        EXPECT_TRUE(WaitUntil([&] { return vecPreview[i]->GetVideoState() == testCase.nFinalState; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return vecPreview[i]->GetVideoState() == testCase.nFinalState; },
+                              PyrandelTest::ScaledMs(5000)))
             << vecPreview[i]->GetVideoState();
         const CPreviewEventLog::Event answer = m_log.First(nHandle, CPreviewParam::Event_GetStreamResult);
         EXPECT_EQ(testCase.bStarted, m_log.Has(nHandle, CPreviewParam::Event_GetStreamResult) && answer.nResult == 0);
@@ -224,7 +226,7 @@ TEST_F(LivePreview, FaultsMapToTheirEvents)
                   testCase.bPictures);
         // A surface that showed pictures is told that the stream stopped.
         if (testCase.bPictures)
-            EXPECT_TRUE(WaitUntil([&] { return vecSink[i]->Stops() >= 1; }, 5000));
+            EXPECT_TRUE(WaitUntil([&] { return vecSink[i]->Stops() >= 1; }, PyrandelTest::ScaledMs(5000)));
         else
             EXPECT_EQ(vecSink[i]->Stops(), 0);
     }

@@ -16,6 +16,7 @@
 
 #include "WaitFor.h"
 #include "CSimServices.h"
+#include "TestTimeScale.h"
 #include "lumora/CPreviewManager.h"
 #include "lumora/PreviewTypes.h"
 #include "orvex/CHostServices.h"
@@ -84,7 +85,7 @@ protected:
         auto* pManager = dynamic_cast<Lumora::CPreviewManager*>(s_pSim->Services()->GetServices().pPreviewManager);
         if (pManager != nullptr) {
             Lumora::CPreviewContext::Settings settings = pManager->GetSettings();
-            settings.nRequestTimeoutMs = 2000;
+            settings.nRequestTimeoutMs = PyrandelTest::ScaledMs(2000);
             pManager->SetSettings(settings);
         }
     }
