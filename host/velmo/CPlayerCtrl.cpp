@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -52,9 +53,14 @@ public:
     int nPlaybackType = 0;
     QHash<int, SPlayback> hashPlayback;
 
+    // Cells that say their query found no recording to play; the text goes when the cell is used or cleared.
+    QSet<int> setNoRecord;
+
     void RefreshBar();
     void TogglePause();
     void ForgetCell(int nWnd);
+    void ShowNoRecord(int nWnd);
+    void ClearNoRecord(int nWnd);
 };
 
 void CPlayerCtrl::CImpl::RefreshBar()
@@ -114,6 +120,23 @@ void CPlayerCtrl::CImpl::ForgetCell(int nWnd)
         pGrid->SetWndVideoText(nWnd, QString());
         pGrid->SetWndPixmap(nWnd, QPixmap(), QRectF(0, 0, 1, 1), CSmartVideoWnd::PixmapCentre);
     }
+}
+
+void CPlayerCtrl::CImpl::ShowNoRecord(int nWnd)
+{
+    // An empty cell would look like one still loading: the operator is told there is nothing to see.
+    ForgetCell(nWnd);
+    CSmartVideoWnd* pGrid = pWnd->GetSmartVideoWnd();
+    pGrid->SetWndPixmap(nWnd, QPixmap(), QRectF(0, 0, 1, 1), CSmartVideoWnd::PixmapCentre);
+    pGrid->SetWndVideoText(nWnd, CPlayerCtrl::tr("No recording"));
+    setNoRecord.insert(nWnd);
+}
+
+void CPlayerCtrl::CImpl::ClearNoRecord(int nWnd)
+{
+    if (!setNoRecord.remove(nWnd))
+        return;
+    pWnd->GetSmartVideoWnd()->SetWndVideoText(nWnd, QString());
 }
 
 CPlayerCtrl::CPlayerCtrl(QWidget* pParent, int nPlaybackType, bool bFullControl)
@@ -202,6 +225,10 @@ int CPlayerCtrl::SetWndDivision(int nDivision, bool bUpdate)
             if (nWnd >= nDivision)
                 m_pImpl->ForgetCell(nWnd);
         }
+        for (int nWnd : m_pImpl->setNoRecord.values()) {
+            if (nWnd >= nDivision)
+                m_pImpl->ClearNoRecord(nWnd);
+        }
     }
     return nResult;
 }
@@ -235,14 +262,20 @@ int CPlayerCtrl::QueryRecord(int nWnd, const Revana::RecordQueryParam& param, in
         HOST_LOG_ERROR("record query of %s without Init", szChannel);
         return -1;
     }
-    if (nWnd < 0 || nWnd >= m_pImpl->pWnd->GetWndDivision() || param.strChannelId.empty()) {
+    if (nWnd < 0 || nWnd >= m_pImpl->pWnd->GetWndDivision()) {
         HOST_LOG_ERROR("record query refused: cell %d of %d, channel \"%s\"", nWnd, m_pImpl->pWnd->GetWndDivision(),
                        szChannel);
+        return -1;
+    }
+    if (param.strChannelId.empty()) {
+        HOST_LOG_ERROR("record query refused: cell %d, no channel", nWnd);
+        m_pImpl->ShowNoRecord(nWnd);
         return -1;
     }
     if (param.nStartTime == kInvalidTime || param.nEndTime == kInvalidTime || param.nEndTime <= param.nStartTime) {
         HOST_LOG_ERROR("record query of %s refused: the window %lld..%lld is no time window", szChannel,
                        static_cast<long long>(param.nStartTime), static_cast<long long>(param.nEndTime));
+        m_pImpl->ShowNoRecord(nWnd);
         return -1;
     }
     // The platform keeps one kind of recording per channel and plays a window by time; the other
@@ -258,8 +291,11 @@ int CPlayerCtrl::QueryRecord(int nWnd, const Revana::RecordQueryParam& param, in
         nPlayStartTime > param.nStartTime && nPlayStartTime < param.nEndTime ? nPlayStartTime : param.nStartTime;
     const int nStreamType = param.nStreamType > 0 ? param.nStreamType : kStreamMain;
     m_pImpl->ForgetCell(nWnd);
-    if (m_pImpl->pWnd->OpenPlayback(nWnd, param.strChannelId, nStreamType, nFrom, param.nEndTime) != 0)
+    m_pImpl->ClearNoRecord(nWnd);
+    if (m_pImpl->pWnd->OpenPlayback(nWnd, param.strChannelId, nStreamType, nFrom, param.nEndTime) != 0) {
+        m_pImpl->ShowNoRecord(nWnd);
         return -1;
+    }
     CImpl::SPlayback playback;
     playback.strChannelId = param.strChannelId;
     playback.nStreamType = nStreamType;
@@ -275,6 +311,8 @@ void CPlayerCtrl::CloseAllPlayback()
     m_pImpl->pWnd->CloseAllPlayback();
     for (int nWnd : m_pImpl->hashPlayback.keys())
         m_pImpl->ForgetCell(nWnd);
+    for (int nWnd : m_pImpl->setNoRecord.values())
+        m_pImpl->ClearNoRecord(nWnd);
     m_pImpl->RefreshBar();
 }
 

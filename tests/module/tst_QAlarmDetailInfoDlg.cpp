@@ -436,6 +436,45 @@ TEST_F(DetailDlgTest, EachLinkedVideoBecomesARecordQueryEvenWithABadWindow)
     EXPECT_EQ(Probe().LiveChannels(), (std::vector<std::string>{"1000001$1$0$0", "1000002$1$0$0"}));
 }
 
+TEST_F(DetailDlgTest, ALinkedVideoWithoutAWindowGetsTheMomentsAroundTheAlarm)
+{
+    const QDateTime dtSeconds = QDateTime::fromSecsSinceEpoch(1600028800);
+    const QDateTime dtText(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::LocalTime);
+    struct Case
+    {
+        const char* szName;
+        double dAlarmTime;
+        QString strAlarmTime;
+        QString strStart;
+        QString strEnd;
+        QDateTime dtStart; // invalid: no window
+        QDateTime dtEnd;
+    };
+    const Case cases[] = {
+        {"no window, alarm seconds", 1600028800, "2021-03-04 05:06:07", "", "", dtSeconds.addSecs(-10),
+         dtSeconds.addSecs(30)},
+        {"no window, only the time text", 0, "2021-03-04 05:06:07", "", "", dtText.addSecs(-10), dtText.addSecs(30)},
+        {"no window, no alarm time", 0, "", "", "", QDateTime(), QDateTime()},
+        {"the plan's window stays", 1600028800, "", "2020-09-13 20:20:00", "2020-09-13 20:30:00",
+         QDateTime(QDate(2020, 9, 13), QTime(20, 20), Qt::LocalTime),
+         QDateTime(QDate(2020, 9, 13), QTime(20, 30), Qt::LocalTime)},
+        {"a broken window stays broken", 1600028800, "", "2020-09-13 20:2", "", QDateTime(), QDateTime()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        AlarmInfo_t alarm = Alarm("A1");
+        alarm.dAlarmTime = c.dAlarmTime;
+        alarm.strAlarmTime = c.strAlarmTime;
+        alarm.vecLinkVideo << LinkVideo("1000001$1$0$0", c.strStart, c.strEnd);
+        m_pDlg->SetAlarmInfo(&alarm);
+        const auto& vecQuery = Probe().RecordQueries();
+        ASSERT_EQ(vecQuery.size(), 1u);
+        EXPECT_EQ(vecQuery[0].dtStart, c.dtStart);
+        EXPECT_EQ(vecQuery[0].dtEnd, c.dtEnd);
+        m_pDlg->OnCloseBtmClicked();
+    }
+}
+
 // ---- Pictures ----
 
 TEST_F(DetailDlgTest, ShowsThePicturesOfTheAlarmAndNoneOfThePreviousOne)
@@ -830,6 +869,33 @@ TEST_F(DetailDlgPlayersTest, RecordTabPlaysEachLinkedVideosWindowInItsOwnCell)
     const long long nFrameSeconds = static_cast<long long>(m_pRecord->GetWndFrameTime(0) / 1000);
     EXPECT_GE(nFrameSeconds, nNow - 301);
     EXPECT_LE(nFrameSeconds, nNow - 239);
+}
+
+TEST_F(DetailDlgPlayersTest, TheAlarmsOwnCameraPlaysWithoutAPlanAndACellWithNoRecordingSaysSo)
+{
+    const int64_t nNow = static_cast<int64_t>(std::time(nullptr));
+    AlarmInfo_t alarm = Alarm("OWN");
+    alarm.dAlarmTime = static_cast<double>(nNow - 60);
+    alarm.strAlarmTime = LocalText(nNow - 60);
+    // The alarm's own camera, which no plan gave a window, and a channel whose window is no time.
+    alarm.vecLinkVideo << LinkVideo("1000001$1$0$0", "", "", 1, 1)
+                       << LinkVideo("1000002$1$0$0", "0000-00-00 00:00:00", LocalText(nNow - 30), 1, 1);
+    Open(alarm);
+    m_pTabs->setCurrentIndex(1);
+
+    Velmo::CSmartVideoWnd* pGrid = m_pRecord->GetSmartVideoWnd();
+    EXPECT_EQ(m_pRecord->GetWndChannelId(0), "1000001$1$0$0");
+    EXPECT_TRUE(m_pRecord->IsWndPlayback(0));
+    EXPECT_TRUE(m_pRecord->GetWndChannelId(1).empty());
+    EXPECT_EQ(pGrid->GetWndVideoText(1), QString("No recording"));
+    ASSERT_TRUE(WaitFor([&] { return m_pRecord->GetWndFrameTime(0) > 0; }));
+    const long long nFrameSeconds = static_cast<long long>(m_pRecord->GetWndFrameTime(0) / 1000);
+    EXPECT_GE(nFrameSeconds, nNow - 71);
+    EXPECT_LE(nFrameSeconds, nNow - 29);
+
+    // Closing leaves no stale word in the cell for the next alarm.
+    m_pDlg->OnCloseBtmClicked();
+    EXPECT_TRUE(pGrid->GetWndVideoText(1).isEmpty());
 }
 
 TEST_F(DetailDlgPlayersTest, SwitchingTabsStopsTheOtherKindOfVideoFirst)

@@ -49,6 +49,10 @@ const int kMaxShownChannels = 9;
 
 const int kDateTimeTextLength = 19; // "yyyy-MM-dd hh:mm:ss"
 
+// The recording around the alarm shown for a linked channel whose plan gave it no window.
+const int kDefaultSecondsBefore = 10;
+const int kDefaultSecondsAfter = 30;
+
 QString Translate(const char* szText)
 {
     return QCoreApplication::translate(kTrContext, szText);
@@ -186,10 +190,17 @@ void QAlarmDetailInfoDlg::SetAlarmInfo(AlarmInfo_t* pAlarmInfo)
     SetValueText(ui->labelChannelName, pAlarmInfo->strChannelName);
     SetValueText(ui->labelPyrandel, pAlarmInfo->strTemperature + " " + Translate("centigrade"));
 
+    const QDateTime dtAlarm = AlarmTime(*pAlarmInfo);
     for (const LinkVideoInfo_t& video : pAlarmInfo->vecLinkVideo) {
         RecordQueryItem item;
         ParseDateTime(video.strStartTime, item.dtStart);
         ParseDateTime(video.strEndTime, item.dtEnd);
+        // No plan spoke for this channel (often the alarm's own camera): without a window its recording
+        // could not be asked for at all, so it gets the moments around the alarm.
+        if (video.strStartTime.isEmpty() && video.strEndTime.isEmpty() && dtAlarm.isValid()) {
+            item.dtStart = dtAlarm.addSecs(-kDefaultSecondsBefore);
+            item.dtEnd = dtAlarm.addSecs(kDefaultSecondsAfter);
+        }
         item.nStreamType = video.nStreamType;
         item.strChannelId = video.strChannelId.toUtf8().toStdString();
         item.nRecordSource = video.nRecordSource;
@@ -217,6 +228,20 @@ void QAlarmDetailInfoDlg::ShowPictures(const QList<QString>& vecPicPath)
         LoadPicture1(vecPicPath.at(0));
     if (vecPicPath.size() >= 2)
         LoadPicture2(vecPicPath.at(1));
+}
+
+QDateTime QAlarmDetailInfoDlg::AlarmTime(const AlarmInfo_t& alarm)
+{
+    if (alarm.dAlarmTime > 0)
+        return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(alarm.dAlarmTime));
+    QDateTime dtAlarm;
+    ParseDateTime(alarm.strAlarmTime, dtAlarm);
+    if (!dtAlarm.isValid() && !alarm.vecLinkVideo.isEmpty()) {
+        PYRANDEL_LOG(kLogFile, "PyrandelUI::QAlarmDetailInfoDlg::AlarmTime", LogError,
+                     "alarm %s has no time: linked videos without a window get none",
+                     LogText(alarm.strAlarmCode).constData());
+    }
+    return dtAlarm;
 }
 
 void QAlarmDetailInfoDlg::ParseDateTime(const QString& strText, QDateTime& dtOut)

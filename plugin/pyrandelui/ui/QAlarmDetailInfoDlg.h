@@ -74,6 +74,8 @@ private:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void CloseAllVideo();
     void ParseDateTime(const QString& strText, QDateTime& dtOut);
+    // The alarm's moment: its seconds since 1970, else its time text; invalid when it has neither.
+    QDateTime AlarmTime(const AlarmInfo_t& alarm);
 
     Ui::QAlarmDetailInfoDlg* ui = nullptr;
     Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
