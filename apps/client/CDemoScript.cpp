@@ -217,6 +217,8 @@ bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeco
     m_pHeldButton = pButton;
     m_heldStarted.start();
     return false;
+}
+
 bool CDemoScript::DoubleClickCell(int nWnd)
 {
     // The cells' drawing surfaces are named by their place in the grid; a click on one reaches the grid.
