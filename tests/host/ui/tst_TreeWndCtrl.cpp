@@ -123,6 +123,9 @@ void tst_TreeWndCtrl::cleanup()
     delete m_pProxy;
     delete m_pRegistry;
     delete m_pGroupManager;
+    // Typing into the search box fades its clear button in; the fade deletes itself later, once its button
+    // is gone. Let it, so nothing of a test outlives it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_TreeWndCtrl::DisplayShown()
