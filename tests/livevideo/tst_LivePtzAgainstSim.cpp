@@ -3,6 +3,8 @@
 // a camera without PTZ is refused with the direction's notice.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ostream>
 
 #include <QApplication>
@@ -114,7 +116,9 @@ TEST_F(LivePtzAgainstSimTest, AButtonPressMovesTheCameraAndTheReleaseStopsIt)
     ASSERT_TRUE(WaitFor([&] { return Position()["tilt"].asDouble() > dTilt0 + 1.0; }));
     QTest::mouseRelease(Button("BTN_LEFTUP"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !Position()["moving"].asBool(); }));
-    EXPECT_LT(Position()["pan"].asDouble(), dStopped) << "left up turns left as well";
+    // Pan is an angle: turning left from a few degrees passes 0 to 359.
+    const double dTurned = std::fmod(Position()["pan"].asDouble() - dStopped + 540.0, 360.0) - 180.0;
+    EXPECT_LT(dTurned, 0.0) << "left up turns left as well";
 }
 
 TEST_F(LivePtzAgainstSimTest, PresetsOfTheCameraAreListedAndGoingToOneMovesIt)

@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTreeView>
+#include <QToolButton>
 #include <QtTest>
 
 #include "QtTestMain.h"
@@ -119,12 +120,18 @@ void tst_TreeWndCtrl::init()
 
 void tst_TreeWndCtrl::cleanup()
 {
+    // Typing into the search box fades its clear button in or out; let the fade end (it then deletes
+    // itself) before the box goes, so nothing of a test outlives it.
+    const QList<QToolButton*> listButton =
+        m_pTree ? m_pTree->GetSearchEdit()->findChildren<QToolButton*>() : QList<QToolButton*>();
+    for (QToolButton* pButton : listButton) {
+        QTRY_VERIFY(!pButton->property("opacity").isValid() || pButton->property("opacity").toDouble() <= 0.0
+                    || pButton->property("opacity").toDouble() >= 1.0);
+    }
     delete m_pTree;
     delete m_pProxy;
     delete m_pRegistry;
     delete m_pGroupManager;
-    // Typing into the search box fades its clear button in; the fade deletes itself later, once its button
-    // is gone. Let it, so nothing of a test outlives it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
