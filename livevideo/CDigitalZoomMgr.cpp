@@ -66,6 +66,18 @@ int CDigitalZoomMgr::AddPlayback(Velmo::NativeWnd hWnd, Revana::CPlaybackExterna
     return Add(hWnd, info);
 }
 
+CDigitalZoomMgr::ZoomInfo_t* CDigitalZoomMgr::Find(Velmo::NativeWnd hWnd)
+{
+    auto it = m_mapZoom.find(hWnd);
+    return it == m_mapZoom.end() ? nullptr : &it->second;
+}
+
+const CDigitalZoomMgr::ZoomInfo_t* CDigitalZoomMgr::Find(Velmo::NativeWnd hWnd) const
+{
+    auto it = m_mapZoom.find(hWnd);
+    return it == m_mapZoom.end() ? nullptr : &it->second;
+}
+
 int CDigitalZoomMgr::Remove(Velmo::NativeWnd hWnd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -155,10 +167,10 @@ QRect CDigitalZoomMgr::MoveRect(const QRect& rcCurrent, const QSize& sizeCell, i
 int CDigitalZoomMgr::Zoom(Velmo::NativeWnd hWnd, int nIn)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    if (it == m_mapZoom.end())
+    ZoomInfo_t* pInfo = Find(hWnd);
+    if (pInfo == nullptr)
         return -1;
-    ZoomInfo_t& info = it->second;
+    ZoomInfo_t& info = *pInfo;
     int nWidth = 0;
     int nHeight = 0;
     if (!PictureSize(info, nWidth, nHeight) || nWidth <= 0 || nHeight <= 0)
@@ -204,10 +216,10 @@ int CDigitalZoomMgr::Zoom(Velmo::NativeWnd hWnd, int nIn)
 int CDigitalZoomMgr::Move(Velmo::NativeWnd hWnd, int x1, int y1, int x2, int y2)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    if (it == m_mapZoom.end())
+    ZoomInfo_t* pInfo = Find(hWnd);
+    if (pInfo == nullptr)
         return -1;
-    ZoomInfo_t& info = it->second;
+    ZoomInfo_t& info = *pInfo;
     int nWidth = 0;
     int nHeight = 0;
     if (!PictureSize(info, nWidth, nHeight))
@@ -230,12 +242,10 @@ int CDigitalZoomMgr::Move(Velmo::NativeWnd hWnd, int x1, int y1, int x2, int y2)
 int CDigitalZoomMgr::ApplyMove(Velmo::NativeWnd hWnd, int x1, int y1, int x2, int y2)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    if (it == m_mapZoom.end())
+    ZoomInfo_t* pInfo = Find(hWnd);
+    if (pInfo == nullptr || (x1 == 1 && y1 == 1 && x2 == 1 && y2 == 1))
         return -1;
-    if (x1 == 1 && y1 == 1 && x2 == 1 && y2 == 1)
-        return -1;
-    ZoomInfo_t& info = it->second;
+    ZoomInfo_t& info = *pInfo;
     if (info.nLevel < 1)
         return -1;
     info.rcCurrent = info.rcMoving;
@@ -251,8 +261,8 @@ bool CDigitalZoomMgr::Contains(Velmo::NativeWnd hWnd) const
 Lumora::CPreviewExternal* CDigitalZoomMgr::GetPreview(Velmo::NativeWnd hWnd) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    return it == m_mapZoom.end() ? nullptr : it->second.pPreview;
+    const ZoomInfo_t* pInfo = Find(hWnd);
+    return pInfo == nullptr ? nullptr : pInfo->pPreview;
 }
 
 int CDigitalZoomMgr::Count() const
@@ -264,15 +274,15 @@ int CDigitalZoomMgr::Count() const
 int CDigitalZoomMgr::GetLevel(Velmo::NativeWnd hWnd) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    return it == m_mapZoom.end() ? -1 : it->second.nLevel;
+    const ZoomInfo_t* pInfo = Find(hWnd);
+    return pInfo == nullptr ? -1 : pInfo->nLevel;
 }
 
 QRect CDigitalZoomMgr::GetCurrentRect(Velmo::NativeWnd hWnd) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapZoom.find(hWnd);
-    return it == m_mapZoom.end() ? QRect() : it->second.rcCurrent;
+    const ZoomInfo_t* pInfo = Find(hWnd);
+    return pInfo == nullptr ? QRect() : pInfo->rcCurrent;
 }
 
 void CDigitalZoomMgr::SetCursorSource(CursorSource fnCursor)

@@ -93,6 +93,9 @@ private:
     };
 
     int Add(Velmo::NativeWnd hWnd, const ZoomInfo_t& info);
+    // The handle's entry or null; the caller holds the mutex.
+    ZoomInfo_t* Find(Velmo::NativeWnd hWnd);
+    const ZoomInfo_t* Find(Velmo::NativeWnd hWnd) const;
     static bool PictureSize(const ZoomInfo_t& info, int& nWidth, int& nHeight);
     static void Apply(const ZoomInfo_t& info, const QRect& rcRegion, Velmo::NativeWnd hWnd);
 

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase {"PastTheLeftEdge", {0, 100}, {499, 100}, Coords(0, 125, 500, 375)},
                       MoveCase {"PastTheBottom", {100, 249}, {100, 0}, Coords(250, 250, 750, 500)},
                       MoveCase {"PastTheTop", {100, 0}, {100, 249}, Coords(250, 0, 750, 250)}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.szName; });
+    [](const ::testing::TestParamInfo<MoveCase>& caseInfo) { return caseInfo.param.szName; });
 
 // The zoom object over a real cell widget, with the pointer where a test puts it.
 class DigitalZoomTest : public ::testing::Test
