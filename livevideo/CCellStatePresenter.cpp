@@ -35,7 +35,8 @@ QString CCellStatePresenter::StreamFailedText(int nResult, const QString& strIp,
 
 QString CCellStatePresenter::StreamLostText(int nResult)
 {
-    return nResult == 0 ? Tr("Session has been removed") : Velmo::CErrorCode::GetErrorCodeInfo(QString(), nResult, true);
+    return nResult == 0 ? Tr("Session has been removed")
+                        : Velmo::CErrorCode::GetErrorCodeInfo(QString(), nResult, true);
 }
 
 int CCellStatePresenter::DisplayTypeOf(const WndChannel_Info_t& info)

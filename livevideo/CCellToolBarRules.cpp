@@ -10,11 +10,10 @@ const int kEllipsisRoom = 4;
 std::vector<int> CCellToolBarRules::ButtonIds(int nUseType, int nClientType)
 {
     switch (nUseType) {
-    case 0:
-        return {Btn_Close, Btn_Talk};
+    case 0: return {Btn_Close, Btn_Talk};
     case 1: {
-        std::vector<int> vecId {Btn_Close, Btn_PicSearch, Btn_Confirm, Btn_Capture, Btn_Record,
-                                Btn_Talk,  Btn_Audio,     Btn_QuickPlay};
+        std::vector<int> vecId{Btn_Close,  Btn_PicSearch, Btn_Confirm, Btn_Capture,
+                               Btn_Record, Btn_Talk,      Btn_Audio,   Btn_QuickPlay};
         if (!IsWorkdeskClient(nClientType))
             vecId.push_back(Btn_ShareVideo);
         vecId.push_back(Btn_Fix);
@@ -24,45 +23,30 @@ std::vector<int> CCellToolBarRules::ButtonIds(int nUseType, int nClientType)
         }
         return vecId;
     }
-    case 2:
-        return {Btn_Close, Btn_Audio};
-    case 3:
-        return {Btn_Close, Btn_Capture, Btn_Record, Btn_Audio};
-    case 4:
-        return {Btn_Close, Btn_Record, Btn_Audio, Btn_Talk};
-    case 5:
-        return {};
-    case 6:
-        return {Btn_Talk};
-    default:
-        return {Btn_Close};
+    case 2: return {Btn_Close, Btn_Audio};
+    case 3: return {Btn_Close, Btn_Capture, Btn_Record, Btn_Audio};
+    case 4: return {Btn_Close, Btn_Record, Btn_Audio, Btn_Talk};
+    case 5: return {};
+    case 6: return {Btn_Talk};
+    default: return {Btn_Close};
     }
 }
 
 QString CCellToolBarRules::CodecName(int nDemuxDecType)
 {
     switch (nDemuxDecType) {
-    case 1:
-        return "MPEG4";
+    case 1: return "MPEG4";
     case 2:
     case 4:
-    case 8:
-        return "H.264";
+    case 8: return "H.264";
     case 3:
-    case 6:
-        return "MJPEG";
-    case 7:
-        return "AVS";
-    case 9:
-        return "MPEG2";
-    case 10:
-        return "VNC";
-    case 11:
-        return "SVAC";
-    case 12:
-        return "H.265";
-    default:
-        return QString();
+    case 6: return "MJPEG";
+    case 7: return "AVS";
+    case 9: return "MPEG2";
+    case 10: return "VNC";
+    case 11: return "SVAC";
+    case 12: return "H.265";
+    default: return QString();
     }
 }
 

@@ -124,7 +124,7 @@ void CCellToolBarUpdater::UpdatePlayingBack(CRealMonitorWndToolBar* pBar, const 
     pBar->SetAllButtonsEnabled(false);
     for (int nId : {Rules::Btn_PicSearch, Rules::Btn_UploadWorkdesk, Rules::Btn_ViewOperation})
         pBar->SetButtonVisible(nId, false);
-    std::vector<int> vecKept {Rules::Btn_Close, Rules::Btn_QuickPlay, Rules::Btn_Fix};
+    std::vector<int> vecKept{Rules::Btn_Close, Rules::Btn_QuickPlay, Rules::Btn_Fix};
     pBar->SetButtonVisible(Rules::Btn_Close, true);
     pBar->SetButtonEnable(Rules::Btn_Close, true);
     pBar->SetButtonEnable(Rules::Btn_QuickPlay, true);
@@ -177,13 +177,13 @@ void CCellToolBarUpdater::UpdateTalk(CRealMonitorWndToolBar* pBar, const WndChan
     pBar->SetButtonChecked(Rules::Btn_Talk, bCanTalk && info.bTalking);
 }
 
-void CCellToolBarUpdater::SetTitle(CRealMonitorWndToolBar* pBar, const WndChannel_Info_t& info,
-                                   bool bWithToolTip) const
+void CCellToolBarUpdater::SetTitle(CRealMonitorWndToolBar* pBar, const WndChannel_Info_t& info, bool bWithToolTip) const
 {
     const QString strTitle = StreamTitle(info);
     const QFontMetrics metrics = pBar->GetToolBarTextFontMetrics();
-    const QString strShort = Rules::ShortenTitle(strTitle, pBar->GetToolBarTextRect().width(),
-                                                 [&metrics](const QString& str) { return metrics.boundingRect(str).width(); });
+    const QString strShort = Rules::ShortenTitle(
+        strTitle, pBar->GetToolBarTextRect().width(),
+        [&metrics](const QString& str) { return metrics.boundingRect(str).width(); });
     pBar->SetToolBarText(strShort, bWithToolTip ? strTitle : QString());
 }
 

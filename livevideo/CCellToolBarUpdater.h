@@ -3,7 +3,9 @@
 
 #include <QString>
 
-namespace Velmo { class CSmartVideoWnd; }
+namespace Velmo {
+class CSmartVideoWnd;
+}
 
 namespace Lvw {
 
@@ -41,7 +43,10 @@ public:
         std::function<bool(int nWnd)> fnPlaybackRecording;
     };
 
-    explicit CCellToolBarUpdater(Velmo::CSmartVideoWnd* pGrid) : m_pGrid(pGrid) {}
+    explicit CCellToolBarUpdater(Velmo::CSmartVideoWnd* pGrid)
+        : m_pGrid(pGrid)
+    {
+    }
 
     // pInfo is the cell's record (null: only the title is cleared).
     void Update(CRealMonitorWndToolBar* pBar, const WndChannel_Info_t* pInfo, const Switches_t& switches,

@@ -41,7 +41,10 @@ float EdgeShift(int nExtentDiff, int nPointerOffset, int nCellExtent)
 
 } // namespace
 
-CDigitalZoomMgr::CDigitalZoomMgr() : m_fnCursor([] { return QCursor::pos(); }) {}
+CDigitalZoomMgr::CDigitalZoomMgr()
+    : m_fnCursor([] { return QCursor::pos(); })
+{
+}
 
 int CDigitalZoomMgr::Add(Velmo::NativeWnd hWnd, const ZoomInfo_t& info)
 {

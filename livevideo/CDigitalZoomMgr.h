@@ -8,8 +8,12 @@
 
 #include "velmo/NativeHandle.h"
 
-namespace Lumora { class CPreviewExternal; }
-namespace Revana { class CPlaybackExternal; }
+namespace Lumora {
+class CPreviewExternal;
+}
+namespace Revana {
+class CPlaybackExternal;
+}
 
 namespace Lvw {
 

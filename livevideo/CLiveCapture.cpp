@@ -20,7 +20,7 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CUIPluginMessage.h"
 
-#define CAPTURE_LOG(szFunction, ...) \
+#define CAPTURE_LOG(szFunction, ...)                                                                                   \
     kvl::DPrintLog::instance()->Log("CLiveCapture", __LINE__, szFunction, "", kvl::DPrintLog::LevelError, __VA_ARGS__)
 
 namespace Lvw {
@@ -64,7 +64,7 @@ int CLiveCapture::Check(int& nWnd, const QString& strFailure)
         // Pictures of a cell playing a recording back are taken by its playback, which this window does
         // not run.
         CAPTURE_LOG("Check", "live cell %d plays back channel %s: no snapshot", nWnd,
-                       qPrintable(pInfo->strPlaybackChannelId));
+                    qPrintable(pInfo->strPlaybackChannelId));
         return -1;
     }
     if (pInfo->pPreview == nullptr || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
@@ -81,7 +81,7 @@ void CLiveCapture::Destination(const QString& strChannelId, const QString& strCh
     Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
     Setrix::PicAccessSettingInfo settings;
     if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
-        return;   // the preview's own picture folder
+        return; // the preview's own picture folder
     strFolder = QString::fromStdString(settings.strPicturePath);
     if (strFolder.isEmpty())
         strFolder = QDir::currentPath() + "/Picture";
@@ -102,7 +102,8 @@ int CLiveCapture::CapturePicture(int nWnd, const bool (&options)[Opt_Count])
     Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
     if (pPreview->CapturePicture(options[Opt_LinkCase], options[Opt_Second], false, strName.toStdString(),
                                  strFolder.toStdString(), options[Opt_UploadDesk], options[Opt_UploadView],
-                                 options[Opt_Supervise]) != 0)
+                                 options[Opt_Supervise])
+        != 0)
         CAPTURE_LOG("CapturePicture", "live cell %d: the preview took no snapshot", nWnd);
     m_nLastCaptureTime = pPreview->GetFrameTime();
     return 0;
@@ -125,8 +126,8 @@ void CLiveCapture::OnCaptureResult(const Lumora::CPreviewParam& param)
 {
     const Lumora::CPreviewParam::PictureInfo_t& info = param.GetPictureInfo();
     if (param.GetEventResult() != 0) {
-        const QString strText =
-            info.bContinuous ? QRealMonitorWnd::tr("Continue Capture Picture Failed") : QRealMonitorWnd::tr("Capture Picture Failed");
+        const QString strText = info.bContinuous ? QRealMonitorWnd::tr("Continue Capture Picture Failed")
+                                                 : QRealMonitorWnd::tr("Capture Picture Failed");
         emit m_wnd.sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, param.GetEventResult(), true, false));
         return;
     }

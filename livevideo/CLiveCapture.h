@@ -18,11 +18,11 @@ public:
     // Option flags of a snapshot request, as the menu and the toolbar set them.
     enum Option
     {
-        Opt_LinkCase = 0,       // reported back as the picture's first flag
-        Opt_Second = 1,         // picture search: second flag
-        Opt_UploadDesk = 2,     // fourth flag
-        Opt_UploadView = 3,     // fifth flag
-        Opt_Supervise = 4,      // sixth flag
+        Opt_LinkCase = 0,   // reported back as the picture's first flag
+        Opt_Second = 1,     // picture search: second flag
+        Opt_UploadDesk = 2, // fourth flag
+        Opt_UploadView = 3, // fifth flag
+        Opt_Supervise = 4,  // sixth flag
         Opt_Count = 5
     };
     // Plugin events posted for a taken picture.
@@ -34,7 +34,11 @@ public:
         Event_Upload = 158
     };
 
-    CLiveCapture(QRealMonitorWnd& wnd, const CLiveServices& services) : m_wnd(wnd), m_services(services) {}
+    CLiveCapture(QRealMonitorWnd& wnd, const CLiveServices& services)
+        : m_wnd(wnd)
+        , m_services(services)
+    {
+    }
 
     // One picture of cell nWnd (-1: the selected cell). 0 when asked of the preview; -1 for no grid, a
     // cell out of range, fisheye or a stream that is not playing; -4 for an empty cell.

@@ -9,10 +9,11 @@ namespace Lvw {
 namespace {
 // Stream state of a cell whose stream was lost.
 const int kStreamStateLost = 2;
-}
+} // namespace
 
 CLiveCellTable::CLiveCellTable(RecordOf recordOf, int nCellCount)
-    : m_recordOf(std::move(recordOf)), m_nCellCount(nCellCount)
+    : m_recordOf(std::move(recordOf))
+    , m_nCellCount(nCellCount)
 {
 }
 
@@ -87,8 +88,8 @@ QList<int> CLiveCellTable::LostCellsOfDevice(const QString& strDeviceId,
     QList<int> listCells;
     for (int nWnd = 0; nWnd < m_nCellCount; ++nWnd) {
         const WndChannel_Info_t* pInfo = Cell(nWnd);
-        if (pInfo == nullptr || pInfo->strChannelId.isEmpty() || pInfo->nStreamState != kStreamStateLost ||
-            pInfo->bByChannelId)
+        if (pInfo == nullptr || pInfo->strChannelId.isEmpty() || pInfo->nStreamState != kStreamStateLost
+            || pInfo->bByChannelId)
             continue;
         const QString strOwner = ownerOf ? ownerOf(pInfo->strChannelId) : QString();
         if ((strOwner.isEmpty() ? pInfo->strDeviceId : strOwner) == strDeviceId)

@@ -15,7 +15,7 @@
 #include "velmo/CErrorCode.h"
 #include "velmo/CSmartVideoWnd.h"
 
-#define PTZ_LOG(szFunction, nLevel, ...) \
+#define PTZ_LOG(szFunction, nLevel, ...)                                                                               \
     kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
 
 namespace Lvw {
@@ -29,12 +29,12 @@ const int kStatusPressed = 1;
 
 CLivePtzControl::CLivePtzControl(QObject* pParent, Velmo::CSmartVideoWnd* pGrid, RecordLookup fnRecord,
                                  LoginCheck fnHasLogin)
-    : QObject(pParent),
-      m_pGrid(pGrid),
-      m_fnRecord(std::move(fnRecord)),
-      m_fnHasLogin(std::move(fnHasLogin)),
-      m_wheelTimer(this),
-      m_tLastMouseMove(QDateTime::currentDateTime())
+    : QObject(pParent)
+    , m_pGrid(pGrid)
+    , m_fnRecord(std::move(fnRecord))
+    , m_fnHasLogin(std::move(fnHasLogin))
+    , m_wheelTimer(this)
+    , m_tLastMouseMove(QDateTime::currentDateTime())
 {
     // 400 ms means 400 ms: a coarse timer may fire a twentieth early.
     m_wheelTimer.setTimerType(Qt::PreciseTimer);
@@ -157,8 +157,8 @@ int CLivePtzControl::PtzDirectionOperation(int nCmd, int nStatus, int nWnd, int 
         return -1;
     const int nUseSpeed = nWnd == -1 ? pInfo->nPtzSpeed : nSpeed;
     if (nCmd >= 0 && nCmd < kDirectionCodes) {
-        const int nSeq = m_pPtz->PtzDirection(pInfo->strChannelId.toUtf8().toStdString(),
-                                              Mekan::Direction_e(nCmd + 1), bStop, nUseSpeed, std::string());
+        const int nSeq = m_pPtz->PtzDirection(pInfo->strChannelId.toUtf8().toStdString(), Mekan::Direction_e(nCmd + 1),
+                                              bStop, nUseSpeed, std::string());
         if (nSeq > 0)
             m_sequences.InsertSeq(nSeq);
         PTZ_LOG(kFunction, kvl::DPrintLog::LevelDebug, "cell %d direction %d %s speed %d: %d", nCell, nCmd + 1,
@@ -189,8 +189,8 @@ void CLivePtzControl::OnPtzTimeOut()
     if (!m_pPtz || !pInfo || pInfo->strChannelId.isEmpty() || m_nLastDirection < 0
         || m_nLastDirection >= kDirectionCodes)
         return;
-    m_pPtz->PtzDirection(pInfo->strChannelId.toUtf8().toStdString(), Mekan::Direction_e(m_nLastDirection + 1),
-                         false, pInfo->nPtzSpeed, std::string());
+    m_pPtz->PtzDirection(pInfo->strChannelId.toUtf8().toStdString(), Mekan::Direction_e(m_nLastDirection + 1), false,
+                         pInfo->nPtzSpeed, std::string());
 }
 
 // ---- wheel ----
@@ -297,9 +297,12 @@ void CLivePtzControl::TakePrePoints(const std::shared_ptr<Mekan::CPtzParam>& pPa
         return;
     }
     // Queued to this object's (the GUI) thread; dropped if the control is gone by then.
-    QMetaObject::invokeMethod(this, [this, pParam] {
-        OnShowPrePoint(pParam->GetWndNo(), pParam->GetCameraId(), pParam->GetGuard(), pParam->GetPrePoints());
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, pParam] {
+            OnShowPrePoint(pParam->GetWndNo(), pParam->GetCameraId(), pParam->GetGuard(), pParam->GetPrePoints());
+        },
+        Qt::QueuedConnection);
 }
 
 void CLivePtzControl::OnShowPrePoint(int nWndNo, const std::string& strCameraID,

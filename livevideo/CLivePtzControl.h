@@ -13,9 +13,15 @@
 #include "mekan/PtzTypes.h"
 #include "velmo/COperSequence.h"
 
-namespace Mekan { class CPtzExternal; }
-namespace Orvex { class IObserver; }
-namespace Velmo { class CSmartVideoWnd; }
+namespace Mekan {
+class CPtzExternal;
+}
+namespace Orvex {
+class IObserver;
+}
+namespace Velmo {
+class CSmartVideoWnd;
+}
 
 namespace Lvw {
 
@@ -108,14 +114,14 @@ private:
     LoginCheck m_fnHasLogin;
     Mekan::CPtzExternal* m_pPtz = nullptr;
     Orvex::IObserver* m_pObserved = nullptr;
-    QPtzBtnMgr* m_pBtnMgr = nullptr;       // child of this object
-    int m_nButtonsWnd = -1;                // the cell the buttons were last placed over
+    QPtzBtnMgr* m_pBtnMgr = nullptr; // child of this object
+    int m_nButtonsWnd = -1;          // the cell the buttons were last placed over
     int m_nLastDirection = -1;
-    QTimer* m_pHoldTimer = nullptr;        // none is made: a held direction is not repeated
+    QTimer* m_pHoldTimer = nullptr; // none is made: a held direction is not repeated
     int m_nHoldTimerId = 0;
     QTimer m_wheelTimer;
     int m_nLastWheelDelta = 0;
-    std::string m_strWheelChannel;         // the channel the running wheel command moves
+    std::string m_strWheelChannel; // the channel the running wheel command moves
     int m_nWheelSpeed = 4;
     QDateTime m_tLastMouseMove;
     bool m_bOverlayShown = true;

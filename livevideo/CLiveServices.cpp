@@ -102,8 +102,8 @@ bool CLiveServices::FindChannel(const QString& strChannelId, Quorin::ChannelInfo
     if (m_pGroupManager == nullptr)
         return false;
     const std::string strId = strChannelId.toStdString();
-    return m_pGroupManager->GetChannelInfoByCode(strId, channel) ||
-           m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0;
+    return m_pGroupManager->GetChannelInfoByCode(strId, channel)
+           || m_pGroupManager->GetChannelInfoByChannelID(strId, channel) == 0;
 }
 
 QString CLiveServices::DeviceIdOfChannel(const QString& strChannelId) const
@@ -125,8 +125,8 @@ QString CLiveServices::ChannelNameByCode(const QString& strChannelId, const QStr
 bool CLiveServices::IsOnDeviceType(const QString& strChannelId, int nDeviceType) const
 {
     Quorin::DeviceInfo device;
-    return m_pGroupManager && m_pGroupManager->GetDevInfoByChnID(strChannelId.toStdString(), device) &&
-           device.nType == nDeviceType;
+    return m_pGroupManager && m_pGroupManager->GetDevInfoByChnID(strChannelId.toStdString(), device)
+           && device.nType == nDeviceType;
 }
 
 } // namespace Lvw

@@ -4,24 +4,34 @@
 namespace Orvex {
 class CInterfaceSetManager;
 class IObserver;
-}
+} // namespace Orvex
 namespace Quorin {
 class CGroupManagerExternal;
 struct ChannelInfo;
-}
+} // namespace Quorin
 namespace Idrel {
 class CUserManagerExternal;
 class CLoginManagerExternal;
+} // namespace Idrel
+namespace Setrix {
+class CLocalConfigManagerExternal;
 }
-namespace Setrix { class CLocalConfigManagerExternal; }
 namespace Lumora {
 class CPreviewManagerExternal;
 class CPreviewExternal;
+} // namespace Lumora
+namespace Revana {
+class CPlaybackManagerExternal;
 }
-namespace Revana { class CPlaybackManagerExternal; }
-namespace Vocel { class CAudioTalkManagerExternal; }
-namespace Mekan { class CDeviceFunctionManagerExternal; }
-namespace Arkiv { class CLocalDBManagerExternal; }
+namespace Vocel {
+class CAudioTalkManagerExternal;
+}
+namespace Mekan {
+class CDeviceFunctionManagerExternal;
+}
+namespace Arkiv {
+class CLocalDBManagerExternal;
+}
 
 namespace Lvw {
 

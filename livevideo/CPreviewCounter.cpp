@@ -17,7 +17,10 @@ Velmo::CGlobalPlayInfo& PlayInfo()
 }
 } // namespace
 
-CPreviewCounter::CPreviewCounter(Report report) : m_report(std::move(report)) {}
+CPreviewCounter::CPreviewCounter(Report report)
+    : m_report(std::move(report))
+{
+}
 
 void CPreviewCounter::Take(WndChannel_Info_t& info) const
 {

@@ -6,8 +6,8 @@
 namespace Lvw {
 
 CPtzPrePointAction::CPtzPrePointAction(QRealMonitorWnd* pWnd, QObject* pParent)
-    : QObject(pParent),
-      m_pWnd(pWnd)
+    : QObject(pParent)
+    , m_pWnd(pWnd)
 {
     if (pWnd)
         connect(pWnd, SIGNAL(SignalPosORAddPrepoint(int, int)), this, SLOT(OnPosORAddPrepoint(int, int)));

@@ -17,14 +17,18 @@ namespace {
 
 using Rules = CCellToolBarRules;
 
-enum class Kind { Push, Check };
+enum class Kind
+{
+    Push,
+    Check
+};
 
 struct ButtonSpec_t
 {
     int nId;
     Kind kind;
-    bool bOnPress;       // reports pressed() instead of clicked()
-    bool bConnected;     // a click reaches the listener
+    bool bOnPress;   // reports pressed() instead of clicked()
+    bool bConnected; // a click reaches the listener
     const char* szToolTip;
     const char* szObjectName;
 };
@@ -37,8 +41,10 @@ const ButtonSpec_t kButtons[] = {
      "BTN_RECORD"},
     {Rules::Btn_UploadWorkdesk, Kind::Push, false, true,
      QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "Upload To Workdesk"), "BTN_UPLOADWORKDESK"},
-    {Rules::Btn_Capture, Kind::Push, false, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "CapturePic"), "BTN_PIC"},
-    {Rules::Btn_Talk, Kind::Check, false, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "SoundTalk"), "BTN_TALK"},
+    {Rules::Btn_Capture, Kind::Push, false, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "CapturePic"),
+     "BTN_PIC"},
+    {Rules::Btn_Talk, Kind::Check, false, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "SoundTalk"),
+     "BTN_TALK"},
     {Rules::Btn_Audio, Kind::Check, true, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "Audio"), "BTN_VOICE"},
     {Rules::Btn_QuickPlay, Kind::Check, true, true, QT_TRANSLATE_NOOP("Lvw::CRealMonitorWndToolBar", "QuickPlayBack"),
      "BTN_QUICKPLAY"},
@@ -66,8 +72,8 @@ const ButtonSpec_t* FindSpec(int nId)
 } // namespace
 
 CRealMonitorWndToolBar::CRealMonitorWndToolBar(QWidget* pParent)
-    : Velmo::CVideoWndToolBar(pParent),
-      m_nClientType(Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType())
+    : Velmo::CVideoWndToolBar(pParent)
+    , m_nClientType(Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType())
 {
     (void)m_bUnused;
 }

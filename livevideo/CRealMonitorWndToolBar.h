@@ -47,7 +47,7 @@ private:
 
     bool m_bUnused = false;
     bool m_bAlarmState = false;
-    QColor m_colorAlarmBg {239, 79, 79};
+    QColor m_colorAlarmBg{239, 79, 79};
     int m_nClientType;
 };
 

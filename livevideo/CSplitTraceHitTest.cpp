@@ -13,16 +13,11 @@ const double kLargeRight = 9.33 / 16.0;
 int CSplitTraceHitTest::SubWnd(int nMode, int nX, int nY, int nWidth, int nHeight)
 {
     switch (nMode) {
-    case 1:
-        return Quarters(nX, nY, nWidth, nHeight);
-    case 2:
-        return LargeWithFive(nX, nY, nWidth, nHeight);
-    case 4:
-        return LargeWithTwo(nX, nY, nWidth, nHeight);
-    case 5:
-        return TwoRowsOfThree(nX, nY, nWidth, nHeight);
-    default:
-        return 0;
+    case 1: return Quarters(nX, nY, nWidth, nHeight);
+    case 2: return LargeWithFive(nX, nY, nWidth, nHeight);
+    case 4: return LargeWithTwo(nX, nY, nWidth, nHeight);
+    case 5: return TwoRowsOfThree(nX, nY, nWidth, nHeight);
+    default: return 0;
     }
 }
 

@@ -31,8 +31,8 @@ enum FishOperation
     FishOp_GetPosition = 33,
     FishOp_HitTest = 34,
 };
-const int kFishMoveKindContinuous = 18;   // operation 32: keep moving by the given offset
-const int kFishPositionKindWall = 2;      // operation 33: position of a wall-mounted view
+const int kFishMoveKindContinuous = 18; // operation 32: keep moving by the given offset
+const int kFishPositionKindWall = 2;    // operation 33: position of a wall-mounted view
 const int kFishMaxWheelStep = 8;
 const double kFishRatioEpsilon = 0.0001;
 // A full-width drag turns a ceiling view by 46080 units and tilts a wall view by 23040.
@@ -47,7 +47,8 @@ bool IsCeilingOrFloor(int nMountMode)
 } // namespace
 
 QBasePlayWnd::QBasePlayWnd(QWidget* pParent, Qt::WindowFlags flags)
-    : QWidget(pParent, flags), m_pUi(new Ui::QBasePlayWnd)
+    : QWidget(pParent, flags)
+    , m_pUi(new Ui::QBasePlayWnd)
 {
     m_pUi->setupUi(this);
     setMouseTracking(true);
@@ -133,9 +134,8 @@ void QBasePlayWnd::InstallOverlayDrawing(bool bInstall)
             continue;
         }
         // The surface keeps its handle when cells are exchanged; its cell index is looked up at each paint.
-        pSurface->SetOverlayCallback([this, hWnd](Velmo::CSurfaceDC* pDC) {
-            DrawWndLines(m_pSmartVideoWnd->GetWndIndexByHwnd(hWnd), pDC);
-        });
+        pSurface->SetOverlayCallback(
+            [this, hWnd](Velmo::CSurfaceDC* pDC) { DrawWndLines(m_pSmartVideoWnd->GetWndIndexByHwnd(hWnd), pDC); });
     }
 }
 
@@ -150,9 +150,7 @@ void QBasePlayWnd::InitRClickMenu(bool bUseAction, QObject* pAction)
                 Qt::UniqueConnection);
 }
 
-void QBasePlayWnd::SetWndHook(int /*nWnd*/, bool /*bHook*/)
-{
-}
+void QBasePlayWnd::SetWndHook(int /*nWnd*/, bool /*bHook*/) {}
 
 int QBasePlayWnd::ExchangeWnd(int nSrc, int nDst)
 {
@@ -188,21 +186,13 @@ bool QBasePlayWnd::UpdateLittleFrame(int /*nWnd*/, bool /*bUpdate*/)
     return true;
 }
 
-void QBasePlayWnd::OnWndResize(int /*nWndNum*/)
-{
-}
+void QBasePlayWnd::OnWndResize(int /*nWndNum*/) {}
 
-void QBasePlayWnd::GetVideoFrameSize(int /*nWnd*/, int& /*nWidth*/, int& /*nHeight*/)
-{
-}
+void QBasePlayWnd::GetVideoFrameSize(int /*nWnd*/, int& /*nWidth*/, int& /*nHeight*/) {}
 
-void QBasePlayWnd::SplitProcUpdate(int /*nWnd*/, void* /*pParam*/)
-{
-}
+void QBasePlayWnd::SplitProcUpdate(int /*nWnd*/, void* /*pParam*/) {}
 
-void QBasePlayWnd::OnSplitTraceWheel(int /*nWnd*/, int /*nDelta*/)
-{
-}
+void QBasePlayWnd::OnSplitTraceWheel(int /*nWnd*/, int /*nDelta*/) {}
 
 void QBasePlayWnd::RefreshToolBar()
 {
@@ -214,21 +204,13 @@ Velmo::CVideoWndToolBar* QBasePlayWnd::CreateVideoWndToolBar()
     return nullptr;
 }
 
-void QBasePlayWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* /*pBar*/)
-{
-}
+void QBasePlayWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* /*pBar*/) {}
 
-void QBasePlayWnd::ReleaseVideoWndToolBar(Velmo::CVideoWndToolBar* /*pBar*/)
-{
-}
+void QBasePlayWnd::ReleaseVideoWndToolBar(Velmo::CVideoWndToolBar* /*pBar*/) {}
 
-void QBasePlayWnd::OnVideoWndButtonClicked(int /*nWnd*/, int /*nBtn*/)
-{
-}
+void QBasePlayWnd::OnVideoWndButtonClicked(int /*nWnd*/, int /*nBtn*/) {}
 
-void QBasePlayWnd::OnVideoWndCloseClicked(int /*nWnd*/)
-{
-}
+void QBasePlayWnd::OnVideoWndCloseClicked(int /*nWnd*/) {}
 
 // ---- cells and records ----
 

@@ -20,11 +20,13 @@
 class QHBoxLayout;
 class QKeyEvent;
 
-namespace Ui { class QBasePlayWnd; }
+namespace Ui {
+class QBasePlayWnd;
+}
 namespace Velmo {
 class CSmartVideoWnd;
 struct tagSplitInfo;
-}
+} // namespace Velmo
 
 namespace Lvw {
 
@@ -198,7 +200,7 @@ protected:
     bool SwapWndInfo(int nFirst, int nSecond);
 
     Velmo::CSmartVideoWnd* m_pSmartVideoWnd = nullptr;
-    QObject* m_pRClickAction = nullptr;   // right-click action object adopted by SetRClickAction
+    QObject* m_pRClickAction = nullptr; // right-click action object adopted by SetRClickAction
     int m_nLastClickX = 0;
     int m_nLastClickY = 0;
     bool m_bClickConsumed = false;

@@ -5,7 +5,7 @@
 
 #include "kvl/DPrintLog.h"
 
-#define PTZBTN_LOG(szFunction, nLevel, ...) \
+#define PTZBTN_LOG(szFunction, nLevel, ...)                                                                            \
     kvl::DPrintLog::instance()->Log("QPtzBtnMgr", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
 
 namespace Lvw {
@@ -15,7 +15,7 @@ namespace {
 // The buttons in list order, with their object names and slots.
 struct SButton
 {
-    const char* szArrow;   // UTF-8 arrow shown until a style sheet gives the button a picture
+    const char* szArrow; // UTF-8 arrow shown until a style sheet gives the button a picture
     const char* szName;
     const char* szPressed;
     const char* szReleased;
@@ -97,24 +97,42 @@ void QPtzBtnMgr::MoveButtons(const QRect& rcWnd, const QPoint& ptOrigin)
     const int nX = ptOrigin.x();
     const int nY = ptOrigin.y();
     const QPoint arrPos[8] = {
-        {nX, nY}, {nX + nW / 2, nY}, {nX + nW, nY},
-        {nX, nY + nH / 2}, {nX + nW, nY + nH / 2},
+        {nX, nY},      {nX + nW / 2, nY},      {nX + nW, nY},      {nX, nY + nH / 2}, {nX + nW, nY + nH / 2},
         {nX, nY + nH}, {nX + nW / 2, nY + nH}, {nX + nW, nY + nH},
     };
     for (int i = 0; i < 8; ++i)
         m_listButtons[i]->move(arrPos[i]);
 }
 
-void QPtzBtnMgr::OnClickLeftPressed() { emit OnPtzBtnClick(Left, Pressed); }
-void QPtzBtnMgr::OnClickLeftReleased() { emit OnPtzBtnClick(Left, Released); }
-void QPtzBtnMgr::OnClickUpPressed() { emit OnPtzBtnClick(Up, Pressed); }
-void QPtzBtnMgr::OnClickUpReleased() { emit OnPtzBtnClick(Up, Released); }
-void QPtzBtnMgr::OnClickRightupPressed() { emit OnPtzBtnClick(RightUp, Pressed); }
-void QPtzBtnMgr::OnClickRightupReleased() { emit OnPtzBtnClick(RightUp, Released); }
+void QPtzBtnMgr::OnClickLeftPressed()
+{
+    emit OnPtzBtnClick(Left, Pressed);
+}
+void QPtzBtnMgr::OnClickLeftReleased()
+{
+    emit OnPtzBtnClick(Left, Released);
+}
+void QPtzBtnMgr::OnClickUpPressed()
+{
+    emit OnPtzBtnClick(Up, Pressed);
+}
+void QPtzBtnMgr::OnClickUpReleased()
+{
+    emit OnPtzBtnClick(Up, Released);
+}
+void QPtzBtnMgr::OnClickRightupPressed()
+{
+    emit OnPtzBtnClick(RightUp, Pressed);
+}
+void QPtzBtnMgr::OnClickRightupReleased()
+{
+    emit OnPtzBtnClick(RightUp, Released);
+}
 
 void QPtzBtnMgr::OnClickLeftUpPressed()
 {
-    PTZBTN_LOG("Lvw::QPtzBtnMgr::OnClickLeftUpPressed", kvl::DPrintLog::LevelInfo, "QPtzBtnMgr::OnClickLeftUpPressed()");
+    PTZBTN_LOG("Lvw::QPtzBtnMgr::OnClickLeftUpPressed", kvl::DPrintLog::LevelInfo,
+               "QPtzBtnMgr::OnClickLeftUpPressed()");
     emit OnPtzBtnClick(LeftUp, Pressed);
 }
 
@@ -125,13 +143,37 @@ void QPtzBtnMgr::OnClickLeftUpReleased()
     emit OnPtzBtnClick(LeftUp, Released);
 }
 
-void QPtzBtnMgr::OnClickRightPressed() { emit OnPtzBtnClick(Right, Pressed); }
-void QPtzBtnMgr::OnClickRightReleased() { emit OnPtzBtnClick(Right, Released); }
-void QPtzBtnMgr::OnClickLeftdownPressed() { emit OnPtzBtnClick(LeftDown, Pressed); }
-void QPtzBtnMgr::OnClickLeftdownReleased() { emit OnPtzBtnClick(LeftDown, Released); }
-void QPtzBtnMgr::OnClickDownPressed() { emit OnPtzBtnClick(Down, Pressed); }
-void QPtzBtnMgr::OnClickDownReleased() { emit OnPtzBtnClick(Down, Released); }
-void QPtzBtnMgr::OnClickRightdownPressed() { emit OnPtzBtnClick(RightDown, Pressed); }
-void QPtzBtnMgr::OnClickRightdownReleased() { emit OnPtzBtnClick(RightDown, Released); }
+void QPtzBtnMgr::OnClickRightPressed()
+{
+    emit OnPtzBtnClick(Right, Pressed);
+}
+void QPtzBtnMgr::OnClickRightReleased()
+{
+    emit OnPtzBtnClick(Right, Released);
+}
+void QPtzBtnMgr::OnClickLeftdownPressed()
+{
+    emit OnPtzBtnClick(LeftDown, Pressed);
+}
+void QPtzBtnMgr::OnClickLeftdownReleased()
+{
+    emit OnPtzBtnClick(LeftDown, Released);
+}
+void QPtzBtnMgr::OnClickDownPressed()
+{
+    emit OnPtzBtnClick(Down, Pressed);
+}
+void QPtzBtnMgr::OnClickDownReleased()
+{
+    emit OnPtzBtnClick(Down, Released);
+}
+void QPtzBtnMgr::OnClickRightdownPressed()
+{
+    emit OnPtzBtnClick(RightDown, Pressed);
+}
+void QPtzBtnMgr::OnClickRightdownReleased()
+{
+    emit OnPtzBtnClick(RightDown, Released);
+}
 
 } // namespace Lvw

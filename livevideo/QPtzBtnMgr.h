@@ -22,8 +22,22 @@ class QPtzBtnMgr : public QObject
     Q_OBJECT
 public:
     // Direction codes of the buttons.
-    enum EDirection { Up = 0, Down, Left, Right, LeftUp, LeftDown, RightUp, RightDown };
-    enum EStatus { Pressed = 1, Released = 2 };
+    enum EDirection
+    {
+        Up = 0,
+        Down,
+        Left,
+        Right,
+        LeftUp,
+        LeftDown,
+        RightUp,
+        RightDown
+    };
+    enum EStatus
+    {
+        Pressed = 1,
+        Released = 2
+    };
 
     explicit QPtzBtnMgr(QObject* pParent = nullptr);
     ~QPtzBtnMgr() override;

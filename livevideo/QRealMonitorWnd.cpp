@@ -24,14 +24,19 @@
 #include "velmo/CVideoWndToolBar.h"
 
 // One line in the client's log under this window's source name.
-#define LVW_LOG(szFunction, nLevel, ...) \
+#define LVW_LOG(szFunction, nLevel, ...)                                                                               \
     kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
 
 namespace Lvw {
 
 namespace {
 
-enum LogLevel { LogDebug = 2, LogInfo = 4, LogError = 6 };
+enum LogLevel
+{
+    LogDebug = 2,
+    LogInfo = 4,
+    LogError = 6
+};
 
 const int kStreamMain = 1;
 const int kChannelTypeEncoder = 1;
@@ -56,12 +61,12 @@ Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
 } // namespace
 
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
-    : QBasePlayWnd(pParent),
-      m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd),
-      m_toolBarUpdater(m_pSmartVideoWnd),
-      m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); }),
-      m_pDigitalZoom(new CDigitalZoomMgr()),
-      m_nUseType(nUseType)
+    : QBasePlayWnd(pParent)
+    , m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd)
+    , m_toolBarUpdater(m_pSmartVideoWnd)
+    , m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); })
+    , m_pDigitalZoom(new CDigitalZoomMgr())
+    , m_nUseType(nUseType)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,8 +87,9 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
 
     qRegisterMetaType<std::shared_ptr<Mekan::CPtzParam>>("std::shared_ptr<Mekan::CPtzParam>");
-    m_pPtz = new CLivePtzControl(this, m_pSmartVideoWnd, [this](int nWnd) { return GetLiveWndInfo(nWnd); },
-                                 [this] { return m_services.Login() != nullptr; });
+    m_pPtz = new CLivePtzControl(
+        this, m_pSmartVideoWnd, [this](int nWnd) { return GetLiveWndInfo(nWnd); },
+        [this] { return m_services.Login() != nullptr; });
     connect(this, SIGNAL(sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)), this,
             SLOT(OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam>)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnMouseSimPtzPress(int, int, int, int)), this,
@@ -420,8 +426,8 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
 
     if (bHadStream) {
         const QByteArray strId = pInfo->strChannelId.toUtf8();
-        if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId) &&
-            !m_cells.AnyOtherShows(pInfo->strChannelId, nWnd))
+        if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId)
+            && !m_cells.AnyOtherShows(pInfo->strChannelId, nWnd))
             emit sgnCloseFaceMonitor(m_mapFaceMonitorChannels.take(strId));
         m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
         emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
@@ -556,21 +562,11 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
             Velmo::CVideoShareDlg::Instance()->ShowShareVideoInfoDlg(1, pInfo->strChannelId, QDateTime(), QDateTime(),
                                                                      m_strModuleName, 3);
         break;
-    case CCellToolBarRules::Btn_Fix:
-        m_pSmartVideoWnd->SetToolBarFixed(nWnd);
-        break;
-    case CCellToolBarRules::Btn_Capture:
-        CapturePicture(nWnd, false, false, false, false, false);
-        break;
-    case CCellToolBarRules::Btn_PicSearch:
-        CapturePicture(nWnd, false, true, false, false, false);
-        break;
-    case CCellToolBarRules::Btn_UploadWorkdesk:
-        CapturePicture(nWnd, false, false, true, false, false);
-        break;
-    case CCellToolBarRules::Btn_ViewOperation:
-        CapturePicture(nWnd, false, false, false, true, false);
-        break;
+    case CCellToolBarRules::Btn_Fix: m_pSmartVideoWnd->SetToolBarFixed(nWnd); break;
+    case CCellToolBarRules::Btn_Capture: CapturePicture(nWnd, false, false, false, false, false); break;
+    case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
+    case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
+    case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
@@ -723,7 +719,7 @@ void QRealMonitorWnd::SetToolBarTitle(int nWnd)
     const QString strName = m_services.ChannelNameByCode(
         pInfo->strChannelId, pInfo->strChannelName.isEmpty() ? pInfo->strChannelId : pInfo->strChannelName);
     const QString strShort = pBar->GetToolBarTextFontMetrics().elidedText(strName, Qt::ElideRight,
-                                                                         pBar->GetToolBarTextRect().width());
+                                                                          pBar->GetToolBarTextRect().width());
     pBar->SetToolBarText(strShort, strName);
 }
 
@@ -920,30 +916,14 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_CloseStreamResult:
         NotifyCloseStreamResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()));
         break;
-    case Lumora::CPreviewParam::Event_StreamRunState:
-        NotifyStreamRunState(nResult, nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_StreamRequesting:
-        NotifyStreamRequesting(nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_FirstStreamOccur:
-        NotifyFirstStreamOccur(nResult, nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_RequestTimeout:
-        NotifyRequestTimeout(nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_StreamStopped:
-        NotifyStreamStopped(nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_HandleChanged:
-        NotifyHandleChanged(nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_NoDeviceRight:
-        NotifyNoDeviceRight(nHandle);
-        break;
-    case Lumora::CPreviewParam::Event_CapturePicture:
-        m_capture.OnCaptureResult(*pParam);
-        break;
+    case Lumora::CPreviewParam::Event_StreamRunState: NotifyStreamRunState(nResult, nHandle); break;
+    case Lumora::CPreviewParam::Event_StreamRequesting: NotifyStreamRequesting(nHandle); break;
+    case Lumora::CPreviewParam::Event_FirstStreamOccur: NotifyFirstStreamOccur(nResult, nHandle); break;
+    case Lumora::CPreviewParam::Event_RequestTimeout: NotifyRequestTimeout(nHandle); break;
+    case Lumora::CPreviewParam::Event_StreamStopped: NotifyStreamStopped(nHandle); break;
+    case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
+    case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
+    case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (GetWndInfoByHandle(nHandle) != nullptr)
             emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
@@ -1008,8 +988,8 @@ void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, cons
         m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
         if (pInfo->nExchanging == 1) {
             pInfo->nExchanging = 0;
-            const QString strText =
-                pInfo->nStreamType == kStreamMain ? tr("Exchange Main Stream Failed") : tr("Exchange Sub Stream Failed");
+            const QString strText = pInfo->nStreamType == kStreamMain ? tr("Exchange Main Stream Failed")
+                                                                      : tr("Exchange Sub Stream Failed");
             emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, nResult));
         }
         emit sgnRealStreamResult(pInfo->strChannelId, 1, nObjectHandle);

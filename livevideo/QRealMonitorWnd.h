@@ -22,9 +22,15 @@
 #include "lumora/CPreviewParam.h"
 #include "orvex/IObserver.h"
 
-namespace Orvex { class CInterfaceSetManager; }
-namespace Lumora { class CPreviewExternal; }
-namespace Velmo { struct tagSplitInfo; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
+namespace Lumora {
+class CPreviewExternal;
+}
+namespace Velmo {
+struct tagSplitInfo;
+}
 
 namespace Lvw {
 
@@ -89,8 +95,8 @@ public:
     // Opens a channel's live stream in cell nWnd (-1: the selected cell) and shows it as requesting; the
     // results arrive later. bFlagA is accepted and not used.
     virtual int OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
-                          QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
-                          QString strRoute3, bool bVideoFlag);
+                          QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2, QString strRoute3,
+                          bool bVideoFlag);
     // The part of OpenVideo that makes the preview and fills the record, for a known surface handle. A
     // stream already in the cell is closed first.
     virtual int OpenVideoByWId(QString strChannelId, int iStreamType, int nWnd, int nParam, Velmo::NativeWnd hWnd,
@@ -264,8 +270,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // Stream results, on the GUI thread; a handle no record knows changes nothing.
-    virtual void NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
-                                       int nUserError, bool bForceMain);
+    virtual void NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort, int nUserError,
+                                       bool bForceMain);
     void NotifyCloseStreamResult(int nResult, int nObjectHandle, const QString& strCodeId);
     void NotifyStreamRunState(int nResult, int nObjectHandle);
     void NotifyStreamRequesting(int nObjectHandle);
@@ -291,11 +297,11 @@ private:
     CCellStatePresenter m_presenter;
     CCellToolBarUpdater m_toolBarUpdater;
     CCellToolBarUpdater::Switches_t m_toolBarSwitches;
-    Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr;   // the toolbar updated last (owned by the grid)
+    Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
-    CLiveCapture m_capture {*this, m_services};
+    CLiveCapture m_capture{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
-    CLivePtzControl* m_pPtz = nullptr;   // child of the window
+    CLivePtzControl* m_pPtz = nullptr; // child of the window
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;
@@ -311,7 +317,7 @@ private:
     QSet<QByteArray> m_setRangeSelectChannels;
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
-    QList<int> m_listReopen;   // cells whose first picture came since the last OnReOpen4KSplit
+    QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
 };
 
 } // namespace Lvw

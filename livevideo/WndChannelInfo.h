@@ -6,7 +6,9 @@
 #include "velmo/BaseWndInfo.h"
 #include "velmo/NativeHandle.h"
 
-namespace Lumora { class CPreviewExternal; }
+namespace Lumora {
+class CPreviewExternal;
+}
 
 namespace Lvw {
 
@@ -19,37 +21,37 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     static const quint32 kChnFlagFisheye = 0x1;
     static const quint32 kChnFlagDeviceType1012 = 0x2;
 
-    int nParam = 0;                        // the caller's value given at opening
-    Velmo::NativeWnd hWnd = nullptr;       // the cell's drawing surface the stream renders into
+    int nParam = 0;                  // the caller's value given at opening
+    Velmo::NativeWnd hWnd = nullptr; // the cell's drawing surface the stream renders into
     quint32 nChnFlags = 0;
-    bool bChnFlag = false;                 // the channel reports kind 1
-    QString strPlaybackChannelId;          // non-empty while the cell plays a recording back
+    bool bChnFlag = false;        // the channel reports kind 1
+    QString strPlaybackChannelId; // non-empty while the cell plays a recording back
     bool bTalking = false;
-    bool bAudio = false;                   // the stream's sound is on (kept through a loss, for reopening)
-    bool bLocked = false;                  // the video is locked by this client
-    int nObjectHandle = -1;                // the preview's handle: key of every stream result
-    int nStreamType = 0;                   // 1 main, 2 sub stream 1, 3 sub stream 2
-    int nStreamState = 0;                  // 0 after the first picture, 2 lost, 3 request timed out
-    int nExchanging = 0;                   // 1 while a main/sub stream exchange is pending
+    bool bAudio = false;    // the stream's sound is on (kept through a loss, for reopening)
+    bool bLocked = false;   // the video is locked by this client
+    int nObjectHandle = -1; // the preview's handle: key of every stream result
+    int nStreamType = 0;    // 1 main, 2 sub stream 1, 3 sub stream 2
+    int nStreamState = 0;   // 0 after the first picture, 2 lost, 3 request timed out
+    int nExchanging = 0;    // 1 while a main/sub stream exchange is pending
     QString strChannelId;
-    QString strDeviceId;                   // the channel's device, looked up at opening
-    bool bByChannelId = false;             // opened by OpenVideoSimple
-    int nSimplePlayMode = 0;               // the play mode given to OpenVideoSimple
+    QString strDeviceId;       // the channel's device, looked up at opening
+    bool bByChannelId = false; // opened by OpenVideoSimple
+    int nSimplePlayMode = 0;   // the play mode given to OpenVideoSimple
     QString strChannelName;
-    int nChannelExtra = -1;                // the channel's position within its device
-    int nDisplayType = 3;                  // 0 kind-1 channel, 2 device type 1012, else 3
+    int nChannelExtra = -1; // the channel's position within its device
+    int nDisplayType = 3;   // 0 kind-1 channel, 2 device type 1012, else 3
     Lumora::CPreviewExternal* pPreview = nullptr;
-    bool bAlarmConfirm = false;            // the cell shows an alarm awaiting confirmation
-    QString strBindChannelId;              // channel of that alarm
+    bool bAlarmConfirm = false; // the cell shows an alarm awaiting confirmation
+    QString strBindChannelId;   // channel of that alarm
     int nAlarmCountdown = -1;
     int nAlarmKind = -1;
     QString strAlarmText;
     qint64 nAlarmValue = 0;
     bool bOpenMark = false;
-    bool bRecordBtn = true;                // the toolbar offers local recording for this cell
-    int nSmartTrack = 0;                   // 1 while smart tracking runs
-    QString strDisplayCode;                // code shown and counted; the channel id stands in when empty
-    bool bRoute = false;                   // the relay-route flag given at opening
+    bool bRecordBtn = true; // the toolbar offers local recording for this cell
+    int nSmartTrack = 0;    // 1 while smart tracking runs
+    QString strDisplayCode; // code shown and counted; the channel id stands in when empty
+    bool bRoute = false;    // the relay-route flag given at opening
     QString strRoute1;
     QString strRoute2;
     QString strRoute3;

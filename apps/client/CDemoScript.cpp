@@ -20,7 +20,7 @@ namespace PyrandelClient {
 namespace {
 
 const int kTickMs = 250;
-const int kGiveUpTicks = 240;   // a minute
+const int kGiveUpTicks = 240; // a minute
 
 void Say(const QString& strText)
 {
@@ -31,7 +31,9 @@ void Say(const QString& strText)
 } // namespace
 
 CDemoScript::CDemoScript(QWidget* pPage, const QStringList& listSteps, QObject* pParent)
-    : QObject(pParent), m_pPage(pPage), m_listSteps(listSteps)
+    : QObject(pParent)
+    , m_pPage(pPage)
+    , m_listSteps(listSteps)
 {
 }
 
@@ -51,8 +53,8 @@ void CDemoScript::SaveDialogShot(QWidget* pDialog, const QString& strWindowShot)
     if (!pDialog)
         return;
     const QFileInfo info(strWindowShot);
-    const QString strPath = info.dir().filePath(info.completeBaseName() + "-dialog." +
-                                                (info.suffix().isEmpty() ? QString("png") : info.suffix()));
+    const QString strPath = info.dir().filePath(info.completeBaseName() + "-dialog."
+                                                + (info.suffix().isEmpty() ? QString("png") : info.suffix()));
     if (pDialog->grab().save(strPath))
         Say(QString("dialog screenshot saved to %1").arg(QFileInfo(strPath).absoluteFilePath()));
     else
@@ -189,8 +191,8 @@ bool CDemoScript::ShowAlarmTab(int nTab)
 bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeconds)
 {
     const auto Send = [](QWidget* pTarget, QEvent::Type eType, const QPoint& pt, Qt::MouseButtons buttons) {
-        QMouseEvent event(eType, pt, pTarget->mapToGlobal(pt), eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(eType, pt, pTarget->mapToGlobal(pt),
+                          eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(pTarget, &event);
     };
     if (m_pHeldButton) {

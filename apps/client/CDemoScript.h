@@ -54,9 +54,9 @@ private:
     QPointer<QWidget> m_pPage;
     QStringList m_listSteps;
     int m_nTicks = 0;
-    QElapsedTimer m_waitStarted;   // running while a wait step waits
+    QElapsedTimer m_waitStarted; // running while a wait step waits
     QPointer<QWidget> m_pAlarmDialog;
-    QPointer<QWidget> m_pHeldButton;   // the PTZ button a ptz step holds down
+    QPointer<QWidget> m_pHeldButton; // the PTZ button a ptz step holds down
     QElapsedTimer m_heldStarted;
 };
 

@@ -8,7 +8,7 @@ class QWidget;
 namespace KvPluginAPI {
 class IClientUIPluginAPI;
 class IAbstractWidget;
-}
+} // namespace KvPluginAPI
 
 namespace PyrandelClient {
 

@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         const QString strModule = options.strModulePath.isEmpty() ? DefaultModulePath() : options.strModulePath;
         QWidget* pPage = nullptr;
         if (!module.Load(strModule)) {
-            std::fprintf(stderr, "Cannot load the module %s: %s\n", qPrintable(strModule), qPrintable(module.GetError()));
+            std::fprintf(stderr, "Cannot load the module %s: %s\n", qPrintable(strModule),
+                         qPrintable(module.GetError()));
             nExit = Exit_ModuleFailed;
         } else if (!(pPage = module.GetPage())) {
             std::fprintf(stderr, "The module gave no page (a host service it needs is missing)\n");
@@ -109,9 +110,11 @@ int main(int argc, char** argv)
                 QTimer::singleShot(static_cast<int>(options.dQuitAfterSeconds * 1000), &app, [&] {
                     if (!options.strScreenshot.isEmpty()) {
                         if (window.SaveScreenshot(options.strScreenshot))
-                            std::printf("Screenshot saved to %s\n", qPrintable(QFileInfo(options.strScreenshot).absoluteFilePath()));
+                            std::printf("Screenshot saved to %s\n",
+                                        qPrintable(QFileInfo(options.strScreenshot).absoluteFilePath()));
                         else
-                            std::fprintf(stderr, "Cannot save the screenshot to %s\n", qPrintable(options.strScreenshot));
+                            std::fprintf(stderr, "Cannot save the screenshot to %s\n",
+                                         qPrintable(options.strScreenshot));
                         PyrandelClient::CDemoScript::SaveDialogShot(demo.GetAlarmDialog(), options.strScreenshot);
                     }
                     QApplication::quit();

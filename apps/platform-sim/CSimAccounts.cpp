@@ -16,7 +16,8 @@ namespace PyrandelSim {
 
 namespace {
 
-struct SDemoAccount {
+struct SDemoAccount
+{
     const char* m_szUserName;
     const char* m_szPassword;
     const char* m_szUserId;
@@ -28,7 +29,7 @@ constexpr SDemoAccount kDemoAccounts[] = {
     {"operator", "operator123", "2"},
 };
 
-}  // namespace
+} // namespace
 
 Json::Value CSimAccounts::DemoFile()
 {
@@ -124,9 +125,9 @@ bool CSimAccounts::ReadAccounts(const Json::Value& root, const std::string& strP
         SAccount account;
         account.m_strUserName = entry["userName"].asString();
         const Json::Value& userId = entry["userId"];
-        account.m_strUserId = userId.isString() ? userId.asString()
-            : userId.isIntegral()               ? std::to_string(userId.asLargestInt())
-                                                : std::to_string(i + 1);
+        account.m_strUserId = userId.isString()     ? userId.asString()
+                              : userId.isIntegral() ? std::to_string(userId.asLargestInt())
+                                                    : std::to_string(i + 1);
         if (bHash)
             account.m_strPasswordHash = entry["passwordHash"].asString();
         else
@@ -149,7 +150,7 @@ bool CSimAccounts::PasswordMatches(const SAccount& account, const std::string& s
 }
 
 std::optional<CSimAccounts::SAccount> CSimAccounts::Authenticate(const std::string& strUserName,
-                                                                const std::string& strPassword) const
+                                                                 const std::string& strPassword) const
 {
     for (const auto& account : m_vecAccounts) {
         if (account.m_strUserName == strUserName) {
@@ -162,4 +163,4 @@ std::optional<CSimAccounts::SAccount> CSimAccounts::Authenticate(const std::stri
     return std::nullopt;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

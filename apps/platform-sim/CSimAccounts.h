@@ -12,12 +12,14 @@ namespace PyrandelSim {
 // {"accounts":[{"userName":"admin","passwordHash":"pbkdf2-sha256$...","userId":"1"}, ...]}.
 // A hand-written entry may carry "password" in the clear instead of "passwordHash".
 // Thread-safe after Load (read-only).
-class CSimAccounts {
+class CSimAccounts
+{
 public:
-    struct SAccount {
+    struct SAccount
+    {
         std::string m_strUserName;
         std::string m_strUserId;
-        std::string m_strPasswordHash;   // empty when the file holds the password in the clear
+        std::string m_strPasswordHash; // empty when the file holds the password in the clear
         std::string m_strPlainPassword;
     };
 
@@ -42,4 +44,4 @@ private:
     std::string m_strDummyHash;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

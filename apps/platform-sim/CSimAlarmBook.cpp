@@ -76,4 +76,4 @@ Json::Value CSimAlarmBook::HandledLog() const
     return root;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

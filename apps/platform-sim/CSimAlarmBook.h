@@ -12,11 +12,13 @@ namespace PyrandelSim {
 
 // What the platform remembers about each published alarm (its handling state) and the log of
 // handling requests. Thread-safe.
-class CSimAlarmBook {
+class CSimAlarmBook
+{
 public:
     static constexpr int kPending = 1;
 
-    struct SAlarm {
+    struct SAlarm
+    {
         std::string m_strAlarmCode;
         int m_nHandleStatus = kPending;
         std::string m_strHandleMessage;
@@ -52,4 +54,4 @@ private:
     uint64_t m_nNextCode = 1;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

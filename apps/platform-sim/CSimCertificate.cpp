@@ -27,7 +27,8 @@ namespace {
 constexpr long kValiditySeconds = 10L * 365 * 24 * 3600;
 
 template <typename T, void (*Free)(T*)>
-struct SFree {
+struct SFree
+{
     void operator()(T* p) const { Free(p); }
 };
 using X509Ptr = std::unique_ptr<X509, SFree<X509, X509_free>>;
@@ -45,7 +46,8 @@ std::string OpenSslError()
     return aText;
 }
 
-struct SFileCloser {
+struct SFileCloser
+{
     void operator()(FILE* p) const { std::fclose(p); }
 };
 using FilePtr = std::unique_ptr<FILE, SFileCloser>;
@@ -109,20 +111,19 @@ bool SetRandomSerial(X509* pCert)
 {
     BIGNUM* pSerial = BN_new();
     const bool bOk = pSerial && BN_rand(pSerial, 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1
-        && BN_to_ASN1_INTEGER(pSerial, X509_get_serialNumber(pCert)) != nullptr;
+                     && BN_to_ASN1_INTEGER(pSerial, X509_get_serialNumber(pCert)) != nullptr;
     BN_free(pSerial);
     return bOk;
 }
 
 bool IsUsableHostName(const std::string& strHost)
 {
-    return !strHost.empty() && strHost.size() < 254
-        && std::all_of(strHost.begin(), strHost.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':';
-           });
+    return !strHost.empty() && strHost.size() < 254 && std::all_of(strHost.begin(), strHost.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':';
+    });
 }
 
-}  // namespace
+} // namespace
 
 CSimCertificate::CSimCertificate(std::string strDataDir)
 {
@@ -166,18 +167,19 @@ bool CSimCertificate::Create(const std::vector<std::string>& vecHosts, std::stri
     const auto* pCn = reinterpret_cast<const unsigned char*>("localhost");
     const auto* pOrg = reinterpret_cast<const unsigned char*>("PyrandelUI platform simulator");
     const bool bOk = X509_set_version(pX, 2) == 1 && SetRandomSerial(pX)
-        && X509_gmtime_adj(X509_getm_notBefore(pX), -3600) && X509_gmtime_adj(X509_getm_notAfter(pX), kValiditySeconds)
-        && X509_set_pubkey(pX, pKey.get()) == 1
-        && X509_NAME_add_entry_by_txt(pName, "O", MBSTRING_ASC, pOrg, -1, -1, 0) == 1
-        && X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, pCn, -1, -1, 0) == 1
-        && X509_set_issuer_name(pX, pName) == 1
-        // Self-signed: the same certificate is the trust anchor the client loads and the server's.
-        && AddExtension(pX, NID_basic_constraints, "critical,CA:TRUE")
-        && AddExtension(pX, NID_key_usage, "critical,digitalSignature,keyCertSign")
-        && AddExtension(pX, NID_ext_key_usage, "serverAuth")
-        && AddExtension(pX, NID_subject_key_identifier, "hash")
-        && AddExtension(pX, NID_authority_key_identifier, "keyid:always") && AddSubjectAltNames(pX, vecHosts)
-        && X509_sign(pX, pKey.get(), EVP_sha256()) > 0;
+                     && X509_gmtime_adj(X509_getm_notBefore(pX), -3600)
+                     && X509_gmtime_adj(X509_getm_notAfter(pX), kValiditySeconds)
+                     && X509_set_pubkey(pX, pKey.get()) == 1
+                     && X509_NAME_add_entry_by_txt(pName, "O", MBSTRING_ASC, pOrg, -1, -1, 0) == 1
+                     && X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, pCn, -1, -1, 0) == 1
+                     && X509_set_issuer_name(pX, pName) == 1
+                     // Self-signed: the same certificate is the trust anchor the client loads and the server's.
+                     && AddExtension(pX, NID_basic_constraints, "critical,CA:TRUE")
+                     && AddExtension(pX, NID_key_usage, "critical,digitalSignature,keyCertSign")
+                     && AddExtension(pX, NID_ext_key_usage, "serverAuth")
+                     && AddExtension(pX, NID_subject_key_identifier, "hash")
+                     && AddExtension(pX, NID_authority_key_identifier, "keyid:always")
+                     && AddSubjectAltNames(pX, vecHosts) && X509_sign(pX, pKey.get(), EVP_sha256()) > 0;
     if (!bOk) {
         strError = "cannot make the certificate: " + OpenSslError();
         return false;
@@ -209,10 +211,11 @@ bool CSimCertificate::CheckExisting(std::string& strError) const
     if (!pCert || !pKey || X509_check_private_key(pCert.get(), pKey.get()) != 1) {
         ERR_clear_error();
         strError = m_strCertPath + " and " + m_strKeyPath
-            + " are not a matching PEM certificate and key; remove both to have new ones made";
+                   + " are not a matching PEM certificate and key; remove both to have new ones made";
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(m_strKeyPath.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
         ::chmod(m_strKeyPath.c_str(), 0600);
         std::cerr << "platform-sim: " << m_strKeyPath << " was readable by others; now mode 0600" << std::endl;
@@ -223,9 +226,9 @@ bool CSimCertificate::CheckExisting(std::string& strError) const
 bool CSimCertificate::ConfigureContext(SSL_CTX& ctx) const
 {
     const bool bOk = SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION) == 1
-        && SSL_CTX_use_certificate_chain_file(&ctx, m_strCertPath.c_str()) == 1
-        && SSL_CTX_use_PrivateKey_file(&ctx, m_strKeyPath.c_str(), SSL_FILETYPE_PEM) == 1
-        && SSL_CTX_check_private_key(&ctx) == 1;
+                     && SSL_CTX_use_certificate_chain_file(&ctx, m_strCertPath.c_str()) == 1
+                     && SSL_CTX_use_PrivateKey_file(&ctx, m_strKeyPath.c_str(), SSL_FILETYPE_PEM) == 1
+                     && SSL_CTX_check_private_key(&ctx) == 1;
     if (!bOk) {
         std::cerr << "platform-sim: TLS setup failed: " << OpenSslError() << std::endl;
         return false;
@@ -234,4 +237,4 @@ bool CSimCertificate::ConfigureContext(SSL_CTX& ctx) const
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -10,7 +10,8 @@ namespace PyrandelSim {
 // The simulator's self-signed TLS certificate and key, kept in the data folder as
 // server-cert.pem and server-key.pem (mode 0600). Made at first start, reused afterwards, so a
 // client that trusts the certificate once keeps trusting it.
-class CSimCertificate {
+class CSimCertificate
+{
 public:
     explicit CSimCertificate(std::string strDataDir);
 
@@ -34,4 +35,4 @@ private:
     std::string m_strKeyPath;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -34,7 +34,7 @@ bool HasMembers(const Json::Value& object, const std::vector<std::pair<const cha
            });
 }
 
-}  // namespace
+} // namespace
 
 bool CSimDeviceCatalog::Load(const std::string& strPath, std::string& strError)
 {
@@ -67,7 +67,7 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
     }
     m_vecChannels.clear();
     m_mapChannelIndex.clear();
-    Json::Value tree = devices;  // what the tree answer shows
+    Json::Value tree = devices; // what the tree answer shows
     for (Json::Value& device : tree) {
         if (!HasMembers(device, {{"code", true}, {"name", true}, {"type", false}, {"kind", false}, {"online", false}})
             || !device["channels"].isArray()) {
@@ -75,8 +75,13 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             return false;
         }
         for (Json::Value& channel : device["channels"]) {
-            if (!HasMembers(channel, {{"code", true}, {"name", true}, {"online", false}, {"kind", false},
-                                      {"type", false}, {"flags", false}, {"subStreamRight", false}})) {
+            if (!HasMembers(channel, {{"code", true},
+                                      {"name", true},
+                                      {"online", false},
+                                      {"kind", false},
+                                      {"type", false},
+                                      {"flags", false},
+                                      {"subStreamRight", false}})) {
                 strError = "a channel of " + device["code"].asString() + " lacks a member";
                 return false;
             }
@@ -117,8 +122,9 @@ bool CSimDeviceCatalog::ReadBehaviour(Json::Value& channel, SChannel& entry, std
             return behaviour.isString() && behaviour.asString() == BehaviourName(e);
         });
         if (it == std::end(s_aAll)) {
-            strError = "channel " + entry.m_strCode + ": liveBehaviour must be one of normal, offline, dropsAfter, "
-                       "neverAnswers, refuses";
+            strError = "channel " + entry.m_strCode
+                       + ": liveBehaviour must be one of normal, offline, dropsAfter, "
+                         "neverAnswers, refuses";
             return false;
         }
         entry.m_eLive = *it;
@@ -145,16 +151,11 @@ bool CSimDeviceCatalog::ReadBehaviour(Json::Value& channel, SChannel& entry, std
 const char* CSimDeviceCatalog::BehaviourName(ELiveBehaviour eBehaviour)
 {
     switch (eBehaviour) {
-    case ELiveBehaviour::Normal:
-        return "normal";
-    case ELiveBehaviour::Offline:
-        return "offline";
-    case ELiveBehaviour::DropsAfter:
-        return "dropsAfter";
-    case ELiveBehaviour::NeverAnswers:
-        return "neverAnswers";
-    case ELiveBehaviour::Refuses:
-        return "refuses";
+    case ELiveBehaviour::Normal: return "normal";
+    case ELiveBehaviour::Offline: return "offline";
+    case ELiveBehaviour::DropsAfter: return "dropsAfter";
+    case ELiveBehaviour::NeverAnswers: return "neverAnswers";
+    case ELiveBehaviour::Refuses: return "refuses";
     }
     return "normal";
 }
@@ -175,8 +176,9 @@ bool CSimDeviceCatalog::ReadPlans(const Json::Value& plans, std::string& strErro
         }
         for (const Json::Value& record : plan["alarmLinkedRecord"]) {
             const bool bKnown = record.isObject() && record["code"].isString()
-                && std::any_of(m_vecChannels.begin(), m_vecChannels.end(),
-                               [&](const SChannel& c) { return c.m_strCode == record["code"].asString(); });
+                                && std::any_of(m_vecChannels.begin(), m_vecChannels.end(), [&](const SChannel& c) {
+                                       return c.m_strCode == record["code"].asString();
+                                   });
             if (!bKnown)
                 std::cerr << "platform-sim: plan " << plan["id"].asInt() << " names a channel not in the tree"
                           << std::endl;
@@ -220,4 +222,4 @@ std::vector<CSimDeviceCatalog::SChannel> CSimDeviceCatalog::AlarmSources() const
     return vecSources;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -11,30 +11,33 @@ namespace PyrandelSim {
 
 // The simulated cameras and alarm plans, loaded once at start from data/devices.json (built into
 // the program as a Qt resource) or from a file given by path. Read-only afterwards: thread-safe.
-class CSimDeviceCatalog {
+class CSimDeviceCatalog
+{
 public:
     // How a channel answers a live-video request ("liveBehaviour" in the data file).
-    enum class ELiveBehaviour {
-        Normal,        // streams until the client leaves
-        Offline,       // 404: the channel is offline in the tree too
-        DropsAfter,    // streams "dropAfterSeconds", then cuts the answer off
-        NeverAnswers,  // holds the request and sends nothing
-        Refuses,       // 403
+    enum class ELiveBehaviour
+    {
+        Normal,       // streams until the client leaves
+        Offline,      // 404: the channel is offline in the tree too
+        DropsAfter,   // streams "dropAfterSeconds", then cuts the answer off
+        NeverAnswers, // holds the request and sends nothing
+        Refuses,      // 403
     };
 
     static constexpr int kThermalKind = 1026;
     static constexpr double kDefaultDropAfterSec = 8.0;
 
-    struct SChannel {
+    struct SChannel
+    {
         std::string m_strCode;
         std::string m_strName;
         std::string m_strDeviceName;
-        bool m_bOnline = false;           // channel and device both online
+        bool m_bOnline = false; // channel and device both online
         int m_nKind = 0;
-        bool m_bSubStream = true;         // subStreamRight: sub streams may be served
-        ELiveBehaviour m_eLive = ELiveBehaviour::Normal;  // Offline exactly when !m_bOnline
-        double m_dDropAfterSec = kDefaultDropAfterSec;  // for DropsAfter
-        bool m_bPtz = false;              // "ptz": 1, the camera pans, tilts and zooms
+        bool m_bSubStream = true;                        // subStreamRight: sub streams may be served
+        ELiveBehaviour m_eLive = ELiveBehaviour::Normal; // Offline exactly when !m_bOnline
+        double m_dDropAfterSec = kDefaultDropAfterSec;   // for DropsAfter
+        bool m_bPtz = false;                             // "ptz": 1, the camera pans, tilts and zooms
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.
@@ -70,4 +73,4 @@ private:
     std::unordered_map<std::string, size_t> m_mapChannelIndex;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

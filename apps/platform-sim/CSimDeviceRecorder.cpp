@@ -7,19 +7,15 @@ namespace {
 const char* OutcomeName(CSimDeviceRecorder::EOutcome eOutcome)
 {
     switch (eOutcome) {
-    case CSimDeviceRecorder::Started:
-        return "started";
-    case CSimDeviceRecorder::AlreadyRecording:
-        return "alreadyRecording";
-    case CSimDeviceRecorder::Stopped:
-        return "stopped";
-    case CSimDeviceRecorder::NotRecording:
-        return "notRecording";
+    case CSimDeviceRecorder::Started: return "started";
+    case CSimDeviceRecorder::AlreadyRecording: return "alreadyRecording";
+    case CSimDeviceRecorder::Stopped: return "stopped";
+    case CSimDeviceRecorder::NotRecording: return "notRecording";
     }
     return "";
 }
 
-}  // namespace
+} // namespace
 
 void CSimDeviceRecorder::Expire(int64_t nNowMs)
 {
@@ -47,8 +43,7 @@ void CSimDeviceRecorder::Remember(const char* szAction, const Key& key, EOutcome
 }
 
 CSimDeviceRecorder::EOutcome CSimDeviceRecorder::Start(const std::string& strChannel, int nStreamType,
-                                                       int64_t nDurationSec, const std::string& strUser,
-                                                       int64_t nNowMs)
+                                                       int64_t nDurationSec, const std::string& strUser, int64_t nNowMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Expire(nNowMs);
@@ -95,4 +90,4 @@ Json::Value CSimDeviceRecorder::ToJson(int64_t nNowMs) const
     return body;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

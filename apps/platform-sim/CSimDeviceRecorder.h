@@ -14,11 +14,18 @@ namespace PyrandelSim {
 // Recordings the simulated devices make on request, per channel and stream type. A recording runs
 // until it is stopped or its duration has passed. Every start and stop request is kept in a history
 // with its outcome (the newest kMaxHistory). Thread-safe.
-class CSimDeviceRecorder {
+class CSimDeviceRecorder
+{
 public:
     static constexpr size_t kMaxHistory = 10000;
 
-    enum EOutcome { Started, AlreadyRecording, Stopped, NotRecording };
+    enum EOutcome
+    {
+        Started,
+        AlreadyRecording,
+        Stopped,
+        NotRecording
+    };
 
     EOutcome Start(const std::string& strChannel, int nStreamType, int64_t nDurationSec, const std::string& strUser,
                    int64_t nNowMs);
@@ -30,7 +37,8 @@ public:
     Json::Value ToJson(int64_t nNowMs) const;
 
 private:
-    struct SRecording {
+    struct SRecording
+    {
         int64_t m_nDurationSec = 0;
         int64_t m_nStartedMs = 0;
         std::string m_strUserName;
@@ -39,12 +47,11 @@ private:
 
     // Recordings whose duration has passed end by themselves.
     void Expire(int64_t nNowMs);
-    void Remember(const char* szAction, const Key& key, EOutcome eOutcome, const std::string& strUser,
-                  int64_t nNowMs);
+    void Remember(const char* szAction, const Key& key, EOutcome eOutcome, const std::string& strUser, int64_t nNowMs);
 
     mutable std::mutex m_mutex;
     std::map<Key, SRecording> m_mapRecording;
     std::deque<Json::Value> m_dequeHistory;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

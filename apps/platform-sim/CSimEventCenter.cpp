@@ -70,4 +70,4 @@ void CSimEventCenter::Shutdown()
     m_condPublished.notify_all();
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

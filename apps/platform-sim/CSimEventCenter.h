@@ -12,9 +12,11 @@ namespace PyrandelSim {
 
 // The event center's message log: messages numbered from 0 in publication order, and the long
 // poll over them. Thread-safe; Poll blocks the calling (server worker) thread.
-class CSimEventCenter {
+class CSimEventCenter
+{
 public:
-    struct SPollResult {
+    struct SPollResult
+    {
         int64_t m_nNextMsgId = 0;
         std::vector<std::string> m_vecMessages;
     };
@@ -49,9 +51,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_condPublished;
     std::deque<std::string> m_dequeMessages;
-    int64_t m_nFirstId = 0;  // number of m_dequeMessages.front()
+    int64_t m_nFirstId = 0; // number of m_dequeMessages.front()
     int m_nWaiting = 0;
     bool m_bShutdown = false;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

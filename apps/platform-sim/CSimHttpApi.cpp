@@ -31,12 +31,12 @@ bool QueryNumber(const httplib::Request& req, httplib::Response& res, const char
     if (CSimNumber::ParseWhole(req.get_param_value(szName), nMin, 1LL << 53, nValue))
         return true;
     CSimHttpApi::SendEnvelope(res, 400, kCodeBadRequest,
-                              std::string("query parameter ") + szName + " must be a whole number >= "
-                                  + std::to_string(nMin));
+                              std::string("query parameter ") + szName
+                                  + " must be a whole number >= " + std::to_string(nMin));
     return false;
 }
 
-}  // namespace
+} // namespace
 
 CSimHttpApi::CSimHttpApi(CSimPlatform& platform, SAddresses addresses)
     : m_platform(platform)
@@ -121,10 +121,10 @@ void CSimHttpApi::Register(httplib::Server& server)
     const httplib::Server::HandlerWithResponse errorHandler = [](const Request&, Response& res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
-        const char* szDesc = res.status == 404 ? "no such resource"
-            : res.status == 413              ? "request body too large"
-            : res.status == 400              ? "bad request"
-                                             : "request refused";
+        const char* szDesc = res.status == 404   ? "no such resource"
+                             : res.status == 413 ? "request body too large"
+                             : res.status == 400 ? "bad request"
+                                                 : "request refused";
         SendEnvelope(res, res.status, 1000 + res.status, szDesc);
         return httplib::Server::HandlerResponse::Handled;
     };
@@ -258,7 +258,8 @@ void CSimHttpApi::OnHandleAlarm(const httplib::Request& req, httplib::Response& 
     }
     // Who handled it: as sent, else the logged-in user.
     const std::string strUser = user.isString() && !user.asString().empty() ? user.asString() : strTokenUser;
-    if (!m_platform.Alarms().Handle(strAlarmCode, stat.asInt(), message.isString() ? message.asString() : "", strUser)) {
+    if (!m_platform.Alarms().Handle(strAlarmCode, stat.asInt(), message.isString() ? message.asString() : "",
+                                    strUser)) {
         SendEnvelope(res, 404, kCodeNotFound, "unknown alarm");
         return;
     }
@@ -271,7 +272,8 @@ void CSimHttpApi::OnAlarmPlan(const httplib::Request& req, httplib::Response& re
         return;
     long long nPlanId = 0;
     Json::Value plan;
-    if (!CSimNumber::ParseWhole(req.matches[1], 0, 1LL << 31, nPlanId) || !m_platform.Catalog().Plan(static_cast<int>(nPlanId), plan)) {
+    if (!CSimNumber::ParseWhole(req.matches[1], 0, 1LL << 31, nPlanId)
+        || !m_platform.Catalog().Plan(static_cast<int>(nPlanId), plan)) {
         SendEnvelope(res, 404, kCodeNotFound, "unknown alarm plan");
         return;
     }
@@ -316,4 +318,4 @@ void CSimHttpApi::OnSimHandled(const httplib::Request&, httplib::Response& res)
     SendJson(res, 200, m_platform.Alarms().HandledLog());
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

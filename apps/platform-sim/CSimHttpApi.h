@@ -12,13 +12,15 @@ class CSimSessions;
 
 // The platform's HTTP API: registers one handler per endpoint on a cpp-httplib server and turns
 // requests into calls on CSimPlatform. Handlers run on the server's worker threads.
-class CSimHttpApi {
+class CSimHttpApi
+{
 public:
     // What subscribeAddress tells the client.
-    struct SAddresses {
-        std::string m_strSubscribeAddress;   // HOST:PORT of the event center
-        std::string m_strImageAddress;       // SCHEME://HOST:PORT of the picture server
-        std::string m_strSubscribePassword;  // random per run: nothing real to give away
+    struct SAddresses
+    {
+        std::string m_strSubscribeAddress;  // HOST:PORT of the event center
+        std::string m_strImageAddress;      // SCHEME://HOST:PORT of the picture server
+        std::string m_strSubscribePassword; // random per run: nothing real to give away
     };
 
     static constexpr int kMaxWaitSec = 60;
@@ -63,4 +65,4 @@ private:
     const SAddresses m_addresses;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

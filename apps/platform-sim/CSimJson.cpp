@@ -17,7 +17,7 @@ std::string Write(const Json::Value& value, const char* szIndent)
     return Json::writeString(builder, value);
 }
 
-}  // namespace
+} // namespace
 
 bool CSimJson::Parse(const std::string& strText, Json::Value& value, std::string& strError)
 {
@@ -54,4 +54,4 @@ std::string CSimJson::Pretty(const Json::Value& value)
     return Write(value, "  ") + "\n";
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -7,7 +7,8 @@
 namespace PyrandelSim {
 
 // JSON text in and out, with the settings the simulator relies on everywhere.
-class CSimJson {
+class CSimJson
+{
 public:
     // Strict parse: no comments, no trailing text, no duplicate keys, bounded nesting.
     // Returns false and a one-line reason in strError when the text is not such JSON.
@@ -20,4 +21,4 @@ public:
     static std::string Pretty(const Json::Value& value);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

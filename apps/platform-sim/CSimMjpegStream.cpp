@@ -17,15 +17,15 @@ int64_t NowMs()
         .count();
 }
 
-}  // namespace
+} // namespace
 
 std::string CSimMjpegStream::ContentType()
 {
     return std::string("multipart/x-mixed-replace; boundary=") + kBoundary;
 }
 
-CSimMjpegStream::CSimMjpegStream(CSimStreamHub& hub, int nSocket, std::unique_ptr<CSimVideoScene> pScene,
-                                 SPlan plan, bool& bEntered)
+CSimMjpegStream::CSimMjpegStream(CSimStreamHub& hub, int nSocket, std::unique_ptr<CSimVideoScene> pScene, SPlan plan,
+                                 bool& bEntered)
     : m_hub(hub)
     , m_pScene(std::move(pScene))
     , m_plan(plan)
@@ -112,4 +112,4 @@ bool CSimMjpegStream::Step(httplib::DataSink& sink)
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

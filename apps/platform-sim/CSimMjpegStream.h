@@ -19,14 +19,16 @@ namespace PyrandelSim {
 // shows the instants from a window's start to its end, at real time times a speed, then closes
 // the multipart body. Counted in the hub from construction to destruction.
 // Used by one worker thread at a time (the library's content provider).
-class CSimMjpegStream {
+class CSimMjpegStream
+{
 public:
     static constexpr const char* kBoundary = "pyrandelframe";
     static constexpr int kJpegQuality = 70;
 
-    struct SPlan {
+    struct SPlan
+    {
         int m_nFps = 10;
-        bool m_bRecorded = false;     // a recording between m_nStartMs and m_nEndMs
+        bool m_bRecorded = false; // a recording between m_nStartMs and m_nEndMs
         int64_t m_nStartMs = 0;
         int64_t m_nEndMs = 0;
         double m_dSpeed = 1.0;        // recorded seconds per real second
@@ -67,7 +69,7 @@ private:
     CSimStreamHub::Clock::time_point m_tStart;
     CSimStreamHub::Clock::time_point m_tNext;
     bool m_bStarted = false;
-    std::string m_strPart;  // kept between frames so its buffer is reused
+    std::string m_strPart; // kept between frames so its buffer is reused
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

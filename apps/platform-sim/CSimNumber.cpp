@@ -32,4 +32,4 @@ bool CSimNumber::ParseNumber(const std::string& strText, double dMin, double dMa
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

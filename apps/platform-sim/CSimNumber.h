@@ -5,7 +5,8 @@
 namespace PyrandelSim {
 
 // Numbers in request parameters and paths: the whole text must be the number, within the range.
-class CSimNumber {
+class CSimNumber
+{
 public:
     // A whole number in [nMin, nMax]; false (nValue untouched) otherwise.
     static bool ParseWhole(const std::string& strText, long long nMin, long long nMax, long long& nValue);
@@ -13,4 +14,4 @@ public:
     static bool ParseNumber(const std::string& strText, double dMin, double dMax, double& dValue);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

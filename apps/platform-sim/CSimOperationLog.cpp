@@ -27,4 +27,4 @@ Json::Value CSimOperationLog::ToJson() const
     return body;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

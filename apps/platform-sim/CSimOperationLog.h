@@ -11,11 +11,13 @@ namespace PyrandelSim {
 
 // The platform's operation log: entries in the order they arrived, the newest kMaxEntries kept.
 // Thread-safe.
-class CSimOperationLog {
+class CSimOperationLog
+{
 public:
     static constexpr size_t kMaxEntries = 10000;
 
-    struct SEntry {
+    struct SEntry
+    {
         int m_nType = 0;
         std::string m_strText;
         std::string m_strModule;
@@ -32,4 +34,4 @@ private:
     std::deque<SEntry> m_dequeEntries;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

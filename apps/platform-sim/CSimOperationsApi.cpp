@@ -43,10 +43,10 @@ bool ReadDuration(const Json::Value& value, long long& nSeconds)
         return nSeconds >= 1 && nSeconds <= CSimOperationsApi::kMaxDurationSec;
     }
     return value.isString()
-        && CSimNumber::ParseWhole(value.asString(), 1, CSimOperationsApi::kMaxDurationSec, nSeconds);
+           && CSimNumber::ParseWhole(value.asString(), 1, CSimOperationsApi::kMaxDurationSec, nSeconds);
 }
 
-}  // namespace
+} // namespace
 
 CSimOperationsApi::CSimOperationsApi(CSimPlatform& platform)
     : m_platform(platform)
@@ -150,7 +150,8 @@ void CSimOperationsApi::OnRecordStart(const httplib::Request& req, httplib::Resp
         SendBad(res, "duration must be whole seconds from 1 to 604800");
         return;
     }
-    if (m_recorder.Start(strChannel, nStreamType, nDuration, strUser, NowMs()) == CSimDeviceRecorder::AlreadyRecording) {
+    if (m_recorder.Start(strChannel, nStreamType, nDuration, strUser, NowMs())
+        == CSimDeviceRecorder::AlreadyRecording) {
         CSimHttpApi::SendEnvelope(res, 409, kCodeConflict, "the device already records this stream");
         return;
     }
@@ -191,4 +192,4 @@ void CSimOperationsApi::OnSimDeviceRecords(const httplib::Request&, httplib::Res
     CSimHttpApi::SendJson(res, 200, m_recorder.ToJson(NowMs()));
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

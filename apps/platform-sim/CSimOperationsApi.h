@@ -20,7 +20,8 @@ class CSimPlatform;
 //   GET  /sim/operationLog                          CSimOperationLog::ToJson
 //   GET  /sim/deviceRecords                         CSimDeviceRecorder::ToJson
 // Handlers run on the server's worker threads.
-class CSimOperationsApi {
+class CSimOperationsApi
+{
 public:
     static constexpr int kCodeNotRecording = 101850;
     static constexpr long long kMaxDurationSec = 7LL * 24 * 3600;
@@ -52,4 +53,4 @@ private:
     CSimDeviceRecorder m_recorder;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

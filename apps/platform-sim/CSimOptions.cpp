@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxPictureSide = 8192;
 constexpr int kMaxFps = 30;
 
-}  // namespace
+} // namespace
 
 bool CSimOptions::ParseInt(const std::string& strText, int nMin, int nMax, int& nValue)
 {
@@ -33,7 +33,7 @@ bool CSimOptions::ParseSize(const std::string& strText, int& nWidth, int& nHeigh
     if (nX == std::string::npos)
         return false;
     return ParseInt(strText.substr(0, nX), 16, kMaxPictureSide, nWidth)
-        && ParseInt(strText.substr(nX + 1), 16, kMaxPictureSide, nHeight);
+           && ParseInt(strText.substr(nX + 1), 16, kMaxPictureSide, nHeight);
 }
 
 bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& strError)
@@ -41,16 +41,44 @@ bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& st
     using Setter = std::function<bool(const std::string&)>;
     const std::map<std::string, Setter> mapValued = {
         {"--port", [this](const std::string& s) { return ParseInt(s, 0, 65535, m_nPort); }},
-        {"--bind", [this](const std::string& s) { m_strBind = s; return !s.empty(); }},
-        {"--data-dir", [this](const std::string& s) { m_strDataDir = s; return !s.empty(); }},
-        {"--accounts", [this](const std::string& s) { m_strAccountsFile = s; return !s.empty(); }},
+        {"--bind",
+         [this](const std::string& s) {
+             m_strBind = s;
+             return !s.empty();
+         }},
+        {"--data-dir",
+         [this](const std::string& s) {
+             m_strDataDir = s;
+             return !s.empty();
+         }},
+        {"--accounts",
+         [this](const std::string& s) {
+             m_strAccountsFile = s;
+             return !s.empty();
+         }},
         {"--scenario", [this](const std::string& s) { return ParseInt(s, 0, 86400, m_nScenarioSec); }},
-        {"--public-host", [this](const std::string& s) { m_strPublicHost = s; return !s.empty(); }},
-        {"--subscribe-address", [this](const std::string& s) { m_strSubscribeAddress = s; return !s.empty(); }},
-        {"--image-address", [this](const std::string& s) { m_strImageAddress = s; return !s.empty(); }},
+        {"--public-host",
+         [this](const std::string& s) {
+             m_strPublicHost = s;
+             return !s.empty();
+         }},
+        {"--subscribe-address",
+         [this](const std::string& s) {
+             m_strSubscribeAddress = s;
+             return !s.empty();
+         }},
+        {"--image-address",
+         [this](const std::string& s) {
+             m_strImageAddress = s;
+             return !s.empty();
+         }},
         {"--picture-size", [this](const std::string& s) { return ParseSize(s, m_nPictureWidth, m_nPictureHeight); }},
         {"--fps", [this](const std::string& s) { return ParseInt(s, 1, kMaxFps, m_nFps); }},
-        {"--devices", [this](const std::string& s) { m_strDevicesFile = s; return !s.empty(); }},
+        {"--devices",
+         [this](const std::string& s) {
+             m_strDevicesFile = s;
+             return !s.empty();
+         }},
     };
 
     for (size_t i = 0; i < vecArgs.size(); ++i) {
@@ -130,4 +158,4 @@ std::string CSimOptions::PublicHost() const
     return m_strBind;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -6,21 +6,22 @@
 namespace PyrandelSim {
 
 // What the command line chose; the defaults are the documented ones.
-class CSimOptions {
+class CSimOptions
+{
 public:
-    int m_nPort = 8443;                    // 0 picks a free port
-    bool m_bHttp = false;                  // plain HTTP instead of HTTPS
+    int m_nPort = 8443;   // 0 picks a free port
+    bool m_bHttp = false; // plain HTTP instead of HTTPS
     std::string m_strBind = "127.0.0.1";
     std::string m_strDataDir = "sim-data";
-    std::string m_strAccountsFile;         // empty: <data dir>/accounts.json
-    int m_nScenarioSec = 0;                // 0: no alarms of our own
-    std::string m_strPublicHost;           // empty: the bind address (loopback for a wildcard bind)
-    std::string m_strSubscribeAddress;     // empty: our own HOST:PORT
-    std::string m_strImageAddress;         // empty: our own SCHEME://HOST:PORT
+    std::string m_strAccountsFile;     // empty: <data dir>/accounts.json
+    int m_nScenarioSec = 0;            // 0: no alarms of our own
+    std::string m_strPublicHost;       // empty: the bind address (loopback for a wildcard bind)
+    std::string m_strSubscribeAddress; // empty: our own HOST:PORT
+    std::string m_strImageAddress;     // empty: our own SCHEME://HOST:PORT
     int m_nPictureWidth = 1920;
     int m_nPictureHeight = 1080;
-    int m_nFps = 10;                       // frames per second of live and recorded video
-    std::string m_strDevicesFile;          // empty: the built-in device catalog
+    int m_nFps = 10;              // frames per second of live and recorded video
+    std::string m_strDevicesFile; // empty: the built-in device catalog
     bool m_bHelp = false;
 
     // Reads the arguments after the program name. On a bad argument returns false and says why.
@@ -38,4 +39,4 @@ private:
     static bool ParseSize(const std::string& strText, int& nWidth, int& nHeight);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -35,7 +35,7 @@ std::vector<std::string> Split(const std::string& strText, char cSep)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CSimPasswordHash::Derive(const std::string& strPassword, const std::string& strSalt, int nIterations,
                               std::string& strHash)
@@ -43,7 +43,8 @@ bool CSimPasswordHash::Derive(const std::string& strPassword, const std::string&
     unsigned char aHash[kHashBytes];
     if (PKCS5_PBKDF2_HMAC(strPassword.data(), static_cast<int>(strPassword.size()),
                           reinterpret_cast<const unsigned char*>(strSalt.data()), static_cast<int>(strSalt.size()),
-                          nIterations, EVP_sha256(), sizeof(aHash), aHash) != 1)
+                          nIterations, EVP_sha256(), sizeof(aHash), aHash)
+        != 1)
         return false;
     strHash.assign(reinterpret_cast<const char*>(aHash), sizeof(aHash));
     OPENSSL_cleanse(aHash, sizeof(aHash));
@@ -74,7 +75,7 @@ std::string CSimPasswordHash::Make(const std::string& strPassword, int nIteratio
     if (!Derive(strPassword, strSalt, nIterations, strHash))
         throw std::runtime_error("PBKDF2 failed");
     return std::string(kScheme) + "$" + std::to_string(nIterations) + "$" + CSimRandom::ToHex(aSalt, sizeof(aSalt))
-        + "$" + CSimRandom::ToHex(reinterpret_cast<const unsigned char*>(strHash.data()), strHash.size());
+           + "$" + CSimRandom::ToHex(reinterpret_cast<const unsigned char*>(strHash.data()), strHash.size());
 }
 
 bool CSimPasswordHash::Verify(const std::string& strPassword, const std::string& strEncoded)
@@ -105,4 +106,4 @@ bool CSimPasswordHash::SecretsEqual(const std::string& strA, const std::string& 
     return CRYPTO_memcmp(aDigestA, aDigestB, sizeof(aDigestA)) == 0;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -5,7 +5,8 @@
 namespace PyrandelSim {
 
 // Salted password hashes in the text form "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
-class CSimPasswordHash {
+class CSimPasswordHash
+{
 public:
     static constexpr int kDefaultIterations = 600000;
 
@@ -25,4 +26,4 @@ private:
     static bool FromHex(const std::string& strHex, std::string& strBytes);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -19,8 +19,8 @@ bool HostAndPort(const sockaddr_storage& address, socklen_t nLength, std::string
 {
     char aHost[NI_MAXHOST];
     char aPort[NI_MAXSERV];
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), nLength, aHost, sizeof(aHost), aPort,
-                      sizeof(aPort), NI_NUMERICHOST | NI_NUMERICSERV)
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), nLength, aHost, sizeof(aHost), aPort, sizeof(aPort),
+                      NI_NUMERICHOST | NI_NUMERICSERV)
         != 0)
         return false;
     strHost = aHost;
@@ -28,7 +28,7 @@ bool HostAndPort(const sockaddr_storage& address, socklen_t nLength, std::string
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int CSimPeerSocket::Find(const httplib::Request& req)
 {
@@ -71,4 +71,4 @@ bool CSimPeerSocket::PeerGone(int nSocket)
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

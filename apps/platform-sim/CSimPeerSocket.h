@@ -10,7 +10,8 @@ namespace PyrandelSim {
 // request held without an answer must notice when its client gives up, and the streams must be
 // cut at stop: a TLS request names its socket through its SSL object; a plain one is found among
 // the open descriptors by its two addresses.
-class CSimPeerSocket {
+class CSimPeerSocket
+{
 public:
     // The socket, or -1 when it cannot be told.
     static int Find(const httplib::Request& req);
@@ -22,4 +23,4 @@ private:
     static bool Matches(int nSocket, const httplib::Request& req);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -64,4 +64,4 @@ bool CSimPictureStore::Fetch(const std::string& strPath, std::string& strJpeg)
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -14,7 +14,8 @@ namespace PyrandelSim {
 // The picture server's content: snapshot paths named by published alarms. A picture is drawn when
 // it is first asked for and kept in a small cache, so a long demo does not hold every JPEG in
 // memory; the same path always gives the same picture. Thread-safe.
-class CSimPictureStore {
+class CSimPictureStore
+{
 public:
     CSimPictureStore(QSize size, size_t nCachedPictures = 32, size_t nMaxPictures = 200000);
 
@@ -34,7 +35,7 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, CSimSnapshotRenderer::SScene> m_mapScenes;
     std::deque<std::string> m_dequeOrder;
-    std::list<std::pair<std::string, std::string>> m_listCache;  // most recently used first
+    std::list<std::pair<std::string, std::string>> m_listCache; // most recently used first
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -48,7 +48,7 @@ QString TimeText(const Json::Value& alarmDate)
     return QDateTime::fromSecsSinceEpoch(nSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-}  // namespace
+} // namespace
 
 CSimPlatform::CSimPlatform(QSize pictureSize)
     : m_pictures(pictureSize)
@@ -63,9 +63,9 @@ bool CSimPlatform::Load(const std::string& strAccountsFile, const std::string& s
 std::string CSimPlatform::Describe(const Json::Value& alarm)
 {
     const std::string strType = alarm["alarmType"].isString() ? alarm["alarmType"].asString() : std::string();
-    std::string strText = strType == "15771" ? "Over-temperature alarm"
-        : strType == "5129"                  ? "Under-temperature alarm"
-                                             : "Alarm of type " + (strType.empty() ? std::string("?") : strType);
+    std::string strText = strType == "15771"  ? "Over-temperature alarm"
+                          : strType == "5129" ? "Under-temperature alarm"
+                                              : "Alarm of type " + (strType.empty() ? std::string("?") : strType);
     const Json::Value& channel = alarm["channelName"];
     const Json::Value& device = alarm["deviceName"];
     if (channel.isString() && !channel.asString().empty())
@@ -75,7 +75,10 @@ std::string CSimPlatform::Describe(const Json::Value& alarm)
     const Json::Value& info = alarm["info"];
     if (info.isObject() && info["highTemp"].isNumeric()) {
         char aTemp[32];
-        std::snprintf(aTemp, sizeof(aTemp), ", %.1f \xC2\xB0""C", info["highTemp"].asDouble());
+        std::snprintf(aTemp, sizeof(aTemp),
+                      ", %.1f \xC2\xB0"
+                      "C",
+                      info["highTemp"].asDouble());
         strText += aTemp;
     }
     return strText;
@@ -161,4 +164,4 @@ bool CSimPlatform::Publish(const Json::Value& alarms, SPublishResult& result, st
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

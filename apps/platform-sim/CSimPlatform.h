@@ -21,9 +21,11 @@ namespace PyrandelSim {
 
 // The simulated platform's state behind the HTTP layer: accounts and sessions, the device
 // catalog, the event center, the alarm book and the picture store. Thread-safe after Load.
-class CSimPlatform {
+class CSimPlatform
+{
 public:
-    struct SPublishResult {
+    struct SPublishResult
+    {
         int m_nPublished = 0;
         int64_t m_nFirstMsgId = 0;
     };
@@ -68,4 +70,4 @@ private:
     std::mutex m_mutexPublish;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

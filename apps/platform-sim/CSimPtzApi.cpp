@@ -42,7 +42,7 @@ double Rounded(double dValue)
     return std::round(dValue * 100.0) / 100.0;
 }
 
-}  // namespace
+} // namespace
 
 CSimPtzApi::CSimPtzApi(CSimPlatform& platform)
     : m_platform(platform)
@@ -229,4 +229,4 @@ void CSimPtzApi::OnSimPosition(const httplib::Request& req, httplib::Response& r
     CSimHttpApi::SendJson(res, 200, body);
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

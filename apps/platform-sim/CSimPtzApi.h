@@ -20,7 +20,8 @@ class CSimPtzHead;
 // and, for scripts and tests, without token: GET /sim/ptz[?channel=C], the position of every PTZ
 // camera (or of one). A channel without PTZ answers 403/1403, an unknown one 404/1404, a bad
 // body 400/1400. Handlers run on the server's worker threads.
-class CSimPtzApi {
+class CSimPtzApi
+{
 public:
     explicit CSimPtzApi(CSimPlatform& platform);
 
@@ -49,4 +50,4 @@ private:
     CSimPlatform& m_platform;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -18,4 +18,4 @@ std::shared_ptr<CSimPtzHead> CSimPtzBook::Find(const std::string& strChannelCode
     return it == m_mapHeads.end() ? nullptr : it->second;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -11,7 +11,8 @@ namespace PyrandelSim {
 
 // The heads of the PTZ cameras, one per channel code, made on first use and kept for the
 // simulator's life (so a camera keeps its position and presets between streams). Thread-safe.
-class CSimPtzBook {
+class CSimPtzBook
+{
 public:
     // The head of a PTZ channel, made when first asked for.
     std::shared_ptr<CSimPtzHead> Head(const std::string& strChannelCode);
@@ -23,4 +24,4 @@ private:
     std::map<std::string, std::shared_ptr<CSimPtzHead>> m_mapHeads;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

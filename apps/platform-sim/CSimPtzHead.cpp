@@ -17,7 +17,7 @@ double Seconds(CSimPtzHead::Clock::duration elapsed)
     return std::chrono::duration<double>(elapsed).count();
 }
 
-}  // namespace
+} // namespace
 
 CSimPtzHead::CSimPtzHead(const std::string& strGuardName)
     : m_tBase(Clock::now())
@@ -120,4 +120,4 @@ bool CSimPtzHead::GoToPreset(int nNumber, Clock::time_point tNow)
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -12,17 +12,20 @@ namespace PyrandelSim {
 // from its start request until a stop request, at a rate set by the request's speed; the position
 // is worked out from the time that passed, so it needs no thread. Pan turns round and round, tilt
 // and zoom stop at their ends. Thread-safe: HTTP workers move the head while video streams read it.
-class CSimPtzHead {
+class CSimPtzHead
+{
 public:
     using Clock = std::chrono::steady_clock;
 
-    struct SView {
-        double m_dPan = 0.0;    // degrees, 0 to below 360, growing to the right
-        double m_dTilt = 0.0;   // degrees, kMinTilt to kMaxTilt, growing upwards
-        double m_dZoom = 1.0;   // magnification, 1 to kMaxZoom
+    struct SView
+    {
+        double m_dPan = 0.0;  // degrees, 0 to below 360, growing to the right
+        double m_dTilt = 0.0; // degrees, kMinTilt to kMaxTilt, growing upwards
+        double m_dZoom = 1.0; // magnification, 1 to kMaxZoom
         bool m_bMoving = false;
     };
-    struct SPreset {
+    struct SPreset
+    {
         int m_nNumber = 0;
         std::string m_strName;
     };
@@ -56,7 +59,8 @@ public:
     bool GoToPreset(int nNumber, Clock::time_point tNow = Clock::now());
 
 private:
-    struct SStored {
+    struct SStored
+    {
         std::string m_strName;
         SView m_view;
     };
@@ -69,11 +73,11 @@ private:
     mutable std::mutex m_mutex;
     SView m_base;
     Clock::time_point m_tBase;
-    double m_dPanRate = 0.0;    // degrees per second
+    double m_dPanRate = 0.0; // degrees per second
     double m_dTiltRate = 0.0;
-    double m_dZoomRate = 0.0;   // factor per second
+    double m_dZoomRate = 0.0; // factor per second
     int m_nGuard = 1;
     std::map<int, SStored> m_mapPresets;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -27,4 +27,4 @@ std::string CSimRandom::ToHex(const unsigned char* pData, size_t nSize)
     return strHex;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

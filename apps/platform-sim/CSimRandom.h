@@ -6,7 +6,8 @@
 namespace PyrandelSim {
 
 // Unpredictable values from the OpenSSL generator.
-class CSimRandom {
+class CSimRandom
+{
 public:
     // nBytes random bytes as lower-case hex: URL-safe, so a token needs no percent-encoding.
     // Throws std::runtime_error when the generator fails (it does not on a working system).
@@ -15,4 +16,4 @@ public:
     static std::string ToHex(const unsigned char* pData, size_t nSize);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

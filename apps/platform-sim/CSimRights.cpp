@@ -4,7 +4,8 @@ namespace PyrandelSim {
 
 namespace {
 
-struct SRight {
+struct SRight
+{
     const char* m_szSubService;
     long long m_nId;
     const char* m_szCode;
@@ -13,21 +14,17 @@ struct SRight {
 // Live video (vsl): 002002 playback from the live window, 002005 local recording;
 // videoex: picture search (154003001, 154003008); tz: link cases; sca: violation reports.
 constexpr SRight kRights[] = {
-    {"vsl", 2002, "002002"},
-    {"vsl", 2005, "002005"},
-    {"videoex", 154003001, "003001"},
-    {"videoex", 154003008, "003008"},
-    {"tz", 155001001, "001001"},
-    {"sca", 156001001, "001001"},
+    {"vsl", 2002, "002002"},          {"vsl", 2005, "002005"},     {"videoex", 154003001, "003001"},
+    {"videoex", 154003008, "003008"}, {"tz", 155001001, "001001"}, {"sca", 156001001, "001001"},
 };
 
 bool Withheld(const std::string& strUserName, const SRight& right)
 {
     return strUserName == "operator" && std::string(right.m_szSubService) == "vsl"
-        && std::string(right.m_szCode) == "002005";
+           && std::string(right.m_szCode) == "002005";
 }
 
-}  // namespace
+} // namespace
 
 Json::Value CSimRights::ForUser(const std::string& strUserName)
 {
@@ -49,4 +46,4 @@ Json::Value CSimRights::ForUser(const std::string& strUserName)
     return data;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -10,9 +10,10 @@ namespace PyrandelSim {
 // {"subServices": [...], "menuRights": {"<sub-service>": [{"id": int, "code": s}, ...]}}.
 // Every account has the full set, except that "operator" lacks "vsl_002005" (local recording), so a
 // client can show how a missing right looks. Stateless; any thread.
-class CSimRights {
+class CSimRights
+{
 public:
     static Json::Value ForUser(const std::string& strUserName);
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

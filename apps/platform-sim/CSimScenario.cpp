@@ -20,7 +20,7 @@ double Round1(double dValue)
     return std::round(dValue * 10.0) / 10.0;
 }
 
-}  // namespace
+} // namespace
 
 CSimScenario::CSimScenario(CSimPlatform& platform, int nPeriodSec)
     : m_platform(platform)
@@ -117,4 +117,4 @@ void CSimScenario::Run()
     }
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

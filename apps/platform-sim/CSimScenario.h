@@ -16,7 +16,8 @@ class CSimPlatform;
 // of its own. Mostly over-temperature (15771) and under-temperature (5129), now and then another
 // type; each names a real online thermal channel, an alarm plan, the linked channels and two
 // snapshots.
-class CSimScenario {
+class CSimScenario
+{
 public:
     CSimScenario(CSimPlatform& platform, int nPeriodSec);
     ~CSimScenario();
@@ -40,4 +41,4 @@ private:
     bool m_bStop = false;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

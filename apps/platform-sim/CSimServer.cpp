@@ -43,7 +43,7 @@ void LogRequest(const httplib::Request& req, const httplib::Response& res)
     std::cerr << "platform-sim: " << req.method << " " << req.path << " " << res.status << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 CSimServer::CSimServer(CSimOptions options)
     : m_options(std::move(options))
@@ -147,10 +147,10 @@ bool CSimServer::Start(std::string& strError)
 
     const std::string strOwnAddress = HostForUrl() + ":" + std::to_string(m_nPort);
     CSimHttpApi::SAddresses addresses;
-    addresses.m_strSubscribeAddress =
-        m_options.m_strSubscribeAddress.empty() ? strOwnAddress : m_options.m_strSubscribeAddress;
-    addresses.m_strImageAddress =
-        m_options.m_strImageAddress.empty() ? m_options.Scheme() + "://" + strOwnAddress : m_options.m_strImageAddress;
+    addresses.m_strSubscribeAddress = m_options.m_strSubscribeAddress.empty() ? strOwnAddress
+                                                                              : m_options.m_strSubscribeAddress;
+    addresses.m_strImageAddress = m_options.m_strImageAddress.empty() ? m_options.Scheme() + "://" + strOwnAddress
+                                                                      : m_options.m_strImageAddress;
     addresses.m_strSubscribePassword = CSimRandom::Hex(16);
     m_pApi = std::make_unique<CSimHttpApi>(*m_pPlatform, addresses);
     m_pStreams = std::make_unique<CSimStreamHub>();
@@ -201,4 +201,4 @@ void CSimServer::Stop()
     m_pScenario.reset();
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -25,7 +25,8 @@ class CSimPtzApi;
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
 // Start and Stop are called from one thread; the server answers on its own worker threads.
-class CSimServer {
+class CSimServer
+{
 public:
     explicit CSimServer(CSimOptions options);
     ~CSimServer();
@@ -68,4 +69,4 @@ private:
     int m_nPort = 0;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

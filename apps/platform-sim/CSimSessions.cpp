@@ -29,4 +29,4 @@ bool CSimSessions::Find(const std::string& strToken, std::string* pUserName) con
     return true;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -8,7 +8,8 @@
 namespace PyrandelSim {
 
 // Tokens handed out at login, kept in memory only. Thread-safe.
-class CSimSessions {
+class CSimSessions
+{
 public:
     // How many live tokens are kept; the oldest login is forgotten first.
     static constexpr size_t kMaxSessions = 4096;
@@ -25,4 +26,4 @@ private:
     std::deque<std::string> m_dequeOrder;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -19,7 +19,8 @@ namespace PyrandelSim {
 namespace {
 
 // An "iron" palette as thermal cameras show it: cold black-blue to hot white.
-struct SStop {
+struct SStop
+{
     double m_dAt;
     QRgb m_rgb;
 };
@@ -31,7 +32,7 @@ constexpr SStop kPalette[] = {
 constexpr double kScaleLowC = 20.0;
 constexpr double kScaleHighC = 42.0;
 
-}  // namespace
+} // namespace
 
 CSimSnapshotRenderer::CSimSnapshotRenderer(QSize size)
     : m_size(size)
@@ -98,10 +99,10 @@ void CSimSnapshotRenderer::PaintPerson(QPainter& painter, const SScene& scene, Q
 
     QPainterPath body;
     body.moveTo(dX - dScale * 1.9, dH);
-    body.cubicTo(dX - dScale * 2.0, dHeadY + dScale * 2.0, dX - dScale * 1.2, dHeadY + dScale * 1.4,
-                 dX, dHeadY + dScale * 1.35);
-    body.cubicTo(dX + dScale * 1.2, dHeadY + dScale * 1.4, dX + dScale * 2.0, dHeadY + dScale * 2.0,
-                 dX + dScale * 1.9, dH);
+    body.cubicTo(dX - dScale * 2.0, dHeadY + dScale * 2.0, dX - dScale * 1.2, dHeadY + dScale * 1.4, dX,
+                 dHeadY + dScale * 1.35);
+    body.cubicTo(dX + dScale * 1.2, dHeadY + dScale * 1.4, dX + dScale * 2.0, dHeadY + dScale * 2.0, dX + dScale * 1.9,
+                 dH);
     body.closeSubpath();
     QLinearGradient clothes(0, dHeadY, 0, dH);
     clothes.setColorAt(0.0, Heat(0.68));
@@ -114,8 +115,9 @@ void CSimSnapshotRenderer::PaintPerson(QPainter& painter, const SScene& scene, Q
     painter.drawRect(QRectF(dX - dScale * 0.35, dHeadY + dScale * 0.7, dScale * 0.7, dScale * 0.8));
 
     // Skin is the hottest surface; a fever makes the face glow nearly white.
-    const double dFace = scene.m_bHasTemp ? std::clamp((scene.m_dHighTemp - kScaleLowC) / (kScaleHighC - kScaleLowC), 0.6, 1.0)
-                                         : 0.85;
+    const double dFace = scene.m_bHasTemp
+                             ? std::clamp((scene.m_dHighTemp - kScaleLowC) / (kScaleHighC - kScaleLowC), 0.6, 1.0)
+                             : 0.85;
     QRadialGradient head(QPointF(dX, dHeadY), dScale);
     head.setColorAt(0.0, Heat(dFace));
     head.setColorAt(0.7, Heat(dFace - 0.08));
@@ -150,7 +152,7 @@ void CSimSnapshotRenderer::PaintOverlay(QPainter& painter, const SScene& scene, 
     painter.setFont(font);
     painter.setPen(Qt::white);
     const QString strLabel = scene.m_bHasTemp ? QString::number(scene.m_dHighTemp, 'f', 1) + QStringLiteral(" °C")
-                                             : QStringLiteral("-- °C");
+                                              : QStringLiteral("-- °C");
     const QRectF labelBox(face.x() + dUnit * 3, face.y() - dUnit * 5, dUnit * 14, dUnit * 3.5);
     painter.fillRect(labelBox, QColor(0, 0, 0, 150));
     painter.drawText(labelBox, Qt::AlignCenter, strLabel);
@@ -185,4 +187,4 @@ QByteArray CSimSnapshotRenderer::Render(const SScene& scene) const
     return jpeg;
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -14,15 +14,17 @@ namespace PyrandelSim {
 
 // Draws synthetic thermal-camera snapshots (false-colour heat background, a warm silhouette, a
 // temperature label) and encodes them as JPEG. Render may run on any thread at the same time.
-class CSimSnapshotRenderer {
+class CSimSnapshotRenderer
+{
 public:
-    struct SScene {
-        uint32_t m_nSeed = 0;        // the same scene always gives the same picture
-        double m_dHighTemp = 0.0;    // shown when m_bHasTemp
+    struct SScene
+    {
+        uint32_t m_nSeed = 0;     // the same scene always gives the same picture
+        double m_dHighTemp = 0.0; // shown when m_bHasTemp
         bool m_bHasTemp = false;
-        QString m_strCaption;        // device or channel name
-        QString m_strTime;           // alarm time as text
-        int m_nIndex = 1;            // 1st, 2nd ... snapshot of the alarm: another framing
+        QString m_strCaption; // device or channel name
+        QString m_strTime;    // alarm time as text
+        int m_nIndex = 1;     // 1st, 2nd ... snapshot of the alarm: another framing
     };
 
     // Text needs fonts; without a QGuiApplication or without any font the pictures have none.
@@ -45,4 +47,4 @@ private:
     bool m_bText = false;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -53,4 +53,4 @@ size_t CSimStreamHub::ActiveCount() const
     return m_mapSockets.size();
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

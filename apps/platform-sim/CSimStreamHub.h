@@ -11,7 +11,8 @@ namespace PyrandelSim {
 // What every media answer shares: the stop signal that ends running streams and held requests,
 // and the sockets of those answers, which Shutdown cuts so that a client that stopped reading
 // (the worker then sits in a blocking write) cannot hold up the server's stop. Thread-safe.
-class CSimStreamHub {
+class CSimStreamHub
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -36,7 +37,7 @@ private:
     std::condition_variable m_cond;
     bool m_bShutdown = false;
     uint64_t m_nNextTicket = 1;
-    std::map<uint64_t, int> m_mapSockets;  // ticket -> socket, -1 when unknown
+    std::map<uint64_t, int> m_mapSockets; // ticket -> socket, -1 when unknown
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -43,7 +43,7 @@ int64_t NowMs()
         .count();
 }
 
-}  // namespace
+} // namespace
 
 CSimVideoApi::CSimVideoApi(CSimPlatform& platform, CSimStreamHub& hub, int nFps)
     : m_platform(platform)
@@ -69,8 +69,7 @@ void CSimVideoApi::Register(httplib::Server& server)
     server.Get("/videoService/media/snapshot", [this](const Request& q, Response& r) { OnSnapshot(q, r); });
 }
 
-const CSimDeviceCatalog::SChannel* CSimVideoApi::FindChannel(const httplib::Request& req,
-                                                             httplib::Response& res) const
+const CSimDeviceCatalog::SChannel* CSimVideoApi::FindChannel(const httplib::Request& req, httplib::Response& res) const
 {
     if (!req.has_param("channel") || req.get_param_value("channel").empty()) {
         SendError(res, 400, kCodeBadRequest, "query parameter channel is missing");
@@ -96,8 +95,8 @@ bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& re
     return true;
 }
 
-bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& res, long long& nStart,
-                              long long& nEnd, double& dSpeed)
+bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& res, long long& nStart, long long& nEnd,
+                              double& dSpeed)
 {
     if (!CSimNumber::ParseWhole(req.get_param_value("start"), 0, kLatestSec, nStart)
         || !CSimNumber::ParseWhole(req.get_param_value("end"), 0, kLatestSec, nEnd)) {
@@ -113,7 +112,8 @@ bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& re
         return false;
     }
     dSpeed = 1.0;
-    if (req.has_param("speed") && !CSimNumber::ParseNumber(req.get_param_value("speed"), kMinSpeed, kMaxSpeed, dSpeed)) {
+    if (req.has_param("speed")
+        && !CSimNumber::ParseNumber(req.get_param_value("speed"), kMinSpeed, kMaxSpeed, dSpeed)) {
         SendError(res, 400, kCodeBadRequest, "query parameter speed must be a number from 0.0625 to 64");
         return false;
     }
@@ -132,20 +132,11 @@ void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
     plan.m_nFps = m_nFps;
     using EBehaviour = CSimDeviceCatalog::ELiveBehaviour;
     switch (pChannel->m_eLive) {
-    case EBehaviour::Offline:
-        SendError(res, 404, kCodeNotFound, "channel offline");
-        return;
-    case EBehaviour::Refuses:
-        SendError(res, 403, kCodeRefused, "stream refused");
-        return;
-    case EBehaviour::NeverAnswers:
-        HoldWithoutAnswer(req, res);
-        return;
-    case EBehaviour::DropsAfter:
-        plan.m_dDropAfterSec = pChannel->m_dDropAfterSec;
-        break;
-    case EBehaviour::Normal:
-        break;
+    case EBehaviour::Offline: SendError(res, 404, kCodeNotFound, "channel offline"); return;
+    case EBehaviour::Refuses: SendError(res, 403, kCodeRefused, "stream refused"); return;
+    case EBehaviour::NeverAnswers: HoldWithoutAnswer(req, res); return;
+    case EBehaviour::DropsAfter: plan.m_dDropAfterSec = pChannel->m_dDropAfterSec; break;
+    case EBehaviour::Normal: break;
     }
     StartStream(req, res, *pChannel, nStream, plan);
 }
@@ -210,8 +201,8 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
     if (channel.m_bPtz)
         pScene->SetPtzHead(m_platform.Ptz().Head(channel.m_strCode));
     bool bEntered = false;
-    auto pStream =
-        std::make_shared<CSimMjpegStream>(m_hub, CSimPeerSocket::Find(req), std::move(pScene), plan, bEntered);
+    auto pStream = std::make_shared<CSimMjpegStream>(m_hub, CSimPeerSocket::Find(req), std::move(pScene), plan,
+                                                     bEntered);
     if (!bEntered) {
         SendError(res, 503, kCodeStopping, "the server is stopping");
         return;
@@ -245,4 +236,4 @@ void CSimVideoApi::HoldWithoutAnswer(const httplib::Request& req, httplib::Respo
     SendError(res, 504, kCodeNoAnswer, "the device did not answer");
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

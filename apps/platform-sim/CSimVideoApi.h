@@ -19,7 +19,8 @@ class CSimStreamHub;
 //   GET /videoService/media/snapshot?channel=C[&stream=1|2|3]
 // All need the X-Subject-Token of a login. A live request follows its channel's liveBehaviour.
 // Handlers run on the server's worker threads; a stream keeps its worker until it ends.
-class CSimVideoApi {
+class CSimVideoApi
+{
 public:
     static constexpr int kMainStream = 1;
     static constexpr long long kMaxWindowSec = 24 * 3600;
@@ -62,4 +63,4 @@ private:
     const int m_nFps;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

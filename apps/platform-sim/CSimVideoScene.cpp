@@ -44,7 +44,7 @@ QColor Heat(double dLevel)
     return CSimSnapshotRenderer::Heat(dLevel);
 }
 
-}  // namespace
+} // namespace
 
 CSimVideoScene::CSimVideoScene(const std::string& strChannelCode, const QString& strChannelName, QSize size)
     : m_nSeed(Seed(strChannelCode))
@@ -62,7 +62,7 @@ CSimVideoScene::CSimVideoScene(const std::string& strChannelCode, const QString&
 bool CSimVideoScene::TextAvailable()
 {
     static const bool s_bFonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        && !QFontDatabase().families().isEmpty();
+                                 && !QFontDatabase().families().isEmpty();
     return s_bFonts;
 }
 
@@ -79,7 +79,7 @@ uint32_t CSimVideoScene::Seed(const std::string& strText)
 double CSimVideoScene::Temperature(uint32_t nSeed, size_t nWalker, int64_t nPass)
 {
     const uint64_t nHash = Mix((static_cast<uint64_t>(nSeed) << 32) ^ Mix(nWalker) ^ static_cast<uint64_t>(nPass));
-    const double dUnit = static_cast<double>(nHash >> 11) / 9007199254740992.0;  // [0, 1)
+    const double dUnit = static_cast<double>(nHash >> 11) / 9007199254740992.0; // [0, 1)
     // Tenths only, as a screening camera shows them: 36.1-37.2 mostly, 37.3-38.9 for fevers.
     if (dUnit < 0.75)
         return (361 + std::floor(dUnit / 0.75 * 12.0)) / 10.0;
@@ -97,7 +97,7 @@ void CSimVideoScene::BuildWalkers()
         walker.m_dSpeed = 0.03 + 0.025 * i + unit(rng) * 0.02;
         walker.m_dPhase = unit(rng) * kTrack;
         walker.m_dFeetY = 0.72 + unit(rng) * 0.24;
-        walker.m_dHeight = walker.m_dFeetY * (0.50 + unit(rng) * 0.08);  // nearer is taller
+        walker.m_dHeight = walker.m_dFeetY * (0.50 + unit(rng) * 0.08); // nearer is taller
         walker.m_bLeftward = (rng() & 1u) != 0;
         m_vecWalkers.push_back(walker);
     }
@@ -266,8 +266,9 @@ void CSimVideoScene::PaintFigure(QPainter& painter, const QPointF& feet, double 
     painter.setPen(Qt::NoPen);
     painter.setBrush(Heat(0.63));
     const double dTorsoW = dHeight * 0.2;
-    painter.drawRoundedRect(QRectF(shoulder.x() - dTorsoW / 2, shoulder.y(), dTorsoW, hip.y() - shoulder.y() + dHeight * 0.04),
-                            dTorsoW * 0.3, dTorsoW * 0.3);
+    painter.drawRoundedRect(
+        QRectF(shoulder.x() - dTorsoW / 2, shoulder.y(), dTorsoW, hip.y() - shoulder.y() + dHeight * 0.04),
+        dTorsoW * 0.3, dTorsoW * 0.3);
 
     limb.setColor(Heat(0.60));
     limb.setWidthF(dHeight * 0.065);
@@ -323,4 +324,4 @@ void CSimVideoScene::PaintCaption(QPainter& painter, const QString& strStamp) co
     painter.drawText(QPointF(2 * dPad, dPad + dLine + metrics.ascent() + dPad / 2), strStamp);
 }
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

@@ -26,7 +26,8 @@ class CSimPtzHead;
 //
 // One object draws one stream: it keeps its background, picture and JPEG buffer between frames
 // and is not thread-safe. Any number of objects may draw at the same time on different threads.
-class CSimVideoScene {
+class CSimVideoScene
+{
 public:
     CSimVideoScene(const std::string& strChannelCode, const QString& strChannelName, QSize size);
 
@@ -57,11 +58,12 @@ public:
     static constexpr double kFeverC = 37.3;
 
 private:
-    struct SWalker {
-        double m_dSpeed = 0.0;    // frame widths per second
-        double m_dPhase = 0.0;    // position at time 0, in frame widths along its track
-        double m_dFeetY = 0.0;    // fraction of the frame height
-        double m_dHeight = 0.0;   // fraction of the frame height
+    struct SWalker
+    {
+        double m_dSpeed = 0.0;  // frame widths per second
+        double m_dPhase = 0.0;  // position at time 0, in frame widths along its track
+        double m_dFeetY = 0.0;  // fraction of the frame height
+        double m_dHeight = 0.0; // fraction of the frame height
         bool m_bLeftward = false;
     };
 
@@ -76,14 +78,14 @@ private:
 
     const uint32_t m_nSeed;
     const QString m_strName;
-    std::vector<SWalker> m_vecWalkers;  // far ones first, so near ones are drawn over them
+    std::vector<SWalker> m_vecWalkers; // far ones first, so near ones are drawn over them
     QImage m_background;
     QImage m_image;
     std::shared_ptr<const CSimPtzHead> m_pPtzHead;
-    QImage m_ptzFrame;  // the unmoved scene while a PTZ view is drawn from it
+    QImage m_ptzFrame; // the unmoved scene while a PTZ view is drawn from it
     QByteArray m_jpeg;
     QFont m_font;
     bool m_bText = false;
 };
 
-}  // namespace PyrandelSim
+} // namespace PyrandelSim

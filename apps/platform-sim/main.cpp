@@ -36,7 +36,7 @@ int main(int argc, char** argv)
 
     // Snapshots are drawn with QPainter; the offscreen platform gives fonts without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int nQtArgc = 1;  // our options are not Qt's
+    int nQtArgc = 1; // our options are not Qt's
     QGuiApplication app(nQtArgc, argv);
 
     CSimServer server(options);

@@ -18,7 +18,7 @@ namespace {
 
 QString NewConnectionName()
 {
-    static std::atomic<int> s_nNext {0};
+    static std::atomic<int> s_nNext{0};
     return QStringLiteral("arkiv-local-record-%1").arg(++s_nNext);
 }
 
@@ -32,18 +32,17 @@ std::string Utf8(const QVariant& value)
     return value.toString().toUtf8().toStdString();
 }
 
-const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS local_record ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " device_code TEXT NOT NULL DEFAULT '',"
-    " device_name TEXT NOT NULL DEFAULT '',"
-    " channel_code TEXT NOT NULL DEFAULT '',"
-    " channel_name TEXT NOT NULL DEFAULT '',"
-    " file_dir TEXT NOT NULL DEFAULT '',"
-    " file_name TEXT NOT NULL,"
-    " start_time INTEGER NOT NULL DEFAULT 0,"
-    " end_time INTEGER NOT NULL DEFAULT 0,"
-    " added_at INTEGER NOT NULL DEFAULT 0)";
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS local_record ("
+                                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                 " device_code TEXT NOT NULL DEFAULT '',"
+                                 " device_name TEXT NOT NULL DEFAULT '',"
+                                 " channel_code TEXT NOT NULL DEFAULT '',"
+                                 " channel_name TEXT NOT NULL DEFAULT '',"
+                                 " file_dir TEXT NOT NULL DEFAULT '',"
+                                 " file_name TEXT NOT NULL,"
+                                 " start_time INTEGER NOT NULL DEFAULT 0,"
+                                 " end_time INTEGER NOT NULL DEFAULT 0,"
+                                 " added_at INTEGER NOT NULL DEFAULT 0)";
 const char* const kCreateIndex =
     "CREATE INDEX IF NOT EXISTS local_record_channel ON local_record(channel_code, start_time)";
 
@@ -127,8 +126,8 @@ int CLocalRecordDB::AddRecord(const LocalRecordInfo_t& info)
     query.addBindValue(static_cast<qlonglong>(info.llEndTime));
     query.addBindValue(static_cast<qlonglong>(QDateTime::currentSecsSinceEpoch()));
     if (!query.exec()) {
-        HOST_LOG_ERROR("cannot catalogue record %s in %s: %s", info.strFileName.c_str(),
-                       m_strFile.toUtf8().constData(), query.lastError().text().toUtf8().constData());
+        HOST_LOG_ERROR("cannot catalogue record %s in %s: %s", info.strFileName.c_str(), m_strFile.toUtf8().constData(),
+                       query.lastError().text().toUtf8().constData());
         return -1;
     }
     return 0;

@@ -28,7 +28,7 @@ void CIniFile::LoadText(const std::string& strText)
 {
     m_mapValue.clear();
     std::string strBody = strText;
-    if (strBody.compare(0, 3, "\xEF\xBB\xBF") == 0)   // UTF-8 byte order mark written by Windows editors
+    if (strBody.compare(0, 3, "\xEF\xBB\xBF") == 0) // UTF-8 byte order mark written by Windows editors
         strBody.erase(0, 3);
 
     std::istringstream lines(strBody);

@@ -6,7 +6,8 @@ namespace Common {
 
 // Read-only view of a Windows-style INI file ("[Section]", "key=value", ";" or "#" comments).
 // Section and key names match case-insensitively, as the client's INI files have always been read;
-// values are kept verbatim apart from surrounding blanks and one pair of enclosing quotes, so paths with commas or backslashes survive.
+// values are kept verbatim apart from surrounding blanks and one pair of enclosing quotes, so paths with commas or
+// backslashes survive.
 class CIniFile
 {
 public:

@@ -11,7 +11,7 @@ bool IsForbidden(QChar c)
 {
     static const QString s_strReserved = QStringLiteral("/\\:*?\"<>|");
     return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0)
-        || s_strReserved.contains(c);
+           || s_strReserved.contains(c);
 }
 
 // Names Windows gives to devices, whatever the extension: "nul.jpg" opens the null device there.

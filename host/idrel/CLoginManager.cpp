@@ -71,7 +71,7 @@ bool CLoginManager::CheckConnection()
         }
     }
     if (pCancel != nullptr && pCancel->IsCancelled())
-        return m_bConnected;   // stopping: a cut exchange says nothing about the platform
+        return m_bConnected; // stopping: a cut exchange says nothing about the platform
     const bool bConnected = nReason == Orvex::Platform_Ok;
     SetConnected(bConnected, nReason, strMessage);
     return bConnected;

@@ -9,7 +9,9 @@
 #include "orvex/CObservableService.h"
 #include "orvex/CServiceThread.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Idrel {
 
@@ -53,11 +55,11 @@ private:
 
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
     std::atomic<int> m_nWatchdogIntervalMs;
-    std::mutex m_mutexCheck;          // one check at a time, so transitions are reported in order, once
-    std::atomic<bool> m_bConnected {true};
-    Orvex::CCancelFlag m_cancelWatchdog;   // ends the watchdog's exchange in flight when it stops
+    std::mutex m_mutexCheck; // one check at a time, so transitions are reported in order, once
+    std::atomic<bool> m_bConnected{true};
+    Orvex::CCancelFlag m_cancelWatchdog; // ends the watchdog's exchange in flight when it stops
     Orvex::CServiceThread m_watchdog;
-    CMenuRightStore m_menuRights {m_pSession};
+    CMenuRightStore m_menuRights{m_pSession};
 };
 
 } // namespace Idrel

@@ -7,7 +7,9 @@
 
 #include "idrel/CMenuRights.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Idrel {
 
@@ -18,7 +20,7 @@ namespace Idrel {
 class CMenuRightStore
 {
 public:
-    static constexpr std::chrono::seconds kRetryPause {10};
+    static constexpr std::chrono::seconds kRetryPause{10};
     static constexpr int kFetchTimeoutMs = 5000;
 
     explicit CMenuRightStore(std::shared_ptr<Orvex::CPlatformSession> pSession);
@@ -38,8 +40,8 @@ private:
     bool Ensure(CMenuRights& rights);
 
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
-    std::mutex m_mutexFetch;   // one fetch at a time; questions during a fetch wait for it
-    std::mutex m_mutex;        // guards the state below
+    std::mutex m_mutexFetch; // one fetch at a time; questions during a fetch wait for it
+    std::mutex m_mutex;      // guards the state below
     bool m_bKnown = false;
     bool m_bTried = false;
     std::chrono::steady_clock::time_point m_tpLastFailure;

@@ -88,7 +88,8 @@ bool CMenuRights::HasRight(const std::string& strRight) const
         return false;
     for (const auto& item : m_mapRight) {
         const std::string strPrefix = item.first + '_';
-        const bool bPrefixed = strRight.size() > strPrefix.size() && strRight.compare(0, strPrefix.size(), strPrefix) == 0;
+        const bool bPrefixed = strRight.size() > strPrefix.size()
+                               && strRight.compare(0, strPrefix.size(), strPrefix) == 0;
         for (const MenuRight_t& right : item.second) {
             if (right.strCode == strRight || (bPrefixed && right.strCode == strRight.substr(strPrefix.size())))
                 return true;

@@ -5,7 +5,9 @@
 
 #include "orvex/CServiceThread.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Idrel {
 
@@ -31,7 +33,7 @@ private:
     void Send(const std::string& strText, int nType, const std::string& strModule);
 
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
-    std::atomic<int> m_nQueued {0};
+    std::atomic<int> m_nQueued{0};
     Orvex::CServiceThread m_thread;
 };
 

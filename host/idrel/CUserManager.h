@@ -5,7 +5,9 @@
 #include "idrel/COperationLog.h"
 #include "idrel/CUserManagerExternal.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Idrel {
 
@@ -33,7 +35,7 @@ public:
 private:
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
     std::unique_ptr<CLoginManager> m_pLoginManager;
-    COperationLog m_operationLog {m_pSession};
+    COperationLog m_operationLog{m_pSession};
 };
 
 } // namespace Idrel

@@ -42,7 +42,7 @@ std::string TimeText()
     const auto now = std::chrono::system_clock::now();
     const std::time_t tNow = std::chrono::system_clock::to_time_t(now);
     const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tmLocal {};
+    std::tm tmLocal{};
     localtime_r(&tNow, &tmLocal);
     char szTime[80];
     std::snprintf(szTime, sizeof(szTime), "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tmLocal.tm_year + 1900,
@@ -100,13 +100,13 @@ struct DPrintLog::Impl
     std::mutex mutex;
     std::string strPath;
     FILE* pFile = nullptr;
-    bool bOpenFailed = false;    // reported once, then lines go to stderr only
+    bool bOpenFailed = false; // reported once, then lines go to stderr only
     int nStderrLevel = LevelError;
     int nFileLevel = LevelDebug;
-    std::atomic<size_t> nMaxTextBytes {kDefaultMaxTextBytes};   // read before the lock is taken
+    std::atomic<size_t> nMaxTextBytes{kDefaultMaxTextBytes}; // read before the lock is taken
     long long nRotateBytes = kDefaultRotateBytes;
     int nKeptFiles = kDefaultKeptFiles;
-    long long nFileBytes = 0;    // size of the open file
+    long long nFileBytes = 0; // size of the open file
 
     void CloseFile()
     {
@@ -144,7 +144,8 @@ struct DPrintLog::Impl
         } else {
             std::remove((strPath + "." + std::to_string(nKeptFiles)).c_str());
             for (int n = nKeptFiles - 1; n >= 1; --n)
-                std::rename((strPath + "." + std::to_string(n)).c_str(), (strPath + "." + std::to_string(n + 1)).c_str());
+                std::rename((strPath + "." + std::to_string(n)).c_str(),
+                            (strPath + "." + std::to_string(n + 1)).c_str());
             std::rename(strPath.c_str(), (strPath + ".1").c_str());
         }
         nFileBytes = 0;
@@ -179,8 +180,8 @@ DPrintLog::~DPrintLog()
     delete m_pImpl;
 }
 
-void DPrintLog::Log(const char* file, int line, const char* function, const char* module, int level,
-                    const char* format, ...)
+void DPrintLog::Log(const char* file, int line, const char* function, const char* module, int level, const char* format,
+                    ...)
 {
     va_list args;
     va_start(args, format);

@@ -14,7 +14,7 @@ constexpr const char* HostLogFileName(const char* pPath)
 }
 } // namespace kvl
 
-#define HOST_LOG(level, ...) \
+#define HOST_LOG(level, ...)                                                                                           \
     kvl::DPrintLog::instance()->Log(kvl::HostLogFileName(__FILE__), __LINE__, __func__, "", (level), __VA_ARGS__)
 #define HOST_LOG_DEBUG(...) HOST_LOG(kvl::DPrintLog::LevelDebug, __VA_ARGS__)
 #define HOST_LOG_INFO(...) HOST_LOG(kvl::DPrintLog::LevelInfo, __VA_ARGS__)

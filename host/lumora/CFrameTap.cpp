@@ -10,7 +10,8 @@ void CFrameTap::Offer(const char* pData, size_t nSize, unsigned long long nFrame
     pFrame->bytes = QByteArray(pData, static_cast<int>(nSize));
     pFrame->nFrameTimeMs = nFrameTimeMs;
     pFrame->nArrivalMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch()).count();
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
     std::shared_ptr<ISink> pSink;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -15,10 +15,10 @@ class CFrameTap
 public:
     struct Frame
     {
-        QByteArray bytes;                  // the part's body, unchanged
+        QByteArray bytes;                    // the part's body, unchanged
         unsigned long long nFrameTimeMs = 0; // the platform's frame time, or the arrival time without one
-        unsigned long long nSequence = 0;  // 1, 2, ... in arrival order within a stream
-        long long nArrivalMs = 0;          // steady clock when it arrived
+        unsigned long long nSequence = 0;    // 1, 2, ... in arrival order within a stream
+        long long nArrivalMs = 0;            // steady clock when it arrived
     };
     using FramePtr = std::shared_ptr<const Frame>;
 

@@ -45,7 +45,7 @@ bool CJpegFrameDecoder::ProbeSize(const char* pData, size_t nSize, QSize& size)
         if (IsStandalone(cMarker))
             continue;
         if (cMarker == 0xD9 || cMarker == 0xDA || i + 2 > nSize)
-            return false;   // the picture data starts (or ends) before any frame header
+            return false; // the picture data starts (or ends) before any frame header
         const size_t nLength = static_cast<size_t>(BigEndian16(p + i));
         if (nLength < 2)
             return false;

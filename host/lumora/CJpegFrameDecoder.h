@@ -14,15 +14,15 @@ class CJpegFrameDecoder
 public:
     enum Result
     {
-        Result_Picture,       // image and picture size are set
-        Result_Empty,         // no bytes, or a picture that declares a width or height of 0
-        Result_Undecodable,   // not a JPEG, broken, or larger than the limit
+        Result_Picture,     // image and picture size are set
+        Result_Empty,       // no bytes, or a picture that declares a width or height of 0
+        Result_Undecodable, // not a JPEG, broken, or larger than the limit
     };
 
     struct Frame
     {
-        QImage image;         // the region, scaled down (aspect kept) to cover the target when larger
-        QSize pictureSize;    // the whole picture as the stream carries it
+        QImage image;      // the region, scaled down (aspect kept) to cover the target when larger
+        QSize pictureSize; // the whole picture as the stream carries it
     };
 
     // Pictures beyond this are refused rather than allocated.

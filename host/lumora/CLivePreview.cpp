@@ -69,12 +69,13 @@ bool CLivePreview::OnPresenterThread() const
 bool CLivePreview::ApplySurface(NativeHandle hWnd)
 {
     if (m_pPresenter == nullptr)
-        return hWnd == nullptr;   // without a Qt application there are no widgets
+        return hWnd == nullptr; // without a Qt application there are no widgets
     if (OnPresenterThread())
         return m_pPresenter->SetSurface(hWnd);
     // Widgets belong to the GUI thread: the surface is looked up there.
     CPreviewPresenter* pPresenter = m_pPresenter;
-    QMetaObject::invokeMethod(pPresenter, [pPresenter, hWnd] { pPresenter->SetSurface(hWnd); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pPresenter, [pPresenter, hWnd] { pPresenter->SetSurface(hWnd); }, Qt::QueuedConnection);
     return true;
 }
 

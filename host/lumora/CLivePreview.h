@@ -95,7 +95,7 @@ private:
     const std::shared_ptr<CPreviewContext> m_pContext;
     const std::shared_ptr<CPreviewStatus> m_pStatus;
     const std::shared_ptr<CPresenterLink> m_pLink;
-    CPreviewPresenter* m_pPresenter = nullptr;   // on the GUI thread; null without a Qt application
+    CPreviewPresenter* m_pPresenter = nullptr; // on the GUI thread; null without a Qt application
 
     mutable std::mutex m_mutex;
     VideoParam m_param;
@@ -104,13 +104,13 @@ private:
     bool m_bOpened = false;
     std::shared_ptr<CLiveStreamRun> m_pRun;
     std::atomic<int> m_nObjectHandle;
-    std::atomic<bool> m_bSound {false};
+    std::atomic<bool> m_bSound{false};
 
     // Snapshots and the local recording. Guarded by m_mutexCapture, never taken with m_mutex held.
     mutable std::mutex m_mutexCapture;
     std::unique_ptr<CCaptureWorker> m_pCaptureWorker;
     std::shared_ptr<CLocalRecorder> m_pRecorder;
-    std::atomic<int64_t> m_nRecordStartTime {0};
+    std::atomic<int64_t> m_nRecordStartTime{0};
 };
 
 } // namespace Lumora

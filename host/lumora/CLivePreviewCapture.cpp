@@ -42,28 +42,26 @@ int CLivePreview::CaptureToFiles(int nCount, bool bContinuous, const std::string
     base.bFlag5 = flags[4];
     base.bFlag6 = flags[5];
     const std::shared_ptr<CPreviewContext> pContext = m_pContext;
-    const std::atomic<int>* pHandle = &m_nObjectHandle;   // the worker ends before the preview does
-    return TakePictures(nCount, bContinuous ? kBurstIntervalMs : 0,
-                        [=](int nIndex, const CFrameTap::FramePtr& pFrame) {
-                            CPreviewParam::PictureInfo_t info = base;
-                            info.cLeading = bContinuous && nIndex == 0 ? 1 : 0;
-                            int nResult = CPreviewParam::StreamResult_Failed;
-                            std::string strError = "the stream has sent no picture yet";
-                            if (pFrame) {
-                                info.strPicturePath = CSnapshotFile::PathFor(strPicturePath, strPictureDir, strChannel,
-                                                                             pFrame->nFrameTimeMs, nIndex);
-                                if (CSnapshotFile::Write(info.strPicturePath, pFrame->bytes, strError))
-                                    nResult = CPreviewParam::StreamResult_Ok;
-                            }
-                            if (nResult != CPreviewParam::StreamResult_Ok)
-                                HOST_LOG_ERROR("preview %d: snapshot of channel %s failed: %s", pHandle->load(),
-                                               strChannel.c_str(), strError.c_str());
-                            auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_CapturePicture, nResult,
-                                                                          pHandle->load());
-                            pParam->SetCodeId(strChannel);
-                            pParam->SetPictureInfo(info);
-                            pContext->Notify(pParam);
-                        });
+    const std::atomic<int>* pHandle = &m_nObjectHandle; // the worker ends before the preview does
+    return TakePictures(nCount, bContinuous ? kBurstIntervalMs : 0, [=](int nIndex, const CFrameTap::FramePtr& pFrame) {
+        CPreviewParam::PictureInfo_t info = base;
+        info.cLeading = bContinuous && nIndex == 0 ? 1 : 0;
+        int nResult = CPreviewParam::StreamResult_Failed;
+        std::string strError = "the stream has sent no picture yet";
+        if (pFrame) {
+            info.strPicturePath = CSnapshotFile::PathFor(strPicturePath, strPictureDir, strChannel,
+                                                         pFrame->nFrameTimeMs, nIndex);
+            if (CSnapshotFile::Write(info.strPicturePath, pFrame->bytes, strError))
+                nResult = CPreviewParam::StreamResult_Ok;
+        }
+        if (nResult != CPreviewParam::StreamResult_Ok)
+            HOST_LOG_ERROR("preview %d: snapshot of channel %s failed: %s", pHandle->load(), strChannel.c_str(),
+                           strError.c_str());
+        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_CapturePicture, nResult, pHandle->load());
+        pParam->SetCodeId(strChannel);
+        pParam->SetPictureInfo(info);
+        pContext->Notify(pParam);
+    });
 }
 
 int CLivePreview::CapturePicture(bool bFlag1, bool bFlag2, bool bFlag3, std::string strChannelId,
@@ -99,7 +97,7 @@ int CLivePreview::StartRecording(const LocalRecordInfo& info, CLocalRecorder::Ev
     pOld = std::move(m_pRecorder);
     if (pOld) {
         m_pStatus->frameTap.RemoveSink(pOld.get());
-        pOld->StopAndWait();   // ended already; only its thread is left to join
+        pOld->StopAndWait(); // ended already; only its thread is left to join
     }
     m_pRecorder = std::make_shared<CLocalRecorder>(info, GetPreviewCode(), std::move(fnEvent));
     m_pStatus->frameTap.SetSink(m_pRecorder);
@@ -110,15 +108,15 @@ int CLivePreview::StartRecording(const LocalRecordInfo& info, CLocalRecorder::Ev
 int CLivePreview::StartRecord(const LocalRecordInfo& info)
 {
     const std::shared_ptr<CPreviewContext> pContext = m_pContext;
-    const std::atomic<int>* pHandle = &m_nObjectHandle;   // the recording ends before the preview does
+    const std::atomic<int>* pHandle = &m_nObjectHandle; // the recording ends before the preview does
     const std::string strChannel = GetPreviewCode();
-    return StartRecording(info, [pContext, pHandle, strChannel](int nEventType, int nResult,
-                                                                const CPreviewParam::RecordInfo_t& record) {
-        auto pParam = std::make_shared<CPreviewParam>(nEventType, nResult, pHandle->load());
-        pParam->SetCodeId(strChannel);
-        pParam->SetRecordInfo(record);
-        pContext->Notify(pParam);
-    });
+    return StartRecording(
+        info, [pContext, pHandle, strChannel](int nEventType, int nResult, const CPreviewParam::RecordInfo_t& record) {
+            auto pParam = std::make_shared<CPreviewParam>(nEventType, nResult, pHandle->load());
+            pParam->SetCodeId(strChannel);
+            pParam->SetRecordInfo(record);
+            pContext->Notify(pParam);
+        });
 }
 
 int CLivePreview::StopRecord()

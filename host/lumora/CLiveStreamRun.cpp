@@ -36,7 +36,8 @@ void BlockBrokenPipe()
 unsigned long long NowMs()
 {
     return static_cast<unsigned long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 // Pictures come as image/jpeg parts or parts that name no type; metadata and other parts are not pictures.
@@ -102,7 +103,8 @@ void CLiveStreamRun::Close(bool bReportClose)
         return;
     if (m_thread.get_id() == std::this_thread::get_id()) {
         HOST_LOG_ERROR("preview %d closed from its own thread (an observer must not close a preview in "
-                       "NotifyObserver); the thread ends on its own", m_config.nObjectHandle);
+                       "NotifyObserver); the thread ends on its own",
+                       m_config.nObjectHandle);
         m_thread.detach();
         return;
     }
@@ -119,7 +121,7 @@ void CLiveStreamRun::Execute()
     Emit(CPreviewParam::Event_StreamRequesting, 0);
     const CMjpegStreamReader::Result result = m_reader.Run(*this);
     const int nLevel = result.eOutcome == CMjpegStreamReader::Outcome_Stopped ? kvl::DPrintLog::LevelDebug
-                                                                               : kvl::DPrintLog::LevelInfo;
+                                                                              : kvl::DPrintLog::LevelInfo;
     HOST_LOG(nLevel, "preview %d (channel %s, stream %d): %s%s%s", m_config.nObjectHandle,
              m_config.strChannelId.c_str(), m_config.nStreamType, OutcomeName(result.eOutcome),
              result.strDetail.empty() ? "" : ": ", result.strDetail.c_str());
@@ -127,7 +129,8 @@ void CLiveStreamRun::Execute()
 
     std::lock_guard<std::recursive_mutex> lock(m_mutexEmit);
     if (m_bClosing && m_bReportClose) {
-        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_CloseStreamResult, 0, m_config.nObjectHandle);
+        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_CloseStreamResult, 0,
+                                                      m_config.nObjectHandle);
         pParam->SetCodeId(m_config.strChannelId);
         m_pContext->Notify(pParam);
     }
@@ -141,7 +144,7 @@ void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutexEmit);
         if (m_bClosing)
-            return;   // a close raced with the end: the close speaks for it
+            return; // a close raced with the end: the close speaks for it
     }
     SetState(VideoState_Stopped);
     m_pLink->ClearPicture(m_config.nGeneration);
@@ -150,21 +153,18 @@ void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
     int nEventType = CPreviewParam::Event_GetStreamResult;
     int nResult = CPreviewParam::StreamResult_Failed;
     switch (result.eOutcome) {
-    case Reader::Outcome_ConnectFailed:
-        nResult = CPreviewParam::StreamResult_ConnectFailed;
-        break;
+    case Reader::Outcome_ConnectFailed: nResult = CPreviewParam::StreamResult_ConnectFailed; break;
     case Reader::Outcome_RequestTimeout:
         nEventType = CPreviewParam::Event_RequestTimeout;
         nResult = CPreviewParam::StreamResult_TimedOut;
         break;
     case Reader::Outcome_HttpError:
         // A refused stream is a missing right to the device; any other status fails the request.
-        nEventType = result.nHttpStatus == 403 ? CPreviewParam::Event_NoDeviceRight : CPreviewParam::Event_GetStreamResult;
+        nEventType = result.nHttpStatus == 403 ? CPreviewParam::Event_NoDeviceRight
+                                               : CPreviewParam::Event_GetStreamResult;
         nResult = result.nHttpStatus;
         break;
-    case Reader::Outcome_NotAStream:
-        nResult = CPreviewParam::StreamResult_PullFailed;
-        break;
+    case Reader::Outcome_NotAStream: nResult = CPreviewParam::StreamResult_PullFailed; break;
     case Reader::Outcome_Ended:
         nEventType = CPreviewParam::Event_StreamRunState;
         nResult = CPreviewParam::StreamResult_Ok;
@@ -177,8 +177,7 @@ void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
         nEventType = CPreviewParam::Event_StreamRunState;
         nResult = CPreviewParam::StreamResult_BadData;
         break;
-    case Reader::Outcome_Stopped:
-        return;
+    case Reader::Outcome_Stopped: return;
     }
     auto pParam = std::make_shared<CPreviewParam>(nEventType, nResult, m_config.nObjectHandle);
     pParam->SetCodeId(m_config.strChannelId);
@@ -205,15 +204,15 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
     if (!m_bFirstPart) {
         m_bFirstPart = true;
         m_pStatus->nDemuxType = DemuxDecType_Mjpeg;
-        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_FirstDataParse, CPreviewParam::StreamResult_Ok,
-                                                      m_config.nObjectHandle);
+        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_FirstDataParse,
+                                                      CPreviewParam::StreamResult_Ok, m_config.nObjectHandle);
         pParam->SetStreamManufacture(CPreviewParam::StreamManufacture_Generic);
         Emit(pParam);
     }
     CountBytes(part.nSize);
     // Every picture part, before any is skipped for display: snapshots and recordings keep them all.
     const unsigned long long nFrameTimeMs = part.nFrameTimeMs > 0 ? static_cast<unsigned long long>(part.nFrameTimeMs)
-                                                                   : NowMs();
+                                                                  : NowMs();
     if (IsPicturePart(part.strContentType))
         m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
     if (bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {

@@ -24,8 +24,8 @@ public:
         int nObjectHandle = 0;
         std::string strChannelId;
         int nStreamType = 1;
-        unsigned nGeneration = 0;    // of the preview's status when the run was made
-        bool bStreamChange = false;  // replaces a stream of another type: report stop and new handle first
+        unsigned nGeneration = 0;   // of the preview's status when the run was made
+        bool bStreamChange = false; // replaces a stream of another type: report stop and new handle first
     };
 
     CLiveStreamRun(Config config, CMjpegStreamReader::Request request, std::shared_ptr<CPreviewContext> pContext,

@@ -34,7 +34,7 @@ struct CLocalRecorder::Impl
 {
     CMatroskaJpegWriter writer;
     CRecordClock clock;
-    CFrameTap::FramePtr pPending;   // written once the next picture tells how long it shows
+    CFrameTap::FramePtr pPending; // written once the next picture tells how long it shows
     int64_t nPendingPts = 0;
     int64_t nLastDurationMs = kLonePictureMs;
     unsigned long long nFirstFrameMs = 0;
@@ -93,9 +93,9 @@ void CLocalRecorder::OnFrame(const CFrameTap::FramePtr& pFrame)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStopping)
         return;
-    ++m_pImpl->nReceived;   // like nDropped, read by the recording thread only after it stopped taking pictures
+    ++m_pImpl->nReceived; // like nDropped, read by the recording thread only after it stopped taking pictures
     if (m_queue.size() >= kMaxQueued) {
-        ++m_pImpl->nDropped;   // read by the recording thread only after it stopped taking pictures
+        ++m_pImpl->nDropped; // read by the recording thread only after it stopped taking pictures
         return;
     }
     m_queue.push_back(pFrame);
@@ -147,7 +147,8 @@ void CLocalRecorder::Run()
     if (!bOpen) {
         HOST_LOG_ERROR("recording %s: ended before the stream sent a picture; no file was made", m_strFilePath.c_str());
         m_bActive = false;
-        m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed, CPreviewParam::RecordInfo_t());
+        m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed,
+                  CPreviewParam::RecordInfo_t());
         return;
     }
     Finish();
@@ -159,7 +160,7 @@ bool CLocalRecorder::OpenFile(const CFrameTap::Frame& first)
     std::string strError;
     if (!CJpegFrameDecoder::ProbeSize(first.bytes.constData(), static_cast<size_t>(first.bytes.size()), size)
         || size.width() <= 0 || size.height() <= 0)
-        size = QSize(0, 0);   // the players read each picture's own size
+        size = QSize(0, 0); // the players read each picture's own size
     if (!m_pImpl->writer.Open(m_strFilePath, size.width(), size.height(), strError)) {
         HOST_LOG_ERROR("recording of channel %s: %s", m_strChannelId.c_str(), strError.c_str());
         m_bActive = false;
@@ -168,7 +169,8 @@ bool CLocalRecorder::OpenFile(const CFrameTap::Frame& first)
             m_bStopping = true;
             m_queue.clear();
         }
-        m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed, CPreviewParam::RecordInfo_t());
+        m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed,
+                  CPreviewParam::RecordInfo_t());
         return false;
     }
     HOST_LOG_INFO("recording channel %s into %s (%dx%d)", m_strChannelId.c_str(), m_strFilePath.c_str(), size.width(),
@@ -204,7 +206,7 @@ void CLocalRecorder::Finish()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
-        nReceived = impl.nReceived - static_cast<unsigned>(m_queue.size());   // left unwritten: not counted
+        nReceived = impl.nReceived - static_cast<unsigned>(m_queue.size()); // left unwritten: not counted
         m_queue.clear();
         nDropped = impl.nDropped;
     }
@@ -219,8 +221,8 @@ void CLocalRecorder::Finish()
     info.nRecordParam = m_info.nRecordParam;
     HOST_LOG_INFO("recording %s finished: %u pictures", m_strFilePath.c_str(), info.nFrameCount);
     m_bActive = false;
-    m_fnEvent(CPreviewParam::Event_RecordStop, bFinished ? CPreviewParam::StreamResult_Ok : CPreviewParam::StreamResult_Failed,
-              info);
+    m_fnEvent(CPreviewParam::Event_RecordStop,
+              bFinished ? CPreviewParam::StreamResult_Ok : CPreviewParam::StreamResult_Failed, info);
     m_fnEvent(CPreviewParam::Event_RecordInfo, CPreviewParam::StreamResult_Ok, info);
 }
 

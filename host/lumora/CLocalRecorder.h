@@ -29,7 +29,7 @@ public:
     static constexpr size_t kMaxQueued = 256;
 
     CLocalRecorder(const LocalRecordInfo& info, std::string strChannelId, EventFunction fnEvent);
-    ~CLocalRecorder() override;   // stops and waits
+    ~CLocalRecorder() override; // stops and waits
     CLocalRecorder(const CLocalRecorder&) = delete;
     CLocalRecorder& operator=(const CLocalRecorder&) = delete;
 
@@ -66,7 +66,7 @@ private:
     std::deque<CFrameTap::FramePtr> m_queue;
     bool m_bStopping = false;
     std::thread m_thread;
-    std::atomic<bool> m_bActive {false};
+    std::atomic<bool> m_bActive{false};
 
     // Recording thread only.
     struct Impl;

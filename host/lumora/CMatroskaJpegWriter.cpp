@@ -62,7 +62,7 @@ bool CMatroskaJpegWriter::Open(const std::string& strPath, int nWidth, int nHeig
         Free();
         return false;
     }
-    pStream->time_base = AVRational {1, 1000};
+    pStream->time_base = AVRational{1, 1000};
     pStream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     pStream->codecpar->codec_id = AV_CODEC_ID_MJPEG;
     pStream->codecpar->width = nWidth;
@@ -85,7 +85,7 @@ bool CMatroskaJpegWriter::Open(const std::string& strPath, int nWidth, int nHeig
     if (nResult < 0) {
         strError = "cannot write the header of " + strPath + ": " + AvError(nResult);
         Free();
-        QFile::remove(QString::fromStdString(strPath));   // no stub of a file that never held a picture
+        QFile::remove(QString::fromStdString(strPath)); // no stub of a file that never held a picture
         return false;
     }
     m_bHeaderWritten = true;

@@ -17,7 +17,7 @@ class CMatroskaJpegWriter
 {
 public:
     CMatroskaJpegWriter();
-    ~CMatroskaJpegWriter();   // an open file is finished
+    ~CMatroskaJpegWriter(); // an open file is finished
     CMatroskaJpegWriter(const CMatroskaJpegWriter&) = delete;
     CMatroskaJpegWriter& operator=(const CMatroskaJpegWriter&) = delete;
 

@@ -29,8 +29,8 @@ constexpr int kBackstopMs = 5000;
 
 long long NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void SetTimeout(httplib::ClientImpl& client, int nConnectMs, int nReadMs)
@@ -177,7 +177,8 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
     if (m_request.bHttps) {
         auto pSsl = std::make_unique<httplib::SSLClient>(m_request.strHost, m_request.nPort);
         std::string strError;
-        if (!pSsl->is_valid() || !Orvex::CTlsClientSetup::Apply(*pSsl, m_request.strHost, m_request.strCaFile, strError)) {
+        if (!pSsl->is_valid()
+            || !Orvex::CTlsClientSetup::Apply(*pSsl, m_request.strHost, m_request.strCaFile, strError)) {
             Finish();
             result.eOutcome = Outcome_ConnectFailed;
             result.strDetail = "no TLS client: " + strError;
@@ -205,9 +206,9 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
 
     const auto fnResponse = [&](const httplib::Response& response) {
         nStatus = response.status;
-        MarkStreaming();   // answered: from now on only the stall time applies
+        MarkStreaming(); // answered: from now on only the stall time applies
         if (response.status != 200)
-            return true;   // the short error body carries the platform's code
+            return true; // the short error body carries the platform's code
         strContentType = response.get_header_value("Content-Type");
         if (!CMultipartParser::IsMixedReplace(strContentType)) {
             bNotStream = true;
@@ -231,11 +232,8 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
             return true;
         }
         switch (pParser->Feed(pData, nSize, fnPart)) {
-        case CMultipartParser::Status_Ok:
-            return true;
-        case CMultipartParser::Status_End:
-            bEnded = true;
-            return false;
+        case CMultipartParser::Status_Ok: return true;
+        case CMultipartParser::Status_End: bEnded = true; return false;
         case CMultipartParser::Status_Stopped:
             bBadData = true;
             result.strDetail = "the pictures of the stream cannot be decoded";
@@ -248,7 +246,7 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
         return false;
     };
 
-    httplib::Headers headers {
+    httplib::Headers headers{
         {"X-Subject-Token", m_request.strToken},
         {"Accept", "multipart/x-mixed-replace, image/jpeg"},
     };

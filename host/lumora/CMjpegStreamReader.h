@@ -26,9 +26,9 @@ public:
         std::string strHost;
         int nPort = 0;
         bool bHttps = true;
-        std::string strCaFile;        // extra trusted PEM file; empty: system CAs only
-        std::string strToken;         // sent as X-Subject-Token; never logged
-        std::string strTarget;        // path and query, encoded
+        std::string strCaFile; // extra trusted PEM file; empty: system CAs only
+        std::string strToken;  // sent as X-Subject-Token; never logged
+        std::string strTarget; // path and query, encoded
         int nRequestTimeoutMs = 10000;
         int nStallTimeoutMs = 10000;
         size_t nMaxPartBytes = 8 * 1024 * 1024;
@@ -36,22 +36,22 @@ public:
 
     enum Outcome
     {
-        Outcome_Stopped,          // Stop() was called
-        Outcome_ConnectFailed,    // no connection or no trusted TLS session
-        Outcome_RequestTimeout,   // no answer within the request time-out
-        Outcome_HttpError,        // an answer other than 200 (status and platform code set)
-        Outcome_NotAStream,       // 200 without a multipart body, or a connection closed unanswered
-        Outcome_Ended,            // the stream ended or broke off after it had started
-        Outcome_Stalled,          // the stream sent nothing for the stall time
-        Outcome_BadData,          // the body is no MJPEG stream (framing, or the listener refused it)
+        Outcome_Stopped,        // Stop() was called
+        Outcome_ConnectFailed,  // no connection or no trusted TLS session
+        Outcome_RequestTimeout, // no answer within the request time-out
+        Outcome_HttpError,      // an answer other than 200 (status and platform code set)
+        Outcome_NotAStream,     // 200 without a multipart body, or a connection closed unanswered
+        Outcome_Ended,          // the stream ended or broke off after it had started
+        Outcome_Stalled,        // the stream sent nothing for the stall time
+        Outcome_BadData,        // the body is no MJPEG stream (framing, or the listener refused it)
     };
 
     struct Result
     {
         Outcome eOutcome = Outcome_Stopped;
         int nHttpStatus = 0;
-        int nPlatformCode = 0;     // "code" of the answer's JSON envelope, 0 when there is none
-        std::string strDetail;     // for the log
+        int nPlatformCode = 0; // "code" of the answer's JSON envelope, 0 when there is none
+        std::string strDetail; // for the log
     };
 
     // Called on the reader's thread.
@@ -80,8 +80,19 @@ public:
     void CheckDeadline(std::chrono::steady_clock::time_point tNow);
 
 private:
-    enum Phase { Phase_Requesting, Phase_Streaming, Phase_Done };
-    enum Cut { Cut_None, Cut_Stop, Cut_Timeout, Cut_Stall };
+    enum Phase
+    {
+        Phase_Requesting,
+        Phase_Streaming,
+        Phase_Done
+    };
+    enum Cut
+    {
+        Cut_None,
+        Cut_Stop,
+        Cut_Timeout,
+        Cut_Stall
+    };
 
     void OnSocketCreated(int nSocket);
     // With m_mutex held.
@@ -95,11 +106,11 @@ private:
     CStreamWatchdog& m_watchdog;
 
     mutable std::mutex m_mutex;
-    int m_nShadowSocket = -1;       // a duplicate of the connection's socket; shutting it down wakes the reader
+    int m_nShadowSocket = -1; // a duplicate of the connection's socket; shutting it down wakes the reader
     Phase m_ePhase = Phase_Requesting;
     Cut m_eCut = Cut_None;
     std::chrono::steady_clock::time_point m_tRequestDeadline;
-    std::atomic<long long> m_nLastDataNs {0};
+    std::atomic<long long> m_nLastDataNs{0};
 };
 
 } // namespace Lumora

@@ -57,8 +57,8 @@ std::string CMultipartParser::BoundaryOf(const std::string& strContentType)
     while ((nPos = strLower.find(';', nPos)) != std::string::npos) {
         ++nPos;
         const size_t nEnd = strLower.find(';', nPos);
-        const std::string strParam =
-            Trim(strContentType.substr(nPos, nEnd == std::string::npos ? std::string::npos : nEnd - nPos));
+        const std::string strParam = Trim(
+            strContentType.substr(nPos, nEnd == std::string::npos ? std::string::npos : nEnd - nPos));
         if (Lower(strParam.substr(0, 9)) != "boundary=")
             continue;
         std::string strValue = Trim(strParam.substr(9));
@@ -92,12 +92,9 @@ CMultipartParser::Status CMultipartParser::Feed(const char* pData, size_t nSize,
 bool CMultipartParser::Step(const PartHandler& fnPart)
 {
     switch (m_eState) {
-    case State_Delimiter:
-        return ReadDelimiter();
-    case State_Headers:
-        return ReadHeaders();
-    case State_Body:
-        return ReadBody(fnPart);
+    case State_Delimiter: return ReadDelimiter();
+    case State_Headers: return ReadHeaders();
+    case State_Body: return ReadBody(fnPart);
     }
     return false;
 }
@@ -219,7 +216,7 @@ bool CMultipartParser::ReadHeaders()
         m_nPos = nNext;
         const size_t nColon = strLine.find(':');
         if (nColon == std::string::npos)
-            continue;   // not a header; the body decides whether the part is usable
+            continue; // not a header; the body decides whether the part is usable
         const std::string strName = Lower(Trim(strLine.substr(0, nColon)));
         const std::string strValue = Trim(strLine.substr(nColon + 1));
         if (strName == "content-length") {
@@ -229,8 +226,8 @@ bool CMultipartParser::ReadHeaders()
                 return false;
             }
             if (static_cast<unsigned long long>(nLength) > m_nMaxPartBytes) {
-                Fail("a part of " + std::to_string(nLength) + " bytes, more than the " +
-                     std::to_string(m_nMaxPartBytes) + " allowed");
+                Fail("a part of " + std::to_string(nLength) + " bytes, more than the " + std::to_string(m_nMaxPartBytes)
+                     + " allowed");
                 return false;
             }
             m_nContentLength = nLength;

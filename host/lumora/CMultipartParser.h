@@ -17,20 +17,20 @@ class CMultipartParser
 public:
     struct Part
     {
-        const char* pData = nullptr;   // valid only during the callback
+        const char* pData = nullptr; // valid only during the callback
         size_t nSize = 0;
-        std::string strContentType;    // lower case, empty when the part names none
-        long long nFrameTimeMs = 0;    // X-Frame-Time, 0 when absent or not a number
+        std::string strContentType; // lower case, empty when the part names none
+        long long nFrameTimeMs = 0; // X-Frame-Time, 0 when absent or not a number
     };
     // Return false to stop: Feed returns Status_Stopped and the parser takes no more bytes.
     using PartHandler = std::function<bool(const Part& part)>;
 
     enum Status
     {
-        Status_Ok,        // waiting for more bytes
-        Status_End,       // the closing delimiter arrived
-        Status_Stopped,   // the handler stopped the parser
-        Status_Error,     // the bytes are no multipart body, see ErrorText()
+        Status_Ok,      // waiting for more bytes
+        Status_End,     // the closing delimiter arrived
+        Status_Stopped, // the handler stopped the parser
+        Status_Error,   // the bytes are no multipart body, see ErrorText()
     };
 
     // strBoundary may be empty: the first line starting with "--" then names it.
@@ -47,7 +47,12 @@ public:
     static bool IsMixedReplace(const std::string& strContentType);
 
 private:
-    enum State { State_Delimiter, State_Headers, State_Body };
+    enum State
+    {
+        State_Delimiter,
+        State_Headers,
+        State_Body
+    };
 
     bool Step(const PartHandler& fnPart);
     bool ReadDelimiter();
@@ -60,17 +65,17 @@ private:
     void Fail(const std::string& strError);
     size_t Buffered() const { return m_strBuffer.size() - m_nPos; }
 
-    std::string m_strDelimiter;      // "--" + boundary
+    std::string m_strDelimiter; // "--" + boundary
     const size_t m_nMaxPartBytes;
     std::string m_strBuffer;
     size_t m_nPos = 0;
     State m_eState = State_Delimiter;
     Status m_eStatus = Status_Ok;
     std::string m_strError;
-    size_t m_nSkipped = 0;           // bytes passed over while looking for a delimiter
+    size_t m_nSkipped = 0; // bytes passed over while looking for a delimiter
     size_t m_nParts = 0;
-    size_t m_nHeaderBytes = 0;       // header bytes of the part being read
-    size_t m_nScanned = 0;           // body bytes already searched for the delimiter (no length)
+    size_t m_nHeaderBytes = 0; // header bytes of the part being read
+    size_t m_nScanned = 0;     // body bytes already searched for the delimiter (no length)
 
     // The part being read.
     long long m_nContentLength = -1;

@@ -13,8 +13,8 @@ const char* const kPlaybackPath = "/videoService/media/playback";
 
 } // namespace
 
-CPlaybackPreview::CPlaybackPreview(std::shared_ptr<CPreviewContext> pContext, int64_t nStartTime,
-                                   int64_t nEndTime, double dSpeed)
+CPlaybackPreview::CPlaybackPreview(std::shared_ptr<CPreviewContext> pContext, int64_t nStartTime, int64_t nEndTime,
+                                   double dSpeed)
     : CLivePreview(std::move(pContext))
 {
     if (!SetPlaybackWindow(nStartTime, nEndTime, dSpeed))

@@ -17,8 +17,7 @@ public:
     static constexpr double kMinSpeed = 0.0625;
     static constexpr double kMaxSpeed = 64.0;
 
-    CPlaybackPreview(std::shared_ptr<CPreviewContext> pContext, int64_t nStartTime, int64_t nEndTime,
-                     double dSpeed);
+    CPlaybackPreview(std::shared_ptr<CPreviewContext> pContext, int64_t nStartTime, int64_t nEndTime, double dSpeed);
 
     // The window and speed of the next OpenVideo(). false (nothing changes) for a window whose end is
     // not after its start or a speed outside kMinSpeed..kMaxSpeed.

@@ -42,10 +42,13 @@ void CPresenterLink::ClearPicture(unsigned nGeneration)
     if (pPresenter == nullptr)
         return;
     std::shared_ptr<CPreviewStatus> pStatus = m_pStatus;
-    QMetaObject::invokeMethod(pPresenter, [pPresenter, pStatus, nGeneration] {
-        if (pStatus->nGeneration.load() == nGeneration)
-            pPresenter->ClearPicture();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pPresenter,
+        [pPresenter, pStatus, nGeneration] {
+            if (pStatus->nGeneration.load() == nGeneration)
+                pPresenter->ClearPicture();
+        },
+        Qt::QueuedConnection);
 }
 
 void CPresenterLink::PublishState(int nState, unsigned nGeneration)
@@ -58,8 +61,9 @@ void CPresenterLink::PublishState(int nState, unsigned nGeneration)
     // Posted before the observers hear of the change, so the GUI thread sees the new state by the time
     // it handles their queued notification.
     std::shared_ptr<CPreviewStatus> pStatus = m_pStatus;
-    QMetaObject::invokeMethod(m_pPresenter, [pStatus, nState, nGeneration] { pStatus->ShowState(nState, nGeneration); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pPresenter, [pStatus, nState, nGeneration] { pStatus->ShowState(nState, nGeneration); },
+        Qt::QueuedConnection);
 }
 
 } // namespace Lumora

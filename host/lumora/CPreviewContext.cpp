@@ -66,7 +66,7 @@ std::shared_ptr<Orvex::CPlatformSession> CPreviewContext::FindSession() const
 
 int CPreviewContext::NextObjectHandle()
 {
-    static std::atomic<int> s_nNext {1};
+    static std::atomic<int> s_nNext{1};
     int nHandle = s_nNext.fetch_add(1);
     // After two thousand million opens the counter wraps; -1 and 0 are never handed out.
     while (nHandle <= 0)

@@ -7,7 +7,9 @@
 
 #include "orvex/BaseParam.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Lumora {
 
@@ -21,10 +23,10 @@ class CPreviewContext
 public:
     struct Settings
     {
-        int nRequestTimeoutMs = 10000;           // no answer within this: Event_RequestTimeout
-        int nStallTimeoutMs = 10000;             // no data within this: the stream is lost
-        size_t nMaxPartBytes = 8 * 1024 * 1024;  // a larger picture ends the stream as bad data
-        std::string strPictureDir;               // snapshots' folder; empty: "Picture/" in the current directory
+        int nRequestTimeoutMs = 10000;          // no answer within this: Event_RequestTimeout
+        int nStallTimeoutMs = 10000;            // no data within this: the stream is lost
+        size_t nMaxPartBytes = 8 * 1024 * 1024; // a larger picture ends the stream as bad data
+        std::string strPictureDir;              // snapshots' folder; empty: "Picture/" in the current directory
     };
     using NotifyFunction = std::function<void(const std::shared_ptr<Orvex::BaseParam>&)>;
     using SessionProvider = std::function<std::shared_ptr<Orvex::CPlatformSession>()>;

@@ -7,8 +7,8 @@
 namespace Lumora {
 
 CPreviewManager::CPreviewManager()
-    : m_pContext(std::make_shared<CPreviewContext>(
-          [this](const std::shared_ptr<Orvex::BaseParam>& pParam) { Notify(pParam); }))
+    : m_pContext(
+        std::make_shared<CPreviewContext>([this](const std::shared_ptr<Orvex::BaseParam>& pParam) { Notify(pParam); }))
 {
 }
 
@@ -40,8 +40,9 @@ CPreviewExternal* CPreviewManager::CreatePlaybackPreview(int64_t nStartTime, int
 {
     if (!CPlaybackPreview::IsValidWindow(nStartTime, nEndTime, dSpeed)) {
         HOST_LOG_ERROR("no playback of the window %lld..%lld at speed %g: the end must follow the start and "
-                       "the speed be %g to %g", static_cast<long long>(nStartTime), static_cast<long long>(nEndTime),
-                       dSpeed, CPlaybackPreview::kMinSpeed, CPlaybackPreview::kMaxSpeed);
+                       "the speed be %g to %g",
+                       static_cast<long long>(nStartTime), static_cast<long long>(nEndTime), dSpeed,
+                       CPlaybackPreview::kMinSpeed, CPlaybackPreview::kMaxSpeed);
         return nullptr;
     }
     auto* pPreview = new CPlaybackPreview(m_pContext, nStartTime, nEndTime, dSpeed);

@@ -101,7 +101,8 @@ void CPreviewPresenter::OfferFrame(const QImage& image)
         return;
     }
     if (bQueue)
-        QMetaObject::invokeMethod(this, [this] { DeliverFrame(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverFrame(); }, Qt::QueuedConnection);
 }
 
 void CPreviewPresenter::DeliverFrame()
@@ -133,15 +134,12 @@ void CPreviewPresenter::Present(const QImage& image)
             pFrameSink->SetFrame(image);
         break;
     }
-    case Mode_Slot:
-        m_methodPresent.invoke(pSurface, Qt::DirectConnection, Q_ARG(QImage, image));
-        break;
+    case Mode_Slot: m_methodPresent.invoke(pSurface, Qt::DirectConnection, Q_ARG(QImage, image)); break;
     case Mode_Paint:
         m_imgPainted = image;
         pSurface->update();
         break;
-    case Mode_None:
-        break;
+    case Mode_None: break;
     }
 }
 

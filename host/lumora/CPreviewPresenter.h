@@ -11,7 +11,9 @@
 
 #include "lumora/PreviewTypes.h"
 
-namespace Velmo { class CFrameSink; }
+namespace Velmo {
+class CFrameSink;
+}
 
 namespace Lumora {
 
@@ -43,7 +45,13 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    enum Mode { Mode_None, Mode_CellSurface, Mode_Slot, Mode_Paint };
+    enum Mode
+    {
+        Mode_None,
+        Mode_CellSurface,
+        Mode_Slot,
+        Mode_Paint
+    };
 
     void DeliverFrame();
     void Present(const QImage& image);
@@ -52,12 +60,12 @@ private:
     const std::shared_ptr<CPreviewStatus> m_pStatus;
     QPointer<QWidget> m_pSurface;
     Mode m_eMode = Mode_None;
-    QMetaMethod m_methodPresent;    // Mode_Slot
-    QImage m_imgPainted;            // Mode_Paint: what the surface shows
-    std::atomic<bool> m_bShowing {false};   // a picture was handed over since the last stop
+    QMetaMethod m_methodPresent;         // Mode_Slot
+    QImage m_imgPainted;                 // Mode_Paint: what the surface shows
+    std::atomic<bool> m_bShowing{false}; // a picture was handed over since the last stop
 
     std::mutex m_mutexFrame;
-    std::shared_ptr<Velmo::CFrameSink> m_pFrameSink;   // Mode_CellSurface
+    std::shared_ptr<Velmo::CFrameSink> m_pFrameSink; // Mode_CellSurface
     QImage m_imgPending;
     bool m_bDeliveryQueued = false;
 };

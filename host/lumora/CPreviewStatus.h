@@ -17,22 +17,22 @@ class CPreviewStatus
 {
 public:
     // The player's own view of the state, and the one callers see (see VideoState).
-    std::atomic<int> nState {VideoState_Idle};
-    std::atomic<int> nVisibleState {VideoState_Idle};
+    std::atomic<int> nState{VideoState_Idle};
+    std::atomic<int> nVisibleState{VideoState_Idle};
     // Bumped by every open and close, so that a late state change of an earlier stream is dropped.
-    std::atomic<unsigned> nGeneration {0};
+    std::atomic<unsigned> nGeneration{0};
 
-    std::atomic<int> nPictureWidth {0};
-    std::atomic<int> nPictureHeight {0};
-    std::atomic<int> nDemuxType {DemuxDecType_Unknown};
-    std::atomic<unsigned long long> nFrameTimeMs {0};
+    std::atomic<int> nPictureWidth{0};
+    std::atomic<int> nPictureHeight{0};
+    std::atomic<int> nDemuxType{DemuxDecType_Unknown};
+    std::atomic<unsigned long long> nFrameTimeMs{0};
 
     // The stream's pictures as sent, for snapshots and local recordings.
     CFrameTap frameTap;
 
     // Surface size in pixels, 0 x 0 while unknown.
-    std::atomic<int> nTargetWidth {0};
-    std::atomic<int> nTargetHeight {0};
+    std::atomic<int> nTargetWidth{0};
+    std::atomic<int> nTargetHeight{0};
 
     void ResetStream()
     {
@@ -99,13 +99,13 @@ public:
 
     static long long NowNs()
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch()).count();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
 private:
-    std::atomic<double> m_dBitRateKbps {0.0};
-    std::atomic<long long> m_nBitRateStampNs {0};
+    std::atomic<double> m_dBitRateKbps{0.0};
+    std::atomic<long long> m_nBitRateStampNs{0};
     mutable std::mutex m_mutex;
     QRect m_rcRegion;
     IFrameNotifyFun m_fnIFrame;

@@ -5,8 +5,12 @@
 #include "mekan/CRemoteRecordService.h"
 #include "orvex/CObservableService.h"
 
-namespace Orvex { class CPlatformSession; }
-namespace Mekan { class CPtzService; }
+namespace Orvex {
+class CPlatformSession;
+}
+namespace Mekan {
+class CPtzService;
+}
 
 namespace Mekan {
 

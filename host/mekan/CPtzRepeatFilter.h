@@ -14,7 +14,7 @@ class CPtzRepeatFilter
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kWindow {3000};
+    static constexpr std::chrono::milliseconds kWindow{3000};
 
     // true when the same failure was seen less than kWindow before tNow; remembers this one either way.
     bool IsRepeat(const std::string& strChannel, int nParam, int nResult, Clock::time_point tNow);

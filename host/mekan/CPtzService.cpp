@@ -70,9 +70,9 @@ std::shared_ptr<Orvex::CPlatformSession> CPtzService::FindSession() const
 
 int CPtzService::NextSeq()
 {
-    static std::atomic<int> s_nNext {1};
+    static std::atomic<int> s_nNext{1};
     int nSeq = s_nNext.fetch_add(1);
-    while (nSeq <= 0)   // after the wrap, only positive numbers are handed out
+    while (nSeq <= 0) // after the wrap, only positive numbers are handed out
         nSeq = s_nNext.fetch_add(1);
     return nSeq;
 }
@@ -96,7 +96,8 @@ int CPtzService::EnqueueMovement(EKind eKind, const std::string& strChannelCode,
 {
     if (strChannelCode.empty() || !bKnown || nSpeed < 1 || nSpeed > kMaxSpeed) {
         HOST_LOG_ERROR("PTZ %s refused: channel \"%s\", value %d, speed %d",
-                       eKind == EKind::Direction ? "direction" : "lens operation", strChannelCode.c_str(), nValue, nSpeed);
+                       eKind == EKind::Direction ? "direction" : "lens operation", strChannelCode.c_str(), nValue,
+                       nSpeed);
         return 0;
     }
     SCommand command;
@@ -161,7 +162,7 @@ int CPtzService::Enqueue(SCommand command)
         if (bMovement) {
             for (SCommand& pending : m_dequePending) {
                 if (pending.eKind == command.eKind && pending.strChannel == command.strChannel) {
-                    pending = command;   // not sent yet: only the latest wish matters
+                    pending = command; // not sent yet: only the latest wish matters
                     bReplaced = true;
                     break;
                 }
@@ -217,18 +218,10 @@ void CPtzService::Execute(const SCommand& command)
     }
     switch (command.eKind) {
     case EKind::Direction:
-    case EKind::Control:
-        ExecuteMovement(*pSession, command);
-        break;
-    case EKind::QueryPresets:
-        ExecuteQuery(*pSession, command);
-        break;
-    case EKind::GotoPreset:
-        ExecuteGoto(*pSession, command);
-        break;
-    case EKind::AddPreset:
-        ExecuteAdd(*pSession, command);
-        break;
+    case EKind::Control: ExecuteMovement(*pSession, command); break;
+    case EKind::QueryPresets: ExecuteQuery(*pSession, command); break;
+    case EKind::GotoPreset: ExecuteGoto(*pSession, command); break;
+    case EKind::AddPreset: ExecuteAdd(*pSession, command); break;
     }
 }
 
@@ -325,8 +318,8 @@ void CPtzService::ExecuteAdd(const Orvex::CPlatformSession& session, const SComm
     Json::Value body(Json::objectValue);
     body["channel"] = command.strChannel;
     body["name"] = command.strName;
-    const Orvex::PlatformReply reply =
-        session.Request("POST", kPresetsPath, {}, Compact(body), true, kRequestTimeoutMs);
+    const Orvex::PlatformReply reply = session.Request("POST", kPresetsPath, {}, Compact(body), true,
+                                                       kRequestTimeoutMs);
     int nResult = ResultOf(reply);
     const Json::Value& data = reply.GetData();
     const Json::Value number = data.isObject() ? data["number"] : Json::Value();

@@ -13,7 +13,7 @@
 namespace Orvex {
 class CPlatformSession;
 struct PlatformReply;
-}
+} // namespace Orvex
 
 namespace Mekan {
 
@@ -55,13 +55,20 @@ public:
     size_t PendingCount() const;
 
 private:
-    enum class EKind { Direction, Control, QueryPresets, GotoPreset, AddPreset };
+    enum class EKind
+    {
+        Direction,
+        Control,
+        QueryPresets,
+        GotoPreset,
+        AddPreset
+    };
     struct SCommand
     {
         int nSeq = 0;
         EKind eKind = EKind::Direction;
         std::string strChannel;
-        int nValue = 0;          // direction, operation or preset number
+        int nValue = 0; // direction, operation or preset number
         bool bStop = false;
         int nSpeed = 1;
         int nWndNo = -1;
@@ -88,7 +95,7 @@ private:
     std::deque<SCommand> m_dequePending;
     bool m_bDrainPosted = false;
     SessionProvider m_fnSessionProvider;
-    CPtzRepeatFilter m_repeatFilter;   // service thread only
+    CPtzRepeatFilter m_repeatFilter; // service thread only
     Orvex::CServiceThread m_thread;
 };
 

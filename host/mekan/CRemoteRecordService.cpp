@@ -10,7 +10,7 @@ namespace Mekan {
 
 namespace {
 
-constexpr int kRefusedArgument = 1400;   // what the platform answers for bad parameters, decided here
+constexpr int kRefusedArgument = 1400; // what the platform answers for bad parameters, decided here
 
 std::string Compact(const Json::Value& body)
 {
@@ -56,7 +56,7 @@ int CRemoteRecordService::ResultOf(const Orvex::PlatformReply& reply)
 int CRemoteRecordService::StartRecord(std::string strChannelId, int nStreamType, int nDuration, std::string strText,
                                       const std::string& strModule)
 {
-    (void)strText;   // a description for the caller's own use; the platform takes none
+    (void)strText; // a description for the caller's own use; the platform takes none
     int nRefusal = 0;
     if (strChannelId.empty() || !IsStreamType(nStreamType) || nDuration <= 0 || nDuration > kMaxDurationSec) {
         HOST_LOG_ERROR("remote record start refused: channel '%s', stream %d, duration %d s (module %s)",
@@ -105,8 +105,8 @@ int CRemoteRecordService::Queue(int nEvent, const std::string& strChannelId, int
         const int nResult = nRefusal != 0 ? nRefusal : fnRequest();
         if (nResult != 0)
             HOST_LOG_ERROR("remote record %s of channel %s, stream %d: result %d",
-                           nEvent == CDeviceFunctionParam::kEventRecordStart ? "start" : "stop",
-                           strChannelId.c_str(), nStreamType, nResult);
+                           nEvent == CDeviceFunctionParam::kEventRecordStart ? "start" : "stop", strChannelId.c_str(),
+                           nStreamType, nResult);
         if (m_fnNotify)
             m_fnNotify(std::make_shared<CDeviceFunctionParam>(nEvent, nResult, strChannelId, nStreamType));
     });

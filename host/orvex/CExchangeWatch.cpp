@@ -25,7 +25,7 @@ CExchangeWatch::Id CExchangeWatch::Watch(Clock::time_point tpDeadline, const CCa
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Id nId = m_nNextId++;
-    m_mapEntry[nId] = Entry {tpDeadline, pCancel, std::move(fnEnd), false};
+    m_mapEntry[nId] = Entry{tpDeadline, pCancel, std::move(fnEnd), false};
     if (!m_thread.joinable())
         m_thread = std::thread([this] { Run(); });
     m_cvWake.notify_all();
@@ -59,7 +59,7 @@ void CExchangeWatch::Run()
                 tpWake = std::min(tpWake, tpNow + kSlice);
             } else {
                 tpWake = std::min(tpWake, entry.pCancel != nullptr ? std::min(entry.tpDeadline, tpNow + kSlice)
-                                                                    : entry.tpDeadline);
+                                                                   : entry.tpDeadline);
             }
         }
         m_cvWake.wait_until(lock, tpWake);

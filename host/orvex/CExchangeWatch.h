@@ -20,7 +20,7 @@ public:
     bool IsCancelled() const { return m_bCancelled.load(); }
 
 private:
-    std::atomic<bool> m_bCancelled {false};
+    std::atomic<bool> m_bCancelled{false};
 };
 
 // Ends blocking exchanges at an overall deadline. A blocking HTTP client only bounds each wait for data,

@@ -23,7 +23,9 @@ class CReconnectRefresher : public IObserver
 {
 public:
     explicit CReconnectRefresher(Quorin::CGroupManager& groupManager)
-        : m_groupManager(groupManager) {}
+        : m_groupManager(groupManager)
+    {
+    }
 
     void NotifyObserver(std::shared_ptr<BaseParam> pParam) override
     {

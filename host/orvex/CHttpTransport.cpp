@@ -96,9 +96,8 @@ bool CHttpTransport::IsSafeHeaderValue(const std::string& strValue)
     return strValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string& strTarget,
-                                   const HeaderList& headers, const std::string& strBody,
-                                   const std::string& strContentType, int nTimeoutMs,
+PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string& strTarget, const HeaderList& headers,
+                                   const std::string& strBody, const std::string& strContentType, int nTimeoutMs,
                                    const CCancelFlag* pCancel) const
 {
     PlatformReply reply;
@@ -115,8 +114,8 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
                             : m_settings.nExchangeDeadlineMs > 0
                                 ? m_settings.nExchangeDeadlineMs
                                 : m_settings.nConnectTimeoutMs + m_settings.nReadTimeoutMs;
-    const CExchangeWatch::Clock::time_point tpDeadline =
-        CExchangeWatch::Clock::now() + std::chrono::milliseconds(nDeadlineMs);
+    const CExchangeWatch::Clock::time_point tpDeadline = CExchangeWatch::Clock::now()
+                                                         + std::chrono::milliseconds(nDeadlineMs);
 
     std::unique_ptr<httplib::ClientImpl> pClient = Acquire();
     if (!pClient) {
@@ -173,8 +172,8 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
     reply.strBody.shrink_to_fit();
     if (bTooLarge) {
         reply.nError = Platform_BadReply;
-        reply.strMessage = "The answer of the platform at " + Address() + " is larger than "
-                           + std::to_string(nMaxBytes) + " bytes; it was not read.";
+        reply.strMessage = "The answer of the platform at " + Address() + " is larger than " + std::to_string(nMaxBytes)
+                           + " bytes; it was not read.";
         return reply;
     }
     if (bEnded) {
@@ -218,10 +217,12 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
     case httplib::Error::SSLServerVerification: {
         const long nVerify = static_cast<httplib::SSLClient&>(*pClient).get_openssl_verify_result();
         reply.nError = Platform_TlsUntrusted;
-        if (nVerify == X509_V_OK || nVerify == X509_V_ERR_HOSTNAME_MISMATCH || nVerify == X509_V_ERR_IP_ADDRESS_MISMATCH) {
+        if (nVerify == X509_V_OK || nVerify == X509_V_ERR_HOSTNAME_MISMATCH
+            || nVerify == X509_V_ERR_IP_ADDRESS_MISMATCH) {
             reply.strMessage = "The certificate of the platform at " + strAddress + " is not issued for "
-                               + m_settings.strHost + " (" + (nVerify == X509_V_OK ? std::string("host name mismatch")
-                                                                                 : X509_verify_cert_error_string(nVerify))
+                               + m_settings.strHost + " ("
+                               + (nVerify == X509_V_OK ? std::string("host name mismatch")
+                                                       : X509_verify_cert_error_string(nVerify))
                                + "). Connect with a name or address the certificate lists.";
             break;
         }
@@ -234,7 +235,8 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
     }
     default:
         reply.nError = Platform_Failed;
-        reply.strMessage = "Request to the platform at " + strAddress + " failed: " + httplib::to_string(result.error()) + ".";
+        reply.strMessage = "Request to the platform at " + strAddress + " failed: " + httplib::to_string(result.error())
+                           + ".";
         break;
     }
     ERR_clear_error();

@@ -8,7 +8,9 @@
 #include "orvex/CExchangeWatch.h"
 #include "orvex/PlatformReply.h"
 
-namespace httplib { class ClientImpl; }
+namespace httplib {
+class ClientImpl;
+}
 
 namespace Orvex {
 
@@ -30,7 +32,7 @@ public:
         std::string strHost;
         int nPort = 0;
         bool bHttps = true;
-        std::string strCaFile;           // extra trusted PEM file, absolute; empty: system CAs only
+        std::string strCaFile; // extra trusted PEM file, absolute; empty: system CAs only
         int nConnectTimeoutMs = 5000;
         int nReadTimeoutMs = 15000;
         // The whole exchange when the caller gives no time-out of its own; 0: connect plus read time-out.

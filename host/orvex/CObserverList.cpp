@@ -50,11 +50,10 @@ void CObserverList::Notify(const std::shared_ptr<BaseParam>& pParam)
         try {
             pObserver->NotifyObserver(pParam);
         } catch (const std::exception& e) {
-            HOST_LOG_ERROR("observer threw on business %d event %d: %s", pParam->GetBusiness(),
-                           pParam->GetEventType(), e.what());
+            HOST_LOG_ERROR("observer threw on business %d event %d: %s", pParam->GetBusiness(), pParam->GetEventType(),
+                           e.what());
         } catch (...) {
-            HOST_LOG_ERROR("observer threw on business %d event %d", pParam->GetBusiness(),
-                           pParam->GetEventType());
+            HOST_LOG_ERROR("observer threw on business %d event %d", pParam->GetBusiness(), pParam->GetEventType());
         }
     }
 }

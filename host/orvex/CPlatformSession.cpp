@@ -35,7 +35,7 @@ struct SessionRegistry
 
 SessionRegistry& Registry()
 {
-    static SessionRegistry* s_pRegistry = new SessionRegistry();   // outlives sessions destroyed at exit
+    static SessionRegistry* s_pRegistry = new SessionRegistry(); // outlives sessions destroyed at exit
     return *s_pRegistry;
 }
 
@@ -223,7 +223,7 @@ bool CPlatformSession::ParseServer(const std::string& strServer)
 void CPlatformSession::ReadLocalConfig(const std::string& strWorkDir)
 {
     Common::CIniFile ini;
-    ini.Load(strWorkDir + "/Localcfg.ini");   // a missing file means the defaults
+    ini.Load(strWorkDir + "/Localcfg.ini"); // a missing file means the defaults
     m_bHttps = HttpsEnabled(ini);
     const std::string strCaFile = ini.Value("Https", "caFile");
     if (!strCaFile.empty())
@@ -306,8 +306,8 @@ int CPlatformSession::Authorize(const std::string& strUser, const std::string& s
                      + "\": wrong user name or password.";
     } else if (!reply.IsSuccess()) {
         nResult = Platform_BadReply;
-        strMessage = "The platform at " + m_strServer + " refused the login (HTTP "
-                     + std::to_string(reply.nHttpStatus) + ", code " + std::to_string(reply.GetApiCode())
+        strMessage = "The platform at " + m_strServer + " refused the login (HTTP " + std::to_string(reply.nHttpStatus)
+                     + ", code " + std::to_string(reply.GetApiCode())
                      + (reply.GetApiDesc().empty() ? std::string() : ": " + reply.GetApiDesc()) + ").";
     } else if (Common::JsonMemberText(reply.GetData(), "token").empty()) {
         nResult = Platform_NoToken;
@@ -372,9 +372,9 @@ std::string CPlatformSession::GetUserName() const
     return m_strUserName;
 }
 
-PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::string& strPath,
-                                        const QueryList& query, const std::string& strBody, bool bWithToken,
-                                        int nTimeoutMs, const CCancelFlag* pCancel) const
+PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::string& strPath, const QueryList& query,
+                                        const std::string& strBody, bool bWithToken, int nTimeoutMs,
+                                        const CCancelFlag* pCancel) const
 {
     PlatformReply reply;
     if (!m_bAddressValid) {
@@ -402,8 +402,8 @@ PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::s
 
     const auto tpStart = std::chrono::steady_clock::now();
     reply = m_pTransport->Send(strVerb, strTarget, headers, strBody, kJsonContentType, nTimeoutMs, pCancel);
-    const auto nElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - tpStart).count();
+    const auto nElapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tpStart).count();
     for (auto& header : headers)
         Wipe(header.second);
 

@@ -76,9 +76,9 @@ public:
     // deadline from the call: nTimeoutMs when > 0 (it also shortens the connect and read time-outs), else
     // connect plus read time-out; an answer still arriving then is a failure (Platform_NoAnswer). Answers
     // over a few megabytes are a failure too (Platform_BadReply). A set pCancel ends the request at once.
-    PlatformReply Request(const std::string& strVerb, const std::string& strPath,
-                          const QueryList& query = QueryList(), const std::string& strBody = std::string(),
-                          bool bWithToken = true, int nTimeoutMs = 0, const CCancelFlag* pCancel = nullptr) const;
+    PlatformReply Request(const std::string& strVerb, const std::string& strPath, const QueryList& query = QueryList(),
+                          const std::string& strBody = std::string(), bool bWithToken = true, int nTimeoutMs = 0,
+                          const CCancelFlag* pCancel = nullptr) const;
     PlatformReply RequestJson(const std::string& strVerb, const std::string& strPath, const QueryList& query,
                               const Json::Value& body, bool bWithToken = true) const;
 
@@ -104,13 +104,13 @@ private:
     std::string m_strCaFile;
     std::unique_ptr<CHttpTransport> m_pTransport;
 
-    std::mutex m_mutexLogin;       // one login at a time
-    mutable std::mutex m_mutex;    // guards the login state below
+    std::mutex m_mutexLogin;    // one login at a time
+    mutable std::mutex m_mutex; // guards the login state below
     std::string m_strToken;
     std::string m_strUserId;
     std::string m_strUserName;
     std::string m_strLoginUser;
-    std::string m_strPassword;     // only with Options::bKeepCredentials; wiped on logout
+    std::string m_strPassword; // only with Options::bKeepCredentials; wiped on logout
 };
 
 } // namespace Orvex

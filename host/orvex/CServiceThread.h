@@ -40,7 +40,7 @@ private:
     std::condition_variable m_cvWake;
     std::deque<std::function<void()>> m_dequeTask;
     std::function<void()> m_fnPeriodic;
-    std::chrono::milliseconds m_period {0};
+    std::chrono::milliseconds m_period{0};
     std::chrono::steady_clock::time_point m_tpNextPeriodic;
     bool m_bStopping = false;
     bool m_bRunning = false;

@@ -49,7 +49,7 @@ bool CTlsClientSetup::Apply(httplib::SSLClient& client, const std::string& strHo
         strError = "no trust store: " + OpenSslErrorText();
         return false;
     }
-    SSL_CTX_set_cert_store(pContext, pStore);   // takes the reference Acquire gave us
+    SSL_CTX_set_cert_store(pContext, pStore); // takes the reference Acquire gave us
     // Without a path of its own the HTTP library loads the whole system bundle into the store again at the
     // first connection. The system folder is only searched when a certificate is needed and is already part
     // of the store, so naming it adds nothing but keeps the library from loading the bundle (or failing on a

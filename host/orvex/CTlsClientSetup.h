@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-namespace httplib { class SSLClient; }
+namespace httplib {
+class SSLClient;
+}
 
 namespace Orvex {
 

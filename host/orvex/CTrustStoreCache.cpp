@@ -17,14 +17,15 @@ namespace {
 struct Entry
 {
     X509_STORE* pStore = nullptr;
-    long long nModified = -1;   // of the CA file when it was loaded (ns); -1 without a file
+    long long nModified = -1; // of the CA file when it was loaded (ns); -1 without a file
     long long nSize = -1;
-    bool bCaFileFailed = false;   // a CA file was named and could not be loaded
+    bool bCaFileFailed = false; // a CA file was named and could not be loaded
 };
 
 long long ModifiedNs(const std::string& strFile, long long& nSize)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (strFile.empty() || stat(strFile.c_str(), &info) != 0) {
         nSize = -1;
         return -1;
@@ -43,7 +44,8 @@ X509_STORE* Load(const std::string& strCaFile, bool& bCaFileFailed)
     bCaFileFailed = !strCaFile.empty() && X509_STORE_load_locations(pStore, strCaFile.c_str(), nullptr) != 1;
     if (bCaFileFailed)
         HOST_LOG_ERROR("cannot load the CA file %s named by Localcfg.ini [Https] caFile; only the system CAs are "
-                       "trusted", strCaFile.c_str());
+                       "trusted",
+                       strCaFile.c_str());
     ERR_clear_error();
     return pStore;
 }
@@ -70,8 +72,8 @@ X509_STORE* CTrustStoreCache::Acquire(const std::string& strCaFile)
         if (pStore == nullptr)
             return nullptr;
         if (entry.pStore != nullptr)
-            X509_STORE_free(entry.pStore);   // connections that use it hold their own reference
-        entry = Entry {pStore, nModified, nSize, bCaFileFailed};
+            X509_STORE_free(entry.pStore); // connections that use it hold their own reference
+        entry = Entry{pStore, nModified, nSize, bCaFileFailed};
     }
     X509_STORE_up_ref(entry.pStore);
     return entry.pStore;

@@ -14,9 +14,9 @@ struct PlatformReply
     int nError = Platform_Ok;
     int nHttpStatus = 0;
     std::string strBody;
-    bool bJson = false;            // strBody parsed as JSON into jsonBody
+    bool bJson = false; // strBody parsed as JSON into jsonBody
     Json::Value jsonBody;
-    std::string strMessage;        // why nError is set, in words a user can act on
+    std::string strMessage; // why nError is set, in words a user can act on
 
     bool HasAnswer() const { return nError == Platform_Ok; }
     // Members of the REST envelope {"code", "desc", "data"}; 0, empty and null when absent or of another type.

@@ -7,7 +7,9 @@
 #include "quorin/CDeviceDirectory.h"
 #include "quorin/CGroupManagerExternal.h"
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace Quorin {
 
@@ -42,8 +44,8 @@ private:
     std::shared_ptr<const CDeviceDirectory> Snapshot() const;
 
     std::shared_ptr<Orvex::CPlatformSession> m_pSession;
-    std::mutex m_mutexRefresh;    // one fetch-and-install at a time, so snapshots are installed in order
-    mutable std::mutex m_mutex;   // guards m_pDirectory
+    std::mutex m_mutexRefresh;  // one fetch-and-install at a time, so snapshots are installed in order
+    mutable std::mutex m_mutex; // guards m_pDirectory
     std::shared_ptr<const CDeviceDirectory> m_pDirectory;
     Orvex::CServiceThread m_thread;
 };

@@ -47,7 +47,7 @@ public:
     static bool IsLeftOut(const void* pRecord, const MetaInfo& info, const MetaMember& member)
     {
         if (member.nKind == MetaMember_PresenceFlag)
-            return true;   // flags say whether another member is there; they are not members themselves
+            return true; // flags say whether another member is there; they are not members themselves
         const MetaMember* pFlag = info.FlagOf(member);
         return pFlag != nullptr && Int(pRecord, *pFlag) == 0;
     }

@@ -36,10 +36,10 @@ void CRecordJson::FromJson(const Json::Value& object, void* pRecord, const MetaI
                 continue;
             const const_string str = const_string_new(pValue->asString().c_str());
             if (str == nullptr)
-                continue;   // out of memory: the field stays as it was
+                continue; // out of memory: the field stays as it was
             CRecordAccess::ReplaceString(pRecord, member, str);
         } else {
-            if (!pValue->isInt())   // also refuses numbers outside 32 bits and fractions
+            if (!pValue->isInt()) // also refuses numbers outside 32 bits and fractions
                 continue;
             CRecordAccess::SetInt(pRecord, member, pValue->asInt());
         }
@@ -66,7 +66,7 @@ bool CRecordJson::Read(const std::string& strText, Json::Value& value)
     try {
         return pReader->parse(strText.data(), strText.data() + strText.size(), &value, &strErrors);
     } catch (const Json::Exception&) {
-        return false;   // nested deeper than the reader's stack limit
+        return false; // nested deeper than the reader's stack limit
     }
 }
 

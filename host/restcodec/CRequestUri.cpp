@@ -16,7 +16,8 @@ std::string CRequestUri::Complete(const std::string& strUri, const void* pPath, 
     if (pPath != nullptr && pPathInfo != nullptr)
         strPath = Substitute(strPath, pPath, *pPathInfo);
 
-    const std::string strParams = pQuery != nullptr && pQueryInfo != nullptr ? Query(pQuery, *pQueryInfo) : std::string();
+    const std::string strParams = pQuery != nullptr && pQueryInfo != nullptr ? Query(pQuery, *pQueryInfo)
+                                                                             : std::string();
     if (!strParams.empty()) {
         if (strQuery.empty())
             strQuery = "?";

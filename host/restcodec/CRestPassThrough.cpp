@@ -74,8 +74,8 @@ int CRestPassThrough::Send(int nSessionId, const CHeadParamList* pHeaders, PSDKR
     const std::string strBody = bWithBody ? const_string_data(pRequest->strBody) : std::string();
     // The URI already holds its encoded query: pass it as the path so nothing is encoded twice.
     const int nTimeoutMs = nTimeoutSeconds > 0 && nTimeoutSeconds < kMaxTimeoutSeconds ? nTimeoutSeconds * 1000 : 0;
-    const PlatformReply reply =
-        pSession->Request(strVerb, RequestTarget(strUri), CPlatformSession::QueryList(), strBody, true, nTimeoutMs);
+    const PlatformReply reply = pSession->Request(strVerb, RequestTarget(strUri), CPlatformSession::QueryList(),
+                                                  strBody, true, nTimeoutMs);
     if (!reply.HasAnswer()) {
         HOST_LOG_ERROR("REST %s %s failed (%s): %s", strVerb.c_str(), PathOf(strUri).c_str(),
                        PlatformErrorName(reply.nError), reply.strMessage.c_str());
@@ -103,7 +103,8 @@ std::string CRestPassThrough::RequestTarget(const std::string& strUri)
     strTarget.reserve(strUri.size());
     for (size_t i = 0; i < strUri.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(strUri[i]);
-        const bool bEscape = c == '%' && i + 2 < strUri.size() && IsHexDigit(strUri[i + 1]) && IsHexDigit(strUri[i + 2]);
+        const bool bEscape = c == '%' && i + 2 < strUri.size() && IsHexDigit(strUri[i + 1])
+                             && IsHexDigit(strUri[i + 2]);
         if (IsTargetChar(c) || bEscape) {
             strTarget += static_cast<char>(c);
         } else {
@@ -141,8 +142,8 @@ void CRestPassThrough::SetString(const_string& strSlot, const char* szText)
 }
 
 // The exported entry point: never lets an exception reach the module.
-int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest,
-                        PSDKResponse* pResponse, int nTimeoutSeconds, int /*nReserved*/)
+int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest, PSDKResponse* pResponse,
+                        int nTimeoutSeconds, int /*nReserved*/)
 {
     try {
         return CRestPassThrough::Send(nSessionId, pHeaders, pRequest, pResponse, nTimeoutSeconds);

@@ -22,7 +22,7 @@ struct MetaInfoRegistry
 
 MetaInfoRegistry& Registry()
 {
-    static MetaInfoRegistry* s_pRegistry = new MetaInfoRegistry();   // outlives static destructors
+    static MetaInfoRegistry* s_pRegistry = new MetaInfoRegistry(); // outlives static destructors
     return *s_pRegistry;
 }
 
@@ -41,8 +41,9 @@ const MetaMember* MetaInfo::FlagOf(const MetaMember& member) const
     // Generated records name the flag after the member without its leading underscores: the placeholder
     // record's "hasFieldOf_nouse" guards "_nouse". An exact match wins.
     const std::string strExact = kFlagPrefix + member.strName;
-    const std::string strBare = kFlagPrefix + member.strName.substr(std::min(member.strName.find_first_not_of('_'),
-                                                                             member.strName.size()));
+    const std::string strBare = kFlagPrefix
+                                + member.strName.substr(
+                                    std::min(member.strName.find_first_not_of('_'), member.strName.size()));
     const MetaMember* pBare = nullptr;
     for (const MetaMember& flag : vecMember) {
         if (flag.nKind != MetaMember_PresenceFlag)
@@ -59,12 +60,9 @@ size_t MetaInfo::Width(int nKind)
 {
     switch (nKind) {
     case MetaMember_Int32:
-    case MetaMember_PresenceFlag:
-        return sizeof(int32_t);
-    case MetaMember_String:
-        return sizeof(const_string);
-    default:
-        return 0;
+    case MetaMember_PresenceFlag: return sizeof(int32_t);
+    case MetaMember_String: return sizeof(const_string);
+    default: return 0;
     }
 }
 

@@ -18,7 +18,7 @@ struct MetaMember
 struct MetaInfo
 {
     size_t nSize = 0;
-    std::vector<MetaMember> vecMember;   // in the order they were added
+    std::vector<MetaMember> vecMember; // in the order they were added
 
     // The presence flag that guards member, or null: "hasFieldOf_" + its name, or + its name without
     // leading underscores.

@@ -30,8 +30,8 @@ int kvs_request_build_uri(PSDKRequest* pRequest, const void* pPath, const MetaIn
     if (pRequest == nullptr)
         return -1;
     try {
-        const std::string strUri =
-            CRequestUri::Complete(const_string_data(pRequest->strUri), pPath, pPathInfo, pQuery, pQueryInfo);
+        const std::string strUri = CRequestUri::Complete(const_string_data(pRequest->strUri), pPath, pPathInfo, pQuery,
+                                                         pQueryInfo);
         const const_string str = const_string_new(strUri.c_str());
         if (str == nullptr)
             return -1;
@@ -49,7 +49,7 @@ int kvs_response_parse(PSDKResponse* pResponse, void* pBody, const MetaInfo* pBo
     if (pResponse == nullptr || pBody == nullptr || pBodyInfo == nullptr)
         return -1;
     if (pResponse->strData == nullptr)
-        return 0;   // an answer without data leaves the body as created
+        return 0; // an answer without data leaves the body as created
     try {
         Json::Value data;
         if (!CRecordJson::Read(const_string_data(pResponse->strData), data)) {
@@ -74,7 +74,8 @@ void object_copy(void* pDest, const void* pSource, const MetaInfo* pInfo)
         if (member.nKind != MetaMember_String)
             continue;
         const const_string strSource = CRecordAccess::String(pSource, member);
-        CRecordAccess::SetString(pDest, member, strSource != nullptr ? const_string_new(const_string_data(strSource)) : nullptr);
+        CRecordAccess::SetString(pDest, member,
+                                 strSource != nullptr ? const_string_new(const_string_data(strSource)) : nullptr);
     }
 }
 

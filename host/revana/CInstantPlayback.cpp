@@ -17,7 +17,8 @@ const int kMainStream = 1;
 } // namespace
 
 CInstantPlayback::CInstantPlayback(std::shared_ptr<Lumora::CPreviewContext> pContext, NotifyFunction fnNotify)
-    : m_pContext(std::move(pContext)), m_fnNotify(std::move(fnNotify))
+    : m_pContext(std::move(pContext))
+    , m_fnNotify(std::move(fnNotify))
 {
 }
 
@@ -171,27 +172,28 @@ int CInstantPlayback::StartRecord(const LocalRecordInfo& info)
     const NotifyFunction fnNotify = m_fnNotify;
     const std::string strChannel = m_strChannelId;
     const int nHandle = m_pPlayer->GetObjectHandle();
-    return m_pPlayer->StartRecording(info, [fnNotify, strChannel, nHandle](int nEventType, int nResult,
-                                                                        const Lumora::CPreviewParam::RecordInfo_t& record) {
-        using Lumora::CPreviewParam;
-        int nType = CPlaybackParam::Event_RecordFinish;
-        switch (nEventType) {
-        case CPreviewParam::Event_RecordStart: nType = CPlaybackParam::Event_RecordStart; break;
-        case CPreviewParam::Event_RecordStop: nType = CPlaybackParam::Event_RecordStop; break;
-        case CPreviewParam::Event_RecordFileFailed: nType = CPlaybackParam::Event_RecordFileFailed; break;
-        default: break;
-        }
-        CPlaybackParam::RecordInfo_t recordInfo;
-        recordInfo.strFilePath = record.strFilePath;
-        recordInfo.nStartTimeMs = record.nStartTimeMs;
-        recordInfo.nEndTimeMs = record.nEndTimeMs;
-        recordInfo.nFrameCount = record.nFrameCount;
-        recordInfo.nRecordParam = record.nRecordParam;
-        auto pParam = std::make_shared<CPlaybackParam>(nType, nResult, nHandle);
-        pParam->SetChannelId(strChannel);
-        pParam->SetRecordInfo(recordInfo);
-        fnNotify(pParam);
-    });
+    return m_pPlayer->StartRecording(
+        info, [fnNotify, strChannel, nHandle](int nEventType, int nResult,
+                                              const Lumora::CPreviewParam::RecordInfo_t& record) {
+            using Lumora::CPreviewParam;
+            int nType = CPlaybackParam::Event_RecordFinish;
+            switch (nEventType) {
+            case CPreviewParam::Event_RecordStart: nType = CPlaybackParam::Event_RecordStart; break;
+            case CPreviewParam::Event_RecordStop: nType = CPlaybackParam::Event_RecordStop; break;
+            case CPreviewParam::Event_RecordFileFailed: nType = CPlaybackParam::Event_RecordFileFailed; break;
+            default: break;
+            }
+            CPlaybackParam::RecordInfo_t recordInfo;
+            recordInfo.strFilePath = record.strFilePath;
+            recordInfo.nStartTimeMs = record.nStartTimeMs;
+            recordInfo.nEndTimeMs = record.nEndTimeMs;
+            recordInfo.nFrameCount = record.nFrameCount;
+            recordInfo.nRecordParam = record.nRecordParam;
+            auto pParam = std::make_shared<CPlaybackParam>(nType, nResult, nHandle);
+            pParam->SetChannelId(strChannel);
+            pParam->SetRecordInfo(recordInfo);
+            fnNotify(pParam);
+        });
 }
 
 int CInstantPlayback::StopRecord()

@@ -9,7 +9,7 @@
 namespace Lumora {
 class CPlaybackPreview;
 class CPreviewContext;
-}
+} // namespace Lumora
 
 namespace Revana {
 
@@ -63,9 +63,9 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<Lumora::CPlaybackPreview> m_pPlayer;
     std::string m_strChannelId;
-    std::atomic<int> m_nLastHandle {-1};
-    std::atomic<int64_t> m_nRecordStartTime {0};
-    std::atomic<bool> m_bSound {false};
+    std::atomic<int> m_nLastHandle{-1};
+    std::atomic<int64_t> m_nRecordStartTime{0};
+    std::atomic<bool> m_bSound{false};
 };
 
 } // namespace Revana

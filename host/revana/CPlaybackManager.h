@@ -6,7 +6,9 @@
 #include "orvex/CObservableService.h"
 #include "revana/CPlaybackManagerExternal.h"
 
-namespace Lumora { class CPreviewContext; }
+namespace Lumora {
+class CPreviewContext;
+}
 
 namespace Revana {
 

@@ -5,7 +5,7 @@ namespace RuRAV {
 namespace {
 // Thin enough to stay out of the way, wide enough to grab.
 constexpr int kHandleWidth = 4;
-}
+} // namespace
 
 KvCustomSplitter::KvCustomSplitter(QWidget* pParent)
     : KvCustomSplitter(Qt::Horizontal, pParent)

@@ -45,8 +45,7 @@ KvDialog::KvDialog(QDialogButtonBox::StandardButtons buttons, QWidget* pParent, 
     // The frame parts carry the kit sheet themselves, so a dialog that sets its own sheet restyles its
     // content without losing the frame's look.
     const QString strSheet = LoadKitSheet();
-    if (!strSheet.isEmpty())
-    {
+    if (!strSheet.isEmpty()) {
         setStyleSheet(strSheet);
         m_pTitleBar->setStyleSheet(strSheet);
         if (m_pButtonBox)
@@ -155,8 +154,7 @@ void KvDialog::OnButtonBoxClicked(QAbstractButton* pButton)
     emit SignalButtonClicked(m_eClickedButton);
 
     const bool bManual = (m_nDialogFlag & DialogFlag_ManualButtons) != 0;
-    switch (m_pButtonBox->buttonRole(pButton))
-    {
+    switch (m_pButtonBox->buttonRole(pButton)) {
     case QDialogButtonBox::AcceptRole:
     case QDialogButtonBox::YesRole:
     case QDialogButtonBox::ApplyRole:
@@ -203,10 +201,8 @@ bool KvDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 bool KvDialog::HandleTitleBarMouse(QEvent* pEvent)
 {
-    switch (pEvent->type())
-    {
-    case QEvent::MouseButtonPress:
-    {
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress: {
         auto* pMouse = static_cast<QMouseEvent*>(pEvent);
         if (pMouse->button() != Qt::LeftButton)
             return false;
@@ -214,23 +210,20 @@ bool KvDialog::HandleTitleBarMouse(QEvent* pEvent)
         m_ptDragOffset = pMouse->globalPos() - frameGeometry().topLeft();
         return true;
     }
-    case QEvent::MouseMove:
-    {
+    case QEvent::MouseMove: {
         if (!m_bDragging)
             return false;
         auto* pMouse = static_cast<QMouseEvent*>(pEvent);
         move(pMouse->globalPos() - m_ptDragOffset);
         return true;
     }
-    case QEvent::MouseButtonRelease:
-    {
+    case QEvent::MouseButtonRelease: {
         if (!m_bDragging)
             return false;
         m_bDragging = false;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -37,7 +37,7 @@ void FillBody(KvDialog& dialog, const QString& strText)
     auto* pText = new QLabel(strText, pCentral);
     pText->setObjectName(QStringLiteral("KvMessageBoxText"));
     pText->setWordWrap(true);
-    pText->setTextFormat(Qt::PlainText);   // texts may carry names from the platform
+    pText->setTextFormat(Qt::PlainText); // texts may carry names from the platform
     pLayout->addWidget(pText, 1);
 }
 } // namespace

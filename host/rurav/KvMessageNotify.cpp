@@ -34,7 +34,7 @@ void KvMessageNotify::SetHostWindow(QWidget* pWindow)
         m_pHostWindow->removeEventFilter(this);
     m_pHostWindow = pWindow;
     if (m_pHostWindow)
-        m_pHostWindow->installEventFilter(this);   // a resized host moves the stack with its corner
+        m_pHostWindow->installEventFilter(this); // a resized host moves the stack with its corner
 }
 
 QWidget* KvMessageNotify::GetHostWindow() const
@@ -79,19 +79,15 @@ void KvMessageNotify::AddRecordNotification(const QString& strText, const QStrin
 
 void KvMessageNotify::AddNotice(const QString& strText, const QString& strPath, const QString& strKind)
 {
-    if (QThread::currentThread() != thread())
-    {
+    if (QThread::currentThread() != thread()) {
         // Widgets belong to the GUI thread; the caller never waits for the hand-over.
         QMetaObject::invokeMethod(
-            this, [this, strText, strPath, strKind]() { AddNotice(strText, strPath, strKind); },
-            Qt::QueuedConnection);
+            this, [this, strText, strPath, strKind]() { AddNotice(strText, strPath, strKind); }, Qt::QueuedConnection);
         return;
     }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         kvl::DPrintLog::instance()->Log("KvMessageNotify", __LINE__, "RuRAV::KvMessageNotify::AddNotice", "", 4,
-                                        "no widget application, notice not shown: %s",
-                                        strText.toUtf8().constData());
+                                        "no widget application, notice not shown: %s", strText.toUtf8().constData());
         return;
     }
 
@@ -129,8 +125,7 @@ QStringList KvMessageNotify::GetVisibleTexts() const
 QList<QWidget*> KvMessageNotify::GetVisibleNotices() const
 {
     QList<QWidget*> listNotice;
-    for (const QPointer<QWidget>& pWidget : m_listNotice)
-    {
+    for (const QPointer<QWidget>& pWidget : m_listNotice) {
         auto* pNotice = qobject_cast<KvNoticeWidget*>(pWidget.data());
         if (pNotice && !pNotice->IsExpired())
             listNotice.append(pNotice);
@@ -150,23 +145,17 @@ void KvMessageNotify::Relayout()
     m_listNotice.removeAll(QPointer<QWidget>());
 
     QRect rcArea;
-    if (m_pHostWindow)
-    {
+    if (m_pHostWindow) {
         rcArea = m_pHostWindow->rect();
-    }
-    else if (QScreen* pScreen = QGuiApplication::primaryScreen())
-    {
+    } else if (QScreen* pScreen = QGuiApplication::primaryScreen()) {
         rcArea = pScreen->availableGeometry();
-    }
-    else
-    {
+    } else {
         return;
     }
 
     // Newest at the bottom; older notices move up.
     int nBottom = rcArea.bottom() - kMargin;
-    for (int i = m_listNotice.size() - 1; i >= 0; --i)
-    {
+    for (int i = m_listNotice.size() - 1; i >= 0; --i) {
         QWidget* pNotice = m_listNotice.at(i);
         const QSize size = pNotice->size();
         pNotice->move(rcArea.right() - kMargin - size.width() + 1, nBottom - size.height() + 1);
@@ -193,11 +182,9 @@ template <>
 RuRAV::KvMessageNotify& RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance()
 {
     QMutexLocker locker(&g_mutexMessageNotify);
-    if (!g_pMessageNotify)
-    {
+    if (!g_pMessageNotify) {
         g_pMessageNotify = new RuRAV::KvMessageNotify;
-        if (QCoreApplication* pApp = QCoreApplication::instance())
-        {
+        if (QCoreApplication* pApp = QCoreApplication::instance()) {
             g_pMessageNotify->moveToThread(pApp->thread());
             qAddPostRoutine(&DestroyMessageNotify);
         }

@@ -26,16 +26,14 @@ QString IconFileOf(const QString& strKind)
 }
 } // namespace
 
-KvNoticeWidget::KvNoticeWidget(const QString& strText, const QString& strPath, const QString& strKind,
-                               QWidget* pHost)
+KvNoticeWidget::KvNoticeWidget(const QString& strText, const QString& strPath, const QString& strKind, QWidget* pHost)
     : QFrame(pHost)
     , m_strText(strText)
     , m_strKind(strKind)
 {
     setObjectName(QStringLiteral("KvNotice"));
     setProperty("noticeKind", strKind);
-    if (!pHost)
-    {
+    if (!pHost) {
         // A tool tip window is never activated by any platform, so the notice cannot take the focus.
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     }
@@ -84,8 +82,7 @@ void KvNoticeWidget::BuildContent(const QString& strPath)
     pText->setWordWrap(true);
     pTextColumn->addWidget(pText);
 
-    if (!strPath.isEmpty())
-    {
+    if (!strPath.isEmpty()) {
         auto* pPath = new QLabel(this);
         pPath->setObjectName(QStringLiteral("KvNoticePath"));
         pPath->setTextFormat(Qt::PlainText);
@@ -138,12 +135,9 @@ void KvNoticeWidget::mousePressEvent(QMouseEvent* pEvent)
 void KvNoticeWidget::FadeOut()
 {
     QPropertyAnimation* pAnimation = nullptr;
-    if (isWindow())
-    {
+    if (isWindow()) {
         pAnimation = new QPropertyAnimation(this, "windowOpacity", this);
-    }
-    else
-    {
+    } else {
         // Child widgets have no window opacity; an effect fades what they paint over the host.
         auto* pEffect = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(pEffect);

@@ -33,10 +33,9 @@ int CLocalcfgReader::IntValue(const Common::CIniFile& ini, const char* szSection
     errno = 0;
     char* pEnd = nullptr;
     const long lValue = std::strtol(strValue.c_str(), &pEnd, 10);
-    if (strValue.empty() || errno != 0 || pEnd == strValue.c_str() || *pEnd != '\0' || lValue < nMin
-        || lValue > nMax) {
-        HOST_LOG_ERROR("[%s] %s=%s is not a whole number from %d to %d; %d is used", szSection, szKey,
-                       strValue.c_str(), nMin, nMax, nDefault);
+    if (strValue.empty() || errno != 0 || pEnd == strValue.c_str() || *pEnd != '\0' || lValue < nMin || lValue > nMax) {
+        HOST_LOG_ERROR("[%s] %s=%s is not a whole number from %d to %d; %d is used", szSection, szKey, strValue.c_str(),
+                       nMin, nMax, nDefault);
         return nDefault;
     }
     return static_cast<int>(lValue);

@@ -19,8 +19,8 @@ public:
     Common::CIniFile Read() const;
 
     // [strSection] strKey as a whole number within [nMin, nMax]; nDefault when absent or unusable.
-    static int IntValue(const Common::CIniFile& ini, const char* szSection, const char* szKey, int nDefault,
-                        int nMin, int nMax);
+    static int IntValue(const Common::CIniFile& ini, const char* szSection, const char* szKey, int nDefault, int nMin,
+                        int nMax);
     // [strSection] strKey as text; strDefault when absent.
     static std::string TextValue(const Common::CIniFile& ini, const char* szSection, const char* szKey,
                                  const std::string& strDefault);
@@ -29,7 +29,7 @@ public:
 
 private:
     const std::string m_strFile;
-    mutable std::atomic<bool> m_bMissingLogged {false};
+    mutable std::atomic<bool> m_bMissingLogged{false};
 };
 
 } // namespace Setrix

@@ -35,7 +35,8 @@ int CPicAccessConfig::GetPicAccessSettingInfo(PicAccessSettingInfo& info)
         HOST_LOG_ERROR("[Picture] format=%s is not written by this client; %s is used", strFormat.c_str(),
                        defaults.strPicFormat.c_str());
     info.strPicFormat = defaults.strPicFormat;
-    info.nContinuousCount = CLocalcfgReader::IntValue(ini, kSection, "continuousCount", defaults.nContinuousCount, 1, 20);
+    info.nContinuousCount = CLocalcfgReader::IntValue(ini, kSection, "continuousCount", defaults.nContinuousCount, 1,
+                                                      20);
     info.nContinuousIntervalMs = CLocalcfgReader::IntValue(ini, kSection, "continuousIntervalMs",
                                                            defaults.nContinuousIntervalMs, 100, 10000);
     return 0;

@@ -39,9 +39,8 @@ CDeviceTreeBuilder::Icons CDeviceTreeBuilder::Icons::FromSkin()
     return icons;
 }
 
-CDeviceTreeBuilder::CDeviceTreeBuilder(Quorin::CGroupManagerExternal& groupManager,
-                                       const std::set<int>& setUnitType, const std::set<int>& setChannelType,
-                                       const Icons& icons)
+CDeviceTreeBuilder::CDeviceTreeBuilder(Quorin::CGroupManagerExternal& groupManager, const std::set<int>& setUnitType,
+                                       const std::set<int>& setChannelType, const Icons& icons)
     : m_groupManager(groupManager)
     , m_setUnitType(setUnitType)
     , m_setChannelType(setChannelType)
@@ -52,19 +51,16 @@ CDeviceTreeBuilder::CDeviceTreeBuilder(Quorin::CGroupManagerExternal& groupManag
 QList<QStandardItem*> CDeviceTreeBuilder::Build() const
 {
     QList<QStandardItem*> listDevice;
-    for (const Quorin::DeviceInfoAll& device : m_groupManager.GetAllDevices())
-    {
+    for (const Quorin::DeviceInfoAll& device : m_groupManager.GetAllDevices()) {
         if (!TypeAllowed(m_setUnitType, device.info.nType))
             continue;
         QStandardItem* pDevice = MakeDevice(device.info);
         const QString strDeviceCode = QString::fromStdString(device.info.strCode);
-        for (const std::string& strChannelCode : device.vecChannelCode)
-        {
+        for (const std::string& strChannelCode : device.vecChannelCode) {
             Quorin::ChannelInfo channel;
-            if (!m_groupManager.GetChannelInfoByCode(strChannelCode, channel))
-            {
-                kvl::DPrintLog::instance()->Log("CDeviceTreeBuilder", __LINE__, "Velmo::CDeviceTreeBuilder::Build",
-                                                "", 4, "channel %s of device %s is not in the directory",
+            if (!m_groupManager.GetChannelInfoByCode(strChannelCode, channel)) {
+                kvl::DPrintLog::instance()->Log("CDeviceTreeBuilder", __LINE__, "Velmo::CDeviceTreeBuilder::Build", "",
+                                                4, "channel %s of device %s is not in the directory",
                                                 strChannelCode.c_str(), device.info.strCode.c_str());
                 continue;
             }

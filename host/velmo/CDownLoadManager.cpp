@@ -49,7 +49,8 @@ QByteArray SessionToken()
 } // namespace
 
 CDownLoadManager::CDownLoadManager(QObject* parent)
-    : QObject(parent), m_pNetworkManager(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_pNetworkManager(new QNetworkAccessManager(this))
 {
 }
 
@@ -76,7 +77,7 @@ void CDownLoadManager::AddDownLoadTask(QString strUrl, QString strFilePath, int 
         ReportLater(nTaskId, DownLoad_BadUrl, strFilePath);
         return;
     }
-    TaskRequest_t request {strUrl.trimmed(), strFilePath, nTaskId, bOverwrite};
+    TaskRequest_t request{strUrl.trimmed(), strFilePath, nTaskId, bOverwrite};
     if (nDeadlineMs > 0)
         request.deadline = QDeadlineTimer(nDeadlineMs, Qt::PreciseTimer);
     m_dequeWaiting.push_back(request);
@@ -128,7 +129,8 @@ void CDownLoadManager::SchedulePump()
     if (m_bPumpScheduled)
         return;
     m_bPumpScheduled = true;
-    QMetaObject::invokeMethod(this, [this]() { PumpQueue(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this]() { PumpQueue(); }, Qt::QueuedConnection);
 }
 
 void CDownLoadManager::PumpQueue()
@@ -143,7 +145,7 @@ void CDownLoadManager::PumpQueue()
 
 void CDownLoadManager::StartTask(const TaskRequest_t& request)
 {
-    const qint64 nRemainingMs = request.deadline.remainingTime();   // -1: no deadline of its own
+    const qint64 nRemainingMs = request.deadline.remainingTime(); // -1: no deadline of its own
     if (nRemainingMs == 0) {
         HOST_LOG_ERROR("download task %d failed (timed out): its deadline passed while it waited in the queue",
                        request.nTaskId);
@@ -201,9 +203,8 @@ QList<QSslCertificate> CDownLoadManager::ExtraCaCertificates()
 {
     const QString strPath = ConfiguredCaFile();
     const QFileInfo info(strPath);
-    const QString strKey = strPath.isEmpty()
-                               ? QString()
-                               : strPath + '|' + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString strKey = strPath.isEmpty() ? QString()
+                                             : strPath + '|' + QString::number(info.lastModified().toMSecsSinceEpoch());
     if (strKey == m_strCaFileKey)
         return m_listExtraCa;
     m_strCaFileKey = strKey;
@@ -213,7 +214,8 @@ QList<QSslCertificate> CDownLoadManager::ExtraCaCertificates()
     m_listExtraCa = QSslCertificate::fromPath(strPath, QSsl::Pem);
     if (m_listExtraCa.isEmpty())
         HOST_LOG_ERROR("no certificate could be read from %s (Localcfg.ini [Https] caFile); only the system CAs "
-                       "are trusted", strPath.toUtf8().constData());
+                       "are trusted",
+                       strPath.toUtf8().constData());
     return m_listExtraCa;
 }
 

@@ -48,7 +48,11 @@ const char* RetText(int nRet)
 
 CDownLoadTask::CDownLoadTask(int nTaskId, const QString& strFilePath, bool bOverwrite, const Limits_t& limits,
                              QObject* parent)
-    : QObject(parent), m_nTaskId(nTaskId), m_strFilePath(strFilePath), m_bOverwrite(bOverwrite), m_limits(limits)
+    : QObject(parent)
+    , m_nTaskId(nTaskId)
+    , m_strFilePath(strFilePath)
+    , m_bOverwrite(bOverwrite)
+    , m_limits(limits)
 {
     m_pStallTimer = new QTimer(this);
     m_pStallTimer->setSingleShot(true);
@@ -83,8 +87,8 @@ void CDownLoadTask::Start(QNetworkAccessManager* pNetworkManager, const QNetwork
     // Logged only: the peer check stays on, so the reply then ends with a network error.
     connect(m_pReply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& listErrors) {
         for (const QSslError& error : listErrors)
-            HOST_LOG_ERROR("download task %d: TLS check of %s failed: %s", m_nTaskId,
-                           LoggableUrl(m_url).constData(), error.errorString().toUtf8().constData());
+            HOST_LOG_ERROR("download task %d: TLS check of %s failed: %s", m_nTaskId, LoggableUrl(m_url).constData(),
+                           error.errorString().toUtf8().constData());
     });
     m_pStallTimer->start(m_limits.nStallTimeoutMs);
     m_pTotalTimer->start(m_limits.nTotalTimeoutMs);
@@ -136,7 +140,7 @@ bool CDownLoadTask::CheckHeaders()
         return true;
     const QVariant status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        return true;   // headers not there yet
+        return true; // headers not there yet
     m_bHeadersChecked = true;
     const int nStatus = status.toInt();
     if (nStatus < 200 || nStatus > 299) {
@@ -147,8 +151,9 @@ bool CDownLoadTask::CheckHeaders()
     if (length.isValid()) {
         m_nAnnouncedSize = length.toLongLong();
         if (m_nAnnouncedSize > m_limits.nMaxFileSize) {
-            Fail(CDownLoadManager::DownLoad_TooLarge,
-                 QStringLiteral("%1 bytes announced, at most %2 accepted").arg(m_nAnnouncedSize).arg(m_limits.nMaxFileSize));
+            Fail(CDownLoadManager::DownLoad_TooLarge, QStringLiteral("%1 bytes announced, at most %2 accepted")
+                                                          .arg(m_nAnnouncedSize)
+                                                          .arg(m_limits.nMaxFileSize));
             return false;
         }
     }
@@ -236,14 +241,15 @@ void CDownLoadTask::Succeed()
 int CDownLoadTask::Commit()
 {
     if (!m_pTempFile->flush()) {
-        HOST_LOG_ERROR("download task %d: cannot write %s: %s", m_nTaskId,
-                       m_pTempFile->fileName().toUtf8().constData(), m_pTempFile->errorString().toUtf8().constData());
+        HOST_LOG_ERROR("download task %d: cannot write %s: %s", m_nTaskId, m_pTempFile->fileName().toUtf8().constData(),
+                       m_pTempFile->errorString().toUtf8().constData());
         return CDownLoadManager::DownLoad_WriteFailed;
     }
     if (m_bOverwrite) {
         // rename(2) replaces an existing file atomically, so readers see the old file or the new one.
         if (std::rename(QFile::encodeName(m_pTempFile->fileName()).constData(),
-                        QFile::encodeName(m_strFilePath).constData()) != 0) {
+                        QFile::encodeName(m_strFilePath).constData())
+            != 0) {
             HOST_LOG_ERROR("download task %d: cannot rename to %s: %s", m_nTaskId, m_strFilePath.toUtf8().constData(),
                            std::strerror(errno));
             return CDownLoadManager::DownLoad_WriteFailed;
@@ -285,7 +291,7 @@ void CDownLoadTask::Fail(int nRet, const QString& strDetail)
     if (m_bEnded)
         return;
     DetachReply(nRet != CDownLoadManager::DownLoad_HttpError);
-    m_pTempFile.reset();   // removes the partial file
+    m_pTempFile.reset(); // removes the partial file
     if (nRet == CDownLoadManager::DownLoad_Cancelled) {
         HOST_LOG_INFO("download task %d cancelled: %s", m_nTaskId, LoggableUrl(m_url).constData());
     } else {

@@ -30,8 +30,7 @@ public:
         qint64 nMaxFileSize = 0;
     };
 
-    CDownLoadTask(int nTaskId, const QString& strFilePath, bool bOverwrite, const Limits_t& limits,
-                  QObject* parent);
+    CDownLoadTask(int nTaskId, const QString& strFilePath, bool bOverwrite, const Limits_t& limits, QObject* parent);
     ~CDownLoadTask() override;
 
     int GetTaskId() const { return m_nTaskId; }

@@ -35,8 +35,7 @@ const ErrorText kErrorTexts[] = {
 
 QString MeaningOf(int nCode)
 {
-    for (const ErrorText& entry : kErrorTexts)
-    {
+    for (const ErrorText& entry : kErrorTexts) {
         if (entry.nCode == nCode)
             return QCoreApplication::translate(kContext, entry.pText);
     }
@@ -46,11 +45,10 @@ QString MeaningOf(int nCode)
 
 QString CErrorCode::GetErrorCodeInfo(const QString& strText, int nCode, bool bWithCode, bool bTranslate)
 {
-    const QString strBase =
-        bTranslate && !strText.isEmpty() ? QCoreApplication::translate(kContext, strText.toUtf8().constData())
-                                         : strText;
-    QString strResult = strBase.isEmpty() ? MeaningOf(nCode)
-                                          : QStringLiteral("%1: %2").arg(strBase, MeaningOf(nCode));
+    const QString strBase = bTranslate && !strText.isEmpty()
+                                ? QCoreApplication::translate(kContext, strText.toUtf8().constData())
+                                : strText;
+    QString strResult = strBase.isEmpty() ? MeaningOf(nCode) : QStringLiteral("%1: %2").arg(strBase, MeaningOf(nCode));
     if (bWithCode)
         strResult += QLatin1Char(' ') + QCoreApplication::translate(kContext, "(error code %1)").arg(nCode);
     return strResult;

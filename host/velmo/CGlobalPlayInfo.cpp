@@ -104,8 +104,7 @@ void CGlobalPlayInfo::StopSoundWithInstance()
 void CGlobalPlayInfo::DetachComponent(void* pInstance)
 {
     QMutexLocker locker(&m_mutex);
-    if (pInstance && pInstance == m_pSoundInstance)
-    {
+    if (pInstance && pInstance == m_pSoundInstance) {
         m_pSoundInstance = nullptr;
         m_bSoundPlayback = false;
     }

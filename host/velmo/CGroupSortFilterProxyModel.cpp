@@ -72,12 +72,11 @@ QVariant CGroupSortFilterProxyModel::data(const QModelIndex& index, int nRole) c
         return QVariant();
     if (nRole >= 0 && (nRole == m_nStatisticOnlineRole || nRole == m_nStatisticTotalRole))
         return StatisticOf(index, nRole);
-    if (nRole == Qt::DecorationRole && m_nBusinessStatusRole >= 0 && KindOf(index) == TreeNode_Channel &&
-        QSortFilterProxyModel::data(index, m_nBusinessStatusRole).toInt() == kPreviewingStatus)
-    {
+    if (nRole == Qt::DecorationRole && m_nBusinessStatusRole >= 0 && KindOf(index) == TreeNode_Channel
+        && QSortFilterProxyModel::data(index, m_nBusinessStatusRole).toInt() == kPreviewingStatus) {
         if (m_iconPreviewing.isNull())
-            m_iconPreviewing =
-                QIcon(GetSkinPath(QStringLiteral("Common"), QStringLiteral("tree_channel_previewing.png")));
+            m_iconPreviewing = QIcon(
+                GetSkinPath(QStringLiteral("Common"), QStringLiteral("tree_channel_previewing.png")));
         if (!m_iconPreviewing.isNull())
             return m_iconPreviewing;
     }
@@ -98,8 +97,7 @@ QVariant CGroupSortFilterProxyModel::StatisticOf(const QModelIndex& deviceIndex,
     int nOnline = 0;
     int nTotal = 0;
     const int nRows = rowCount(deviceIndex);
-    for (int nRow = 0; nRow < nRows; ++nRow)
-    {
+    for (int nRow = 0; nRow < nRows; ++nRow) {
         const QModelIndex child = index(nRow, 0, deviceIndex);
         if (KindOf(child) != TreeNode_Channel)
             continue;
@@ -123,7 +121,7 @@ void CGroupSortFilterProxyModel::OnDataChanged(const QModelIndex& topLeft, const
     if (m_nStatisticOnlineRole < 0 || !topLeft.isValid())
         return;
     if (roles.size() == 2 && roles.contains(m_nStatisticOnlineRole) && roles.contains(m_nStatisticTotalRole))
-        return;   // our own announcement below
+        return; // our own announcement below
     if (!roles.isEmpty() && !roles.contains(TreeRole_Online))
         return;
     Q_UNUSED(bottomRight);
@@ -135,8 +133,8 @@ bool CGroupSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelI
     // Channels keep their order within the device; everything else sorts by name.
     if (KindOf(left) == TreeNode_Channel && KindOf(right) == TreeNode_Channel)
         return left.row() < right.row();
-    return QString::localeAwareCompare(left.data(Qt::DisplayRole).toString(),
-                                       right.data(Qt::DisplayRole).toString()) < 0;
+    return QString::localeAwareCompare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString())
+           < 0;
 }
 
 bool CGroupSortFilterProxyModel::FilterChannelType(const QModelIndex& sourceIndex) const
@@ -156,12 +154,9 @@ bool CGroupSortFilterProxyModel::filterAcceptsRow(int nSourceRow, const QModelIn
     if (!sourceModel())
         return false;
     const QModelIndex sourceIndex = sourceModel()->index(nSourceRow, 0, sourceParent);
-    switch (KindOf(sourceIndex))
-    {
-    case TreeNode_Channel:
-        return AcceptChannel(sourceIndex);
-    case TreeNode_Device:
-        return AcceptDevice(sourceIndex);
+    switch (KindOf(sourceIndex)) {
+    case TreeNode_Channel: return AcceptChannel(sourceIndex);
+    case TreeNode_Device: return AcceptDevice(sourceIndex);
     default:
         // Folders: recursive filtering shows them when one of their rows is shown.
         return false;
@@ -201,8 +196,7 @@ bool CGroupSortFilterProxyModel::AcceptDevice(const QModelIndex& sourceIndex) co
         return false;
     const QAbstractItemModel* pModel = sourceIndex.model();
     const int nRows = pModel->rowCount(sourceIndex);
-    for (int nRow = 0; nRow < nRows; ++nRow)
-    {
+    for (int nRow = 0; nRow < nRows; ++nRow) {
         const QModelIndex child = pModel->index(nRow, 0, sourceIndex);
         if (KindOf(child) == TreeNode_Channel && AcceptChannel(child))
             return true;

@@ -33,21 +33,17 @@ void LogError(int nLine, const QString& strPath, const char* pReason)
 bool ParseIniFile(const QString& strPath, boost::property_tree::ptree& tree)
 {
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         LogError(__LINE__, strPath, "cannot open");
         return false;
     }
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);   // a byte order mark left by an editor
+        bytes.remove(0, 3); // a byte order mark left by an editor
     std::istringstream stream(bytes.toStdString());
-    try
-    {
+    try {
         boost::property_tree::ini_parser::read_ini(stream, tree);
-    }
-    catch (const boost::property_tree::ini_parser_error& error)
-    {
+    } catch (const boost::property_tree::ini_parser_error& error) {
         LogError(__LINE__, strPath, error.what());
         return false;
     }
@@ -68,15 +64,14 @@ QVariant CLocalIniFile::ReadValue(const QString& strSection, const QString& strK
         return QVariant();
     const QString strPath = ResolveIniPath(strFile);
     if (!QFileInfo(strPath).isFile())
-        return QVariant();   // an absent file is normal: every value then takes its default
+        return QVariant(); // an absent file is normal: every value then takes its default
 
     boost::property_tree::ptree tree;
     if (!ParseIniFile(strPath, tree))
         return QVariant();
 
     const boost::property_tree::ptree* pSection = &tree;
-    if (!strSection.isEmpty())
-    {
+    if (!strSection.isEmpty()) {
         const auto itSection = tree.find(strSection.toStdString());
         if (itSection == tree.not_found())
             return QVariant();
@@ -84,7 +79,7 @@ QVariant CLocalIniFile::ReadValue(const QString& strSection, const QString& strK
     }
     const auto itKey = pSection->find(strKey.toStdString());
     if (itKey == pSection->not_found() || !itKey->second.empty())
-        return QVariant();   // absent, or the name of a section rather than of a key
+        return QVariant(); // absent, or the name of a section rather than of a key
     return Unquote(QString::fromStdString(itKey->second.data()));
 }
 

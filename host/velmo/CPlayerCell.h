@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace Lumora { class CPreviewExternal; }
+namespace Lumora {
+class CPreviewExternal;
+}
 
 namespace Velmo {
 
@@ -18,9 +20,9 @@ struct CPlayerCell
     QString strChannelName;
     int nStreamType = 1;
     bool bPlayback = false;
-    int64_t nStartTime = 0;     // playback window, seconds since 1970
+    int64_t nStartTime = 0; // playback window, seconds since 1970
     int64_t nEndTime = 0;
-    bool bCounted = false;      // holds one preview count of the channel (live streams only)
+    bool bCounted = false; // holds one preview count of the channel (live streams only)
     bool bFirstFrame = false;
 
     bool IsOpen() const { return pPreview != nullptr; }

@@ -23,8 +23,8 @@ namespace {
 const int64_t kInvalidTime = 4294967295LL;
 const int kTimeRefreshMs = 500;
 const int kStreamMain = 1;
-const int kDisplayMode = CPlayerWnd::Display_ChannelName | CPlayerWnd::Display_StateText
-                         | CPlayerWnd::Display_KeepRatio | CPlayerWnd::Display_SelectFrame;
+const int kDisplayMode = CPlayerWnd::Display_ChannelName | CPlayerWnd::Display_StateText | CPlayerWnd::Display_KeepRatio
+                         | CPlayerWnd::Display_SelectFrame;
 
 } // namespace
 
@@ -70,7 +70,8 @@ void CPlayerCtrl::CImpl::RefreshBar()
     const auto it = hashPlayback.constFind(nWnd);
     const bool bPaused = it != hashPlayback.constEnd() && it->bPaused;
     if (nFrameMs > 0)
-        pTimeLabel->setText(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nFrameMs)).toString("yyyy-MM-dd hh:mm:ss"));
+        pTimeLabel->setText(
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nFrameMs)).toString("yyyy-MM-dd hh:mm:ss"));
     else if (bPaused)
         pTimeLabel->setText(QDateTime::fromSecsSinceEpoch(it->nResumeTime).toString("yyyy-MM-dd hh:mm:ss"));
     else
@@ -89,7 +90,7 @@ void CPlayerCtrl::CImpl::TogglePause()
     if (it->bPaused) {
         // The platform streams recordings from a start time: going on is a new stream from where it stopped.
         const int64_t nFrom = it->nResumeTime > it->nStartTime && it->nResumeTime < it->nEndTime ? it->nResumeTime
-                                                                                                   : it->nStartTime;
+                                                                                                 : it->nStartTime;
         it->bPaused = false;
         if (pWnd->OpenPlayback(nWnd, it->strChannelId, it->nStreamType, nFrom, it->nEndTime) != 0)
             ForgetCell(nWnd);
@@ -140,7 +141,8 @@ void CPlayerCtrl::CImpl::ClearNoRecord(int nWnd)
 }
 
 CPlayerCtrl::CPlayerCtrl(QWidget* pParent, int nPlaybackType, bool bFullControl)
-    : QWidget(pParent), m_pImpl(new CImpl)
+    : QWidget(pParent)
+    , m_pImpl(new CImpl)
 {
     m_pImpl->nPlaybackType = nPlaybackType;
     m_pImpl->bFullControl = bFullControl;
@@ -287,8 +289,8 @@ int CPlayerCtrl::QueryRecord(int nWnd, const Revana::RecordQueryParam& param, in
     if (!bAutoPlay)
         return 0;
 
-    const int64_t nFrom =
-        nPlayStartTime > param.nStartTime && nPlayStartTime < param.nEndTime ? nPlayStartTime : param.nStartTime;
+    const int64_t nFrom = nPlayStartTime > param.nStartTime && nPlayStartTime < param.nEndTime ? nPlayStartTime
+                                                                                               : param.nStartTime;
     const int nStreamType = param.nStreamType > 0 ? param.nStreamType : kStreamMain;
     m_pImpl->ForgetCell(nWnd);
     m_pImpl->ClearNoRecord(nWnd);

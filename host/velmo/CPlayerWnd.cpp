@@ -60,8 +60,7 @@ public:
 
     int Init(Orvex::CInterfaceSetManager* pManager);
     void Uninit();
-    int Open(int nWnd, const std::string& strChannelId, int nStreamType, bool bPlayback, int64_t nStart,
-             int64_t nEnd);
+    int Open(int nWnd, const std::string& strChannelId, int nStreamType, bool bPlayback, int64_t nStart, int64_t nEnd);
     void Close(int nWnd);
     void CloseKind(bool bPlayback);
     int SetDivision(int nDivision, bool bUpdate);
@@ -81,7 +80,7 @@ public:
     QVector<CPlayerCell> m_vecCell;
 
     Lumora::CPreviewManagerExternal* m_pPreviewManager = nullptr;
-    Lumora::CPreviewManager* m_pHostPlayer = nullptr;   // the host's own player, which also plays recordings
+    Lumora::CPreviewManager* m_pHostPlayer = nullptr; // the host's own player, which also plays recordings
     Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
 
     // A double-click shows one cell alone: the division to go back to and the cell's own index.
@@ -174,8 +173,8 @@ void CPlayerWnd::CImpl::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
     if (!pPreviewParam)
         return;
-    QMetaObject::invokeMethod(m_pOwner, [this, pPreviewParam] { OnPreviewEvent(pPreviewParam); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pOwner, [this, pPreviewParam] { OnPreviewEvent(pPreviewParam); }, Qt::QueuedConnection);
 }
 
 QString CPlayerWnd::CImpl::ChannelName(const std::string& strChannelId) const
@@ -191,8 +190,8 @@ QString CPlayerWnd::CImpl::ChannelName(const std::string& strChannelId) const
 
 // ---- opening and closing ----
 
-int CPlayerWnd::CImpl::Open(int nWnd, const std::string& strChannelId, int nStreamType, bool bPlayback,
-                            int64_t nStart, int64_t nEnd)
+int CPlayerWnd::CImpl::Open(int nWnd, const std::string& strChannelId, int nStreamType, bool bPlayback, int64_t nStart,
+                            int64_t nEnd)
 {
     const char* const szKind = bPlayback ? "playback" : "preview";
     if (m_pPreviewManager == nullptr) {
@@ -344,9 +343,7 @@ void CPlayerWnd::CImpl::OnPreviewEvent(const std::shared_ptr<Lumora::CPreviewPar
     CPlayerCell& cell = m_vecCell[nWnd];
     const int nResult = pParam->GetEventResult();
     switch (pParam->GetEventType()) {
-    case Param::Event_StreamRequesting:
-        m_pGrid->SetPlayState(nWnd, CSmartVideoWnd::PlayRequesting);
-        break;
+    case Param::Event_StreamRequesting: m_pGrid->SetPlayState(nWnd, CSmartVideoWnd::PlayRequesting); break;
     case Param::Event_GetStreamResult:
         if (nResult == 0)
             TakeCount(cell);
@@ -377,8 +374,7 @@ void CPlayerWnd::CImpl::OnPreviewEvent(const std::shared_ptr<Lumora::CPreviewPar
         else
             ShowStopped(nWnd, CPlayerWnd::tr("Video lost"), CSmartVideoWnd::PlayFailed, true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -454,7 +450,8 @@ void CPlayerWnd::CImpl::RestoreFromMax()
 // ---- CPlayerWnd ----
 
 CPlayerWnd::CPlayerWnd(QWidget* pParent, int nModeFlags, bool bPreviewOnly)
-    : QWidget(pParent), m_pImpl(new CImpl(this, nModeFlags, bPreviewOnly))
+    : QWidget(pParent)
+    , m_pImpl(new CImpl(this, nModeFlags, bPreviewOnly))
 {
 }
 

@@ -20,7 +20,7 @@ public:
     CVideoSurface* m_pSurface;
     CVideoSurface* m_pFloat;
     CVideoWndToolBar* m_pToolBar = nullptr;
-    bool m_bToolBarAsked = false;     // the factory was asked (it may have declined)
+    bool m_bToolBarAsked = false; // the factory was asked (it may have declined)
     bool m_bToolBarFixed = false;
     int m_nPlayState = -1;
     int m_nScale = 1;

@@ -846,11 +846,15 @@ int CSmartVideoWnd::ConvertWndNumToRule(int nShowMode)
 {
     switch (nShowMode) {
     case 4: return 1;
-    case 6: case 9: return 2;
-    case 7: case 8: return 3;
-    case 10: case 11: return 4;
+    case 6:
+    case 9: return 2;
+    case 7:
+    case 8: return 3;
+    case 10:
+    case 11: return 4;
     case 12: return 6;
-    case 13: case 14: return 8;
+    case 13:
+    case 14: return 8;
     default: return 0;
     }
 }
@@ -933,8 +937,8 @@ void CSmartVideoWnd::mousePressEvent(QMouseEvent* pEvent)
         }
         if (pCell->m_bSmartTrack)
             emit sgnSmartTrackMousePress(nWnd, pt);
-        m_nPtzPressDirect = pCell->m_bSimulatePtz
-            ? CSmartWndGesture::PtzPressDirection(pt, pCell->m_pSurface->size()) : 0;
+        m_nPtzPressDirect = pCell->m_bSimulatePtz ? CSmartWndGesture::PtzPressDirection(pt, pCell->m_pSurface->size())
+                                                  : 0;
         if (m_nPtzPressDirect != 0)
             emit sgnMouseSimPtzPressEx(nWnd, m_nPtzPressDirect, CSmartWndGesture::PtzPressed);
     } else if (pEvent->button() == Qt::RightButton) {
@@ -1022,8 +1026,7 @@ void CSmartVideoWnd::ContinueDrag(const QPoint& ptWidget)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     m_ptLast = ptWidget;
 }
@@ -1077,8 +1080,7 @@ void CSmartVideoWnd::FinishDrag(const QPoint& ptWidget)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -11,7 +11,8 @@ class CSmartVideoCell;
 class CSmartWndGesture
 {
 public:
-    enum EDrag {
+    enum EDrag
+    {
         DragNone,     // no left button down
         DragPending,  // pressed, not moved far enough yet (or nothing to drag)
         DragPan,      // zoomed cell (also fisheye and split-trace cells, reported with their own signals)
@@ -24,7 +25,11 @@ public:
     // trace, exchange (when enabled), else nothing.
     static EDrag DragKind(const CSmartVideoCell& cell, bool bExchangeEnable);
     // States of the mouse-PTZ signals.
-    enum EPtzState { PtzPressed = 1, PtzReleased = 2 };
+    enum EPtzState
+    {
+        PtzPressed = 1,
+        PtzReleased = 2
+    };
 
     // Direction of a drag vector (y grows downwards) as the PTZ service numbers them: 1 up, 2 down,
     // 3 left, 4 right, 5 left up, 6 left down, 7 right up, 8 right down; 45-degree sectors centred on

@@ -40,8 +40,7 @@ Velmo::CUIPluginMessage& RuRAV::KvSingleton<Velmo::CUIPluginMessage>::Instance()
     static QMutex s_mutex;
     static Velmo::CUIPluginMessage* s_pInstance = nullptr;
     QMutexLocker locker(&s_mutex);
-    if (!s_pInstance)
-    {
+    if (!s_pInstance) {
         qRegisterMetaType<Velmo::PluginMsg_Param>("Velmo::PluginMsg_Param");
         s_pInstance = new Velmo::CUIPluginMessage;
         if (QCoreApplication* pApp = QCoreApplication::instance())

@@ -22,7 +22,8 @@ QString PlatformBaseUrl()
     Idrel::CUserManagerExternal* pUserManager = Orvex::CServiceDirectory::Instance().Get().pUserManager;
     if (pUserManager == nullptr)
         return QString();
-    const std::shared_ptr<Orvex::CPlatformSession> pSession = Orvex::CPlatformSession::Find(pUserManager->GetUserSessionId());
+    const std::shared_ptr<Orvex::CPlatformSession> pSession = Orvex::CPlatformSession::Find(
+        pUserManager->GetUserSessionId());
     return pSession ? QString::fromStdString(pSession->GetBaseUrl()) : QString();
 }
 
@@ -43,7 +44,8 @@ CVideoShareDlg* CVideoShareDlg::Instance()
 }
 
 CVideoShareDlg::CVideoShareDlg(QWidget* pParent)
-    : QDialog(pParent), m_pUi(new Ui::CVideoShareDlg)
+    : QDialog(pParent)
+    , m_pUi(new Ui::CVideoShareDlg)
 {
     m_pUi->setupUi(this);
     connect(m_pUi->m_btnCopy, SIGNAL(clicked()), this, SLOT(OnCopyClicked()));
@@ -55,8 +57,8 @@ CVideoShareDlg::~CVideoShareDlg()
     delete m_pUi;
 }
 
-QString CVideoShareDlg::BuildShareLink(const QString& strBaseUrl, const QString& strChannelId, const QDateTime& startTime,
-                                       const QDateTime& endTime)
+QString CVideoShareDlg::BuildShareLink(const QString& strBaseUrl, const QString& strChannelId,
+                                       const QDateTime& startTime, const QDateTime& endTime)
 {
     const std::string strChannel = strChannelId.toStdString();
     if (startTime.isNull() && endTime.isNull())
@@ -65,10 +67,10 @@ QString CVideoShareDlg::BuildShareLink(const QString& strBaseUrl, const QString&
     const QDateTime end = endTime.isNull() ? QDateTime::currentDateTime() : endTime;
     const QDateTime start = startTime.isNull() ? end : startTime;
     return strBaseUrl + "/videoService/media/playback?"
-           + QString::fromStdString(Orvex::CPlatformSession::BuildQuery(
-               {{"channel", strChannel},
-                {"start", std::to_string(start.toSecsSinceEpoch())},
-                {"end", std::to_string(end.toSecsSinceEpoch())}}));
+           + QString::fromStdString(
+               Orvex::CPlatformSession::BuildQuery({{"channel", strChannel},
+                                                    {"start", std::to_string(start.toSecsSinceEpoch())},
+                                                    {"end", std::to_string(end.toSecsSinceEpoch())}}));
 }
 
 int CVideoShareDlg::ShowShareVideoInfoDlg(int nType, const QString& strChannelId, const QDateTime& startTime,
@@ -89,9 +91,8 @@ int CVideoShareDlg::ShowShareVideoInfoDlg(int nType, const QString& strChannelId
         m_pUi->m_labelTimeSpan->setText(tr("Live"));
     else
         m_pUi->m_labelTimeSpan->setText(
-            QString("%1 - %2")
-                .arg(startTime.isNull() ? tr("now") : startTime.toString(kTimeFormat),
-                     endTime.isNull() ? tr("now") : endTime.toString(kTimeFormat)));
+            QString("%1 - %2").arg(startTime.isNull() ? tr("now") : startTime.toString(kTimeFormat),
+                                   endTime.isNull() ? tr("now") : endTime.toString(kTimeFormat)));
     m_pUi->m_lineShareLink->setText(BuildShareLink(PlatformBaseUrl(), strChannelId, startTime, endTime));
     m_pUi->m_lineShareLink->setCursorPosition(0);
     m_pUi->m_labelCopied->clear();

@@ -26,9 +26,7 @@ CVideoWndToolBar::CVideoWndToolBar(QWidget* pParent)
 
 CVideoWndToolBar::~CVideoWndToolBar() = default;
 
-void CVideoWndToolBar::InitButtons(const std::vector<int>&)
-{
-}
+void CVideoWndToolBar::InitButtons(const std::vector<int>&) {}
 
 int CVideoWndToolBar::InitStyle()
 {

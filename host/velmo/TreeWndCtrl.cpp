@@ -59,14 +59,10 @@ QString DeviceKey(const QModelIndex& index)
 
 QString ItemKey(const QModelIndex& index)
 {
-    switch (index.data(TreeRole_NodeKind).toInt())
-    {
-    case TreeNode_Device:
-        return QStringLiteral("D|") + index.data(TreeRole_DeviceCode).toString();
-    case TreeNode_Channel:
-        return QStringLiteral("C|") + index.data(TreeRole_ChannelCode).toString();
-    default:
-        return QString();
+    switch (index.data(TreeRole_NodeKind).toInt()) {
+    case TreeNode_Device: return QStringLiteral("D|") + index.data(TreeRole_DeviceCode).toString();
+    case TreeNode_Channel: return QStringLiteral("C|") + index.data(TreeRole_ChannelCode).toString();
+    default: return QString();
     }
 }
 
@@ -76,8 +72,7 @@ void ForEachIndex(const QAbstractItemModel* pModel, const QModelIndex& parent, c
     if (!pModel)
         return;
     const int nRows = pModel->rowCount(parent);
-    for (int nRow = 0; nRow < nRows; ++nRow)
-    {
+    for (int nRow = 0; nRow < nRows; ++nRow) {
         const QModelIndex index = pModel->index(nRow, 0, parent);
         visit(index);
         ForEachIndex(pModel, index, visit);
@@ -98,8 +93,7 @@ TreeWndCtrl::TreeWndCtrl(QWidget* pParent)
     connect(m_pSearchButton, &QPushButton::clicked, this, [this]() { ApplySearch(m_pSearchEdit->text()); });
     connect(m_pSearchEdit, &QLineEdit::returnPressed, this, [this]() { ApplySearch(m_pSearchEdit->text()); });
     // Emitted on the group manager's thread.
-    connect(this, &TreeWndCtrl::SignalDirectoryChanged, this, &TreeWndCtrl::OnDirectoryChanged,
-            Qt::QueuedConnection);
+    connect(this, &TreeWndCtrl::SignalDirectoryChanged, this, &TreeWndCtrl::OnDirectoryChanged, Qt::QueuedConnection);
 }
 
 TreeWndCtrl::~TreeWndCtrl()
@@ -156,19 +150,15 @@ void TreeWndCtrl::BuildLayout()
 
 bool TreeWndCtrl::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pTreeView && pEvent->type() == QEvent::KeyPress)
-    {
+    if (pWatched == m_pTreeView && pEvent->type() == QEvent::KeyPress) {
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         const QModelIndex current = m_pTreeView->currentIndex();
-        if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && current.isValid() &&
-            m_pTreeView->selectionModel()->isSelected(current))
-        {
+        if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && current.isValid()
+            && m_pTreeView->selectionModel()->isSelected(current)) {
             OnDoubleClicked(current);
             return true;
         }
-    }
-    else if (pWatched == m_pTreeView->viewport() && pEvent->type() == QEvent::Resize)
-    {
+    } else if (pWatched == m_pTreeView->viewport() && pEvent->type() == QEvent::Resize) {
         m_pNoMatchLabel->setGeometry(m_pTreeView->viewport()->rect());
     }
     return QWidget::eventFilter(pWatched, pEvent);
@@ -191,8 +181,7 @@ void TreeWndCtrl::AttachComponent(Orvex::CInterfaceSetManager* pManager)
     m_pInterfaceSetManager = pManager;
     const bool bNewManager = m_pGroupManager != pGroupManager;
     m_pGroupManager = pGroupManager;
-    if (m_pGroupManager && bNewManager)
-    {
+    if (m_pGroupManager && bNewManager) {
         if (!m_pObserver)
             m_pObserver = new CDirectoryObserver(this);
         m_pGroupManager->RegisterObserver(m_pObserver);
@@ -229,14 +218,11 @@ void TreeWndCtrl::Display(QSortFilterProxyModel* pProxy, int nMode)
     m_bExpandByDefault = nMode == 0;
 
     QItemSelectionModel* pOldSelection = m_pTreeView->selectionModel();
-    if (pProxy)
-    {
+    if (pProxy) {
         if (pProxy->sourceModel() != m_pModel)
             pProxy->setSourceModel(m_pModel);
         m_pTreeView->setModel(pProxy);
-    }
-    else
-    {
+    } else {
         m_pTreeView->setModel(m_pModel);
     }
     // The view makes a new selection model per model and leaves the old one to us.
@@ -257,8 +243,7 @@ void TreeWndCtrl::Reload()
     const QHash<QString, QVariant> hashStatus = CaptureBusinessStatus();
 
     m_pModel->removeRows(0, m_pModel->rowCount());
-    if (m_pGroupManager)
-    {
+    if (m_pGroupManager) {
         const CDeviceTreeBuilder::Icons icons = CDeviceTreeBuilder::Icons::FromSkin();
         const QList<QStandardItem*> listDevice =
             CDeviceTreeBuilder(*m_pGroupManager, m_setUnitType, m_setChannelType, icons).Build();
@@ -325,7 +310,7 @@ void TreeWndCtrl::ApplySearch(const QString& strText)
     m_strAppliedSearch = strSearch;
 
     if (bSearching)
-        m_pTreeView->expandAll();   // every match in sight
+        m_pTreeView->expandAll(); // every match in sight
     else if (bWasSearching)
         RestoreViewState(m_stateBeforeSearch);
     UpdateNoMatchNote();
@@ -353,10 +338,9 @@ void TreeWndCtrl::RestoreViewState(const ViewState& state)
     const QAbstractItemModel* pModel = m_pTreeView->model();
     ForEachIndex(pModel, QModelIndex(), [this, &state](const QModelIndex& index) {
         const QString strKey = DeviceKey(index);
-        if (!strKey.isEmpty())
-        {
-            const bool bExpand = state.setExpanded.contains(strKey) ||
-                                 (m_bExpandByDefault && !state.setCollapsed.contains(strKey));
+        if (!strKey.isEmpty()) {
+            const bool bExpand = state.setExpanded.contains(strKey)
+                                 || (m_bExpandByDefault && !state.setCollapsed.contains(strKey));
             m_pTreeView->setExpanded(index, bExpand);
         }
         if (!state.strCurrentKey.isEmpty() && ItemKey(index) == state.strCurrentKey)

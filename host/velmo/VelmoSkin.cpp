@@ -17,7 +17,7 @@ namespace Velmo {
 
 namespace {
 QMutex g_mutexSkinRoot;
-QString g_strSkinRoot;   // set by SetSkinRoot; empty means "search"
+QString g_strSkinRoot; // set by SetSkinRoot; empty means "search"
 
 QString ExistingDir(const QString& strPath)
 {
@@ -33,8 +33,7 @@ QString SearchSkinRoot()
     QString strRoot = ExistingDir(strEnv);
     if (!strRoot.isEmpty())
         return strRoot;
-    if (QCoreApplication::instance())
-    {
+    if (QCoreApplication::instance()) {
         strRoot = ExistingDir(QCoreApplication::applicationDirPath() + QStringLiteral("/skin"));
         if (!strRoot.isEmpty())
             return strRoot;
@@ -47,8 +46,8 @@ QString SearchSkinRoot()
 
 bool IsRelativeUrl(const QString& strUrl)
 {
-    return !strUrl.isEmpty() && !strUrl.startsWith(QLatin1Char(':')) && !strUrl.startsWith(QLatin1Char('/')) &&
-           !strUrl.contains(QLatin1String("://")) && !QDir::isAbsolutePath(strUrl);
+    return !strUrl.isEmpty() && !strUrl.startsWith(QLatin1Char(':')) && !strUrl.startsWith(QLatin1Char('/'))
+           && !strUrl.contains(QLatin1String("://")) && !QDir::isAbsolutePath(strUrl);
 }
 
 QString ResolveUrls(const QString& strSheet, const QString& strSheetDir)
@@ -58,8 +57,7 @@ QString ResolveUrls(const QString& strSheet, const QString& strSheetDir)
     strResult.reserve(strSheet.size());
     int nLast = 0;
     QRegularExpressionMatchIterator it = s_reUrl.globalMatch(strSheet);
-    while (it.hasNext())
-    {
+    while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const QString strUrl = match.captured(2).trimmed();
         strResult += strSheet.midRef(nLast, match.capturedStart() - nLast);

@@ -11,8 +11,8 @@ struct LocalRecordInfo_t
     std::string strDeviceName;
     std::string strChannelCode;
     std::string strChannelName;
-    std::string strFileDir;     // folder of the file, as the recorder wrote it
-    std::string strFileName;    // file name without folder
+    std::string strFileDir;  // folder of the file, as the recorder wrote it
+    std::string strFileName; // file name without folder
     int64_t llStartTime = 0;
     int64_t llEndTime = 0;
 };

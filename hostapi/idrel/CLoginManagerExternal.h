@@ -5,7 +5,9 @@
 #include "idrel/LoginInfo.h"
 #include "idrel/MenuRight.h"
 
-namespace Orvex { class IObserver; }
+namespace Orvex {
+class IObserver;
+}
 
 namespace Idrel {
 

@@ -7,9 +7,16 @@ namespace Idrel {
 class CLoginParam : public Orvex::BaseParam
 {
 public:
-    enum EventType { Event_Login = 1, Event_Reconnect = 2, Event_Disconnect = 3 };
+    enum EventType
+    {
+        Event_Login = 1,
+        Event_Reconnect = 2,
+        Event_Disconnect = 3
+    };
     CLoginParam(int nEventType, int nEventResult)
-        : Orvex::BaseParam(Orvex::Business_Login, nEventType, nEventResult) {}
+        : Orvex::BaseParam(Orvex::Business_Login, nEventType, nEventResult)
+    {
+    }
 };
 
 } // namespace Idrel

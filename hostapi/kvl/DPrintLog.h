@@ -11,12 +11,16 @@ namespace kvl {
 class DPrintLog
 {
 public:
-    enum Level { LevelDebug = 2, LevelInfo = 4, LevelError = 6 };
+    enum Level
+    {
+        LevelDebug = 2,
+        LevelInfo = 4,
+        LevelError = 6
+    };
 
     static DPrintLog* instance();
 
-    void Log(const char* file, int line, const char* function, const char* module, int level,
-             const char* format, ...)
+    void Log(const char* file, int line, const char* function, const char* module, int level, const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 7, 8)))
 #endif

@@ -9,9 +9,9 @@ class IAbstractWidget;
 class IAbstractUI
 {
 public:
-    virtual ~IAbstractUI() = default;                                       // slot 0
-    virtual IAbstractWidget* CreateWidget() = 0;                             // slot 1
-    virtual IAbstractWidget* GetWidget(const std::string& strName) = 0;      // slot 2
+    virtual ~IAbstractUI() = default;                                   // slot 0
+    virtual IAbstractWidget* CreateWidget() = 0;                        // slot 1
+    virtual IAbstractWidget* GetWidget(const std::string& strName) = 0; // slot 2
 };
 
 } // namespace KvPluginAPI

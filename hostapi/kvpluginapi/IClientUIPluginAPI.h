@@ -15,14 +15,14 @@ class IClientUIPluginAPI : public IPluginAPI
 {
 public:
     // slot 0 (destructor) and slot 1 (GetPluginName) come from IPluginAPI.
-    virtual std::string GetRightCode() const { return "Default Right"; }     // slot 2
-    virtual bool AddLogicalPlugin(IClientLogicalPluginAPI* pPlugin) = 0;       // slot 3
-    virtual bool RemoveLogicalPlugin(IClientLogicalPluginAPI* pPlugin) = 0;    // slot 4
-    virtual bool Initialize() = 0;                                             // slot 5
-    virtual void Uninitialize() = 0;                                           // slot 6
-    virtual void CreateUI() = 0;                                               // slot 7
-    virtual void ReleaseUI() = 0;                                              // slot 8
-    virtual IAbstractUI* GetUI() = 0;                                          // slot 9
+    virtual std::string GetRightCode() const { return "Default Right"; }    // slot 2
+    virtual bool AddLogicalPlugin(IClientLogicalPluginAPI* pPlugin) = 0;    // slot 3
+    virtual bool RemoveLogicalPlugin(IClientLogicalPluginAPI* pPlugin) = 0; // slot 4
+    virtual bool Initialize() = 0;                                          // slot 5
+    virtual void Uninitialize() = 0;                                        // slot 6
+    virtual void CreateUI() = 0;                                            // slot 7
+    virtual void ReleaseUI() = 0;                                           // slot 8
+    virtual IAbstractUI* GetUI() = 0;                                       // slot 9
 };
 
 } // namespace KvPluginAPI

@@ -8,8 +8,8 @@ namespace KvPluginAPI {
 class IPluginAPI
 {
 public:
-    virtual ~IPluginAPI() = default;                       // slot 0
-    virtual std::string GetPluginName() const = 0;          // slot 1
+    virtual ~IPluginAPI() = default;               // slot 0
+    virtual std::string GetPluginName() const = 0; // slot 1
 };
 
 } // namespace KvPluginAPI

@@ -34,8 +34,8 @@ public:
     virtual VideoRouteParam GetVideoRouteParam() const = 0;
     // The short form used when a cell is opened by channel id alone: channel, surface and stream type
     // (nPlayMode and strExtra are accepted and not used). Same results as SetVideoParam.
-    virtual int SetPreviewVideoParam(const std::string& strChannelId, NativeHandle hWnd, int nPlayMode,
-                                     int nStreamType, const std::string& strExtra) = 0;
+    virtual int SetPreviewVideoParam(const std::string& strChannelId, NativeHandle hWnd, int nPlayMode, int nStreamType,
+                                     const std::string& strExtra) = 0;
 
     // Starts the stream. 0 when the request is under way (its results follow as events); -1 at once
     // when no channel is set, the surface handle names no widget, or no logged-in platform session
@@ -98,8 +98,8 @@ public:
     virtual int CapturePicture(bool bFlag1, bool bFlag2, bool bFlag3, std::string strChannelId,
                                std::string strPicturePath, bool bFlag4, bool bFlag5, bool bFlag6)
     {
-        (void)bFlag1, (void)bFlag2, (void)bFlag3, (void)strChannelId, (void)strPicturePath, (void)bFlag4,
-            (void)bFlag5, (void)bFlag6;
+        (void)bFlag1, (void)bFlag2, (void)bFlag3, (void)strChannelId, (void)strPicturePath, (void)bFlag4, (void)bFlag5,
+            (void)bFlag6;
         return -1;
     }
     // A burst: kBurstCount pictures, kBurstIntervalMs apart (each a newer picture than the one before

@@ -1,6 +1,8 @@
 #pragma once
 
-namespace Orvex { class IObserver; }
+namespace Orvex {
+class IObserver;
+}
 
 namespace Lumora {
 

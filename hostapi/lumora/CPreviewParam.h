@@ -13,30 +13,30 @@ public:
     // Event types. Each names the preview by its object handle; the result is 0 for success.
     enum EventType
     {
-        Event_GetStreamResult = 0,    // the platform answered the stream request: result 0, or a failure
-                                      // (StreamResult, or the HTTP status with the platform's code as
-                                      // user error code)
-        Event_CloseStreamResult = 1,  // CloseVideo() ended a running stream; code id = the channel
-        Event_StreamRunState = 2,     // a playing stream was lost: 0 the platform ended it, otherwise
-                                      // StreamResult_TimedOut (stalled) or StreamResult_BadData
-        Event_StreamRequesting = 3,   // the stream is being requested (state VideoState_Requesting)
-        Event_FirstStreamOccur = 4,   // the first picture was decoded (0), or it was empty
-                                      // (StreamResult_EmptyPicture; a later good picture reports 0)
-        Event_RequestTimeout = 5,     // no answer within the request time-out (StreamResult_TimedOut)
+        Event_GetStreamResult = 0,   // the platform answered the stream request: result 0, or a failure
+                                     // (StreamResult, or the HTTP status with the platform's code as
+                                     // user error code)
+        Event_CloseStreamResult = 1, // CloseVideo() ended a running stream; code id = the channel
+        Event_StreamRunState = 2,    // a playing stream was lost: 0 the platform ended it, otherwise
+                                     // StreamResult_TimedOut (stalled) or StreamResult_BadData
+        Event_StreamRequesting = 3,  // the stream is being requested (state VideoState_Requesting)
+        Event_FirstStreamOccur = 4,  // the first picture was decoded (0), or it was empty
+                                     // (StreamResult_EmptyPicture; a later good picture reports 0)
+        Event_RequestTimeout = 5,    // no answer within the request time-out (StreamResult_TimedOut)
         Event_AudioOpen = 6,
-        Event_RecordStart = 8,        // a local recording's file is open (0) or could not start
-        Event_RecordStop = 9,         // a local recording ended: 0, or the file could not be completed
-        Event_RecordFileFailed = 10,  // the recording's folder or file cannot be made or written
-        Event_RecordInfo = 11,        // a local recording's file is finished: GetRecordInfo()
-        Event_CapturePicture = 12,    // a snapshot was written (0) or failed: GetPictureInfo()
+        Event_RecordStart = 8,       // a local recording's file is open (0) or could not start
+        Event_RecordStop = 9,        // a local recording ended: 0, or the file could not be completed
+        Event_RecordFileFailed = 10, // the recording's folder or file cannot be made or written
+        Event_RecordInfo = 11,       // a local recording's file is finished: GetRecordInfo()
+        Event_CapturePicture = 12,   // a snapshot was written (0) or failed: GetPictureInfo()
         Event_FisheyeInfo = 13,
-        Event_StreamStopped = 14,     // the stream was stopped to change the stream type
-        Event_HandleChanged = 15,     // the preview reports a new object handle (after a stream change)
-        Event_NoDeviceRight = 16,     // the platform refused the stream (HTTP 403)
+        Event_StreamStopped = 14, // the stream was stopped to change the stream type
+        Event_HandleChanged = 15, // the preview reports a new object handle (after a stream change)
+        Event_NoDeviceRight = 16, // the platform refused the stream (HTTP 403)
         Event_LockResult = 17,
         Event_LockedNotify = 18,
         Event_OverlayFont = 19,
-        Event_FirstDataParse = 22,    // the stream's first part was read; see GetStreamManufacture()
+        Event_FirstDataParse = 22, // the stream's first part was read; see GetStreamManufacture()
     };
 
     // Failure results of the host player, besides HTTP statuses.
@@ -44,12 +44,12 @@ public:
     {
         StreamResult_Ok = 0,
         StreamResult_Failed = -1,
-        StreamResult_TimedOut = -2,         // no answer within the request time-out, or no data for the
-                                            // stall time
-        StreamResult_ConnectFailed = -401,  // no connection (refused, unreachable, TLS not trusted)
-        StreamResult_PullFailed = 500,      // the platform answered without a video stream
-        StreamResult_BadData = -601,        // the stream cannot be read or decoded
-        StreamResult_EmptyPicture = -602,   // a picture of zero size
+        StreamResult_TimedOut = -2,        // no answer within the request time-out, or no data for the
+                                           // stall time
+        StreamResult_ConnectFailed = -401, // no connection (refused, unreachable, TLS not trusted)
+        StreamResult_PullFailed = 500,     // the platform answered without a video stream
+        StreamResult_BadData = -601,       // the stream cannot be read or decoded
+        StreamResult_EmptyPicture = -602,  // a picture of zero size
     };
 
     // Stream manufacturer of Event_FirstDataParse: the stream is a plain MJPEG stream.
@@ -75,17 +75,20 @@ public:
     // A finished local recording (Event_RecordInfo); the channel is GetCodeId().
     struct RecordInfo_t
     {
-        std::string strFilePath;            // UTF-8, as written
+        std::string strFilePath;             // UTF-8, as written
         unsigned long long nStartTimeMs = 0; // frame time of its first and last picture, ms since 1970
         unsigned long long nEndTimeMs = 0;
-        unsigned nFrameCount = 0;           // pictures written
-        unsigned nFramesReceived = 0;       // pictures the stream delivered while recording (written,
-                                            // dropped while the disk fell behind, or not JPEG)
-        int nRecordParam = 0;               // handed back from LocalRecordInfo
+        unsigned nFrameCount = 0;     // pictures written
+        unsigned nFramesReceived = 0; // pictures the stream delivered while recording (written,
+                                      // dropped while the disk fell behind, or not JPEG)
+        int nRecordParam = 0;         // handed back from LocalRecordInfo
     };
 
     CPreviewParam(int nEventType, int nEventResult, int nObjectHandle)
-        : Orvex::BaseParam(Orvex::Business_Preview, nEventType, nEventResult), m_nObjectHandle(nObjectHandle) {}
+        : Orvex::BaseParam(Orvex::Business_Preview, nEventType, nEventResult)
+        , m_nObjectHandle(nObjectHandle)
+    {
+    }
 
     int GetObjectHandle() const { return m_nObjectHandle; }
 

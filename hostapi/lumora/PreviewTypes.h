@@ -28,10 +28,10 @@ using NativeHandle = QWidget*;
 // before that notification's queued handling runs there.
 enum VideoState
 {
-    VideoState_Idle = 0,         // nothing requested yet, or closed
-    VideoState_Requesting = 1,   // OpenVideo() ran; the platform has not answered yet
-    VideoState_Playing = 3,      // the platform delivers the stream (frames follow)
-    VideoState_Stopped = 4,      // the stream failed, timed out, was refused or lost; CloseVideo() next
+    VideoState_Idle = 0,       // nothing requested yet, or closed
+    VideoState_Requesting = 1, // OpenVideo() ran; the platform has not answered yet
+    VideoState_Playing = 3,    // the platform delivers the stream (frames follow)
+    VideoState_Stopped = 4,    // the stream failed, timed out, was refused or lost; CloseVideo() next
 };
 
 // Codec of the stream as GetDemuxDecType() reports it (0 until the stream's first part was read).
@@ -88,7 +88,7 @@ using IFrameNotifyFun = std::function<void(int nObjectHandle)>;
 // with the path (kept and handed back; the writer does not use it).
 struct LocalRecordInfo
 {
-    std::string strFilePath;   // UTF-8; ".mkv" is added unless the name ends with it
+    std::string strFilePath; // UTF-8; ".mkv" is added unless the name ends with it
     int nRecordParam = 0;
 };
 

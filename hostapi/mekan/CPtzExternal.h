@@ -3,7 +3,9 @@
 
 #include "mekan/PtzTypes.h"
 
-namespace Orvex { class IObserver; }
+namespace Orvex {
+class IObserver;
+}
 
 namespace Mekan {
 

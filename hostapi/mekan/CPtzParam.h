@@ -26,7 +26,10 @@ public:
     static const int kControlParamBase = 100;
 
     CPtzParam(int nEventType, int nEventResult, int nSeq)
-        : Orvex::BaseParam(Orvex::Business_DeviceFunction, nEventType, nEventResult), m_nSeq(nSeq) {}
+        : Orvex::BaseParam(Orvex::Business_DeviceFunction, nEventType, nEventResult)
+        , m_nSeq(nSeq)
+    {
+    }
 
     // The sequence number the service returned for the request.
     int GetSeq() const { return m_nSeq; }

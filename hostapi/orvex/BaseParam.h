@@ -6,11 +6,11 @@ namespace Orvex {
 enum Business
 {
     Business_Unknown = 0,
-    Business_GroupDirectory = 1,   // the device directory changed
+    Business_GroupDirectory = 1, // the device directory changed
     Business_Talk = 2,
     Business_Login = 10,
     Business_GeneralConfig = 13,
-    Business_Playback = 19,        // instant playback in a cell
+    Business_Playback = 19, // instant playback in a cell
     Business_RecordData = 21,
     Business_Preview = 26,
     Business_PreviewTour = 27,
@@ -22,7 +22,11 @@ class BaseParam
 {
 public:
     BaseParam(Business eBusiness, int nEventType, int nEventResult)
-        : m_eBusiness(eBusiness), m_nEventType(nEventType), m_nEventResult(nEventResult) {}
+        : m_eBusiness(eBusiness)
+        , m_nEventType(nEventType)
+        , m_nEventResult(nEventResult)
+    {
+    }
     virtual ~BaseParam() = default;
 
     Business GetBusiness() const { return m_eBusiness; }

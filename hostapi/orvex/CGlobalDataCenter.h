@@ -7,7 +7,11 @@ namespace Orvex {
 class CGlobalDataCenter
 {
 public:
-    enum ClientType { ClientType_Standard = 0, ClientType_Lite = 1 };
+    enum ClientType
+    {
+        ClientType_Standard = 0,
+        ClientType_Lite = 1
+    };
 
     int GetClientType() const { return m_nClientType; }
     void SetClientType(int nType) { m_nClientType = nType; }

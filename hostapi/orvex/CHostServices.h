@@ -21,7 +21,7 @@ public:
     {
         PlatformSessionOptions session;
         int nWatchdogIntervalMs = 5000;
-        int nDirectoryRefreshMs = 30000;   // background refresh of the device tree; 0: off
+        int nDirectoryRefreshMs = 30000; // background refresh of the device tree; 0: off
     };
 
     CHostServices();

@@ -1,14 +1,32 @@
 #pragma once
 
-namespace KvPluginAPI { class IClientLogicalPluginAPI; }
-namespace Quorin { class CGroupManagerExternal; }
-namespace Idrel { class CUserManagerExternal; }
-namespace Setrix { class CLocalConfigManagerExternal; }
-namespace Lumora { class CPreviewManagerExternal; }
-namespace Revana { class CPlaybackManagerExternal; }
-namespace Vocel { class CAudioTalkManagerExternal; }
-namespace Mekan { class CDeviceFunctionManagerExternal; }
-namespace Arkiv { class CLocalDBManagerExternal; }
+namespace KvPluginAPI {
+class IClientLogicalPluginAPI;
+}
+namespace Quorin {
+class CGroupManagerExternal;
+}
+namespace Idrel {
+class CUserManagerExternal;
+}
+namespace Setrix {
+class CLocalConfigManagerExternal;
+}
+namespace Lumora {
+class CPreviewManagerExternal;
+}
+namespace Revana {
+class CPlaybackManagerExternal;
+}
+namespace Vocel {
+class CAudioTalkManagerExternal;
+}
+namespace Mekan {
+class CDeviceFunctionManagerExternal;
+}
+namespace Arkiv {
+class CLocalDBManagerExternal;
+}
 
 namespace Orvex {
 

@@ -8,7 +8,7 @@ namespace Orvex {
 // client's service start-up.
 struct PlatformSessionOptions
 {
-    std::string strWorkDir;          // folder of Localcfg.ini; empty: the current folder
+    std::string strWorkDir; // folder of Localcfg.ini; empty: the current folder
     int nConnectTimeoutMs = 5000;
     int nReadTimeoutMs = 15000;
     // Keep the password in memory (never on disk) so the session can authorise again when the

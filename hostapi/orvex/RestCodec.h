@@ -20,8 +20,8 @@ const char* const_string_data(const_string str);
 enum MetaMemberKind
 {
     MetaMember_Int32 = 0,
-    MetaMember_PresenceFlag = 2,   // 32-bit; named "hasFieldOf_" + the member it guards
-    MetaMember_String = 3,         // const_string
+    MetaMember_PresenceFlag = 2, // 32-bit; named "hasFieldOf_" + the member it guards
+    MetaMember_String = 3,       // const_string
 };
 
 struct MetaInfo;
@@ -42,20 +42,20 @@ typedef void (*ResponseDestroyHook)(PSDKResponse*);
 // Common head of every request record; the message's body, path and query records follow at offset 128.
 struct PSDKRequest
 {
-    const_string strTypeName;       // 0
-    const_string strMethodName;     // 8
-    const_string strVerb;           // 16
-    const_string strUri;            // 24: path, completed with the query string by kvs_request_build_uri
-    const_string strReserved32;     // 32
-    const_string strReserved40;     // 40
-    const_string strContentType;    // 48
-    const_string strBody;           // 56: request body text, set by the build hook
-    const_string strReserved64;     // 64
-    const_string strReserved72;     // 72
-    uint8_t reserved80[24];         // 80
-    RequestBuildHook pfnBuild;      // 104
-    void* pReserved112;             // 112
-    RequestDestroyHook pfnDestroy;  // 120
+    const_string strTypeName;      // 0
+    const_string strMethodName;    // 8
+    const_string strVerb;          // 16
+    const_string strUri;           // 24: path, completed with the query string by kvs_request_build_uri
+    const_string strReserved32;    // 32
+    const_string strReserved40;    // 40
+    const_string strContentType;   // 48
+    const_string strBody;          // 56: request body text, set by the build hook
+    const_string strReserved64;    // 64
+    const_string strReserved72;    // 72
+    uint8_t reserved80[24];        // 80
+    RequestBuildHook pfnBuild;     // 104
+    void* pReserved112;            // 112
+    RequestDestroyHook pfnDestroy; // 120
 };
 static_assert(sizeof(PSDKRequest) == 128, "request head layout");
 static_assert(offsetof(PSDKRequest, strBody) == 56, "request body text slot");
@@ -65,19 +65,19 @@ static_assert(offsetof(PSDKRequest, pfnDestroy) == 120, "request destroy hook sl
 // Common head of every response record; the message's body record follows at offset 104.
 struct PSDKResponse
 {
-    const_string strReserved0;        // 0
-    const_string strReserved8;        // 8
-    int32_t nHttpCode;                // 16
-    const_string strRawBody;          // 24: the whole answer text as received
-    int32_t nApiCode;                 // 32: 1000 means success
-    const_string strApiDesc;          // 40
-    const_string strApiMessage;       // 48
-    uint8_t reserved56[8];            // 56
-    const_string strData;             // 64: the "data" member of the answer as JSON text, null when absent
-    ResponseParseHook pfnParse;       // 72
-    ResponseCopyHook pfnCopy;         // 80
-    ResponseDestroyHook pfnDestroy;   // 88
-    const_string strReserved96;       // 96
+    const_string strReserved0;      // 0
+    const_string strReserved8;      // 8
+    int32_t nHttpCode;              // 16
+    const_string strRawBody;        // 24: the whole answer text as received
+    int32_t nApiCode;               // 32: 1000 means success
+    const_string strApiDesc;        // 40
+    const_string strApiMessage;     // 48
+    uint8_t reserved56[8];          // 56
+    const_string strData;           // 64: the "data" member of the answer as JSON text, null when absent
+    ResponseParseHook pfnParse;     // 72
+    ResponseCopyHook pfnCopy;       // 80
+    ResponseDestroyHook pfnDestroy; // 88
+    const_string strReserved96;     // 96
 };
 static_assert(sizeof(PSDKResponse) == 104, "response head layout");
 static_assert(offsetof(PSDKResponse, nHttpCode) == 16, "response http code slot");
@@ -108,7 +108,7 @@ class CHeadParamList;
 // nTimeoutSeconds > 0 bounds connecting and each wait for the answer (callers on the GUI thread keep a
 // platform that stops answering from freezing the window for long); 0 keeps the session's time-outs.
 // nReserved is not used.
-int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest,
-                        PSDKResponse* pResponse, int nTimeoutSeconds, int nReserved);
+int DataPassThroughJson(int nSessionId, const CHeadParamList* pHeaders, PSDKRequest* pRequest, PSDKResponse* pResponse,
+                        int nTimeoutSeconds, int nReserved);
 
 } // namespace Orvex

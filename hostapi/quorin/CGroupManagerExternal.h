@@ -4,7 +4,9 @@
 
 #include "quorin/DeviceInfo.h"
 
-namespace Orvex { class IObserver; }
+namespace Orvex {
+class IObserver;
+}
 
 namespace Quorin {
 

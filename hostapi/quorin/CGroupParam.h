@@ -7,9 +7,14 @@ namespace Quorin {
 class CGroupParam : public Orvex::BaseParam
 {
 public:
-    enum EventType { Event_DirectoryChanged = 1 };
+    enum EventType
+    {
+        Event_DirectoryChanged = 1
+    };
     CGroupParam(int nEventType, int nEventResult)
-        : Orvex::BaseParam(Orvex::Business_GroupDirectory, nEventType, nEventResult) {}
+        : Orvex::BaseParam(Orvex::Business_GroupDirectory, nEventType, nEventResult)
+    {
+    }
 };
 
 } // namespace Quorin

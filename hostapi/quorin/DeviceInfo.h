@@ -6,27 +6,27 @@ namespace Quorin {
 
 struct ChannelInfo
 {
-    std::string strChannelId;    // platform channel code; channel id and code are the same text here
+    std::string strChannelId; // platform channel code; channel id and code are the same text here
     std::string strCode;
     std::string strName;
-    std::string strDevCode;      // device the channel belongs to
-    int nOnline = 0;             // 1 online
-    int nKind = 0;               // channel kind; 1026 thermal
-    int nType = 0;               // 1 encoding channel
-    unsigned int nFlags = 0;     // bit 0 fisheye
+    std::string strDevCode;  // device the channel belongs to
+    int nOnline = 0;         // 1 online
+    int nKind = 0;           // channel kind; 1026 thermal
+    int nType = 0;           // 1 encoding channel
+    unsigned int nFlags = 0; // bit 0 fisheye
     int nSubStreamRight = 0;
-    int nIndex = 0;              // position of the channel within its device
+    int nIndex = 0; // position of the channel within its device
 };
 
 struct DeviceInfo
 {
-    std::string strDeviceId;     // platform device code; id and code are the same text here
+    std::string strDeviceId; // platform device code; id and code are the same text here
     std::string strCode;
     std::string strName;
     int nType = 0;
     int nKind = 0;
-    int nOnline = 0;             // 1 online
-    int nParam = 0;              // value the client passes on when it opens the device's video
+    int nOnline = 0; // 1 online
+    int nParam = 0;  // value the client passes on when it opens the device's video
 };
 
 // A device with the codes of all its channels, in device order.

@@ -33,7 +33,8 @@ public:
     virtual int StartPlayback(Lumora::NativeHandle hWnd, const std::string& strChannelId, int nStreamType,
                               int64_t nStartTime, int64_t nEndTime, double dSpeed) = 0;
     // The last nSeconds up to now, at normal speed, main stream.
-    virtual int PlayRecent(Lumora::NativeHandle hWnd, const std::string& strChannelId, int nSeconds = kRecentSeconds) = 0;
+    virtual int PlayRecent(Lumora::NativeHandle hWnd, const std::string& strChannelId,
+                           int nSeconds = kRecentSeconds) = 0;
     // Ends the playback (and its recording). 0, or -1 when none ran.
     virtual int StopPlayback() = 0;
 

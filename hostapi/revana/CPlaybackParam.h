@@ -31,31 +31,34 @@ public:
     // A snapshot of a playback: the picture itself, for the caller to save (the playback writes no file).
     struct PictureInfo_t
     {
-        std::string strPicture;              // the JPEG bytes as the platform sent them
-        int nSize = 0;                       // their count
-        unsigned long long nTime = 0;        // the recorded instant shown, ms since 1970
+        std::string strPicture;       // the JPEG bytes as the platform sent them
+        int nSize = 0;                // their count
+        unsigned long long nTime = 0; // the recorded instant shown, ms since 1970
         int nFormat = PictureFormat_Jpeg;
-        bool bFlag = false;                  // the first option flag of the request
-        bool bContinuous = false;            // part of a burst (MultiCapturePicture)
-        unsigned char cLeading = 0;          // 1 for the first picture of a burst
-        std::string strDateFolder;           // handed back from the request
+        bool bFlag = false;         // the first option flag of the request
+        bool bContinuous = false;   // part of a burst (MultiCapturePicture)
+        unsigned char cLeading = 0; // 1 for the first picture of a burst
+        std::string strDateFolder;  // handed back from the request
         std::string strChannelName;
         int nParam = 0;
-        bool bFlags[6] = {false, false, false, false, false, false};   // the request's six flags in order
+        bool bFlags[6] = {false, false, false, false, false, false}; // the request's six flags in order
     };
 
     // A finished local recording of a playback (Event_RecordFinish).
     struct RecordInfo_t
     {
         std::string strFilePath;
-        unsigned long long nStartTimeMs = 0;  // recorded instants of the first and last picture
+        unsigned long long nStartTimeMs = 0; // recorded instants of the first and last picture
         unsigned long long nEndTimeMs = 0;
         unsigned nFrameCount = 0;
         int nRecordParam = 0;
     };
 
     CPlaybackParam(int nEventType, int nEventResult, int nObjectHandle)
-        : Orvex::BaseParam(Orvex::Business_Playback, nEventType, nEventResult), m_nObjectHandle(nObjectHandle) {}
+        : Orvex::BaseParam(Orvex::Business_Playback, nEventType, nEventResult)
+        , m_nObjectHandle(nObjectHandle)
+    {
+    }
 
     int GetObjectHandle() const { return m_nObjectHandle; }
     const std::string& GetChannelId() const { return m_strChannelId; }

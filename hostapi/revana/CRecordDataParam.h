@@ -10,7 +10,10 @@ class CRecordDataParam : public Orvex::BaseParam
 {
 public:
     CRecordDataParam(int nEventType, int nEventResult, const std::string& strChannelId = std::string())
-        : Orvex::BaseParam(Orvex::Business_RecordData, nEventType, nEventResult), m_strChannelId(strChannelId) {}
+        : Orvex::BaseParam(Orvex::Business_RecordData, nEventType, nEventResult)
+        , m_strChannelId(strChannelId)
+    {
+    }
     const std::string& GetChannelId() const { return m_strChannelId; }
 
 private:

@@ -8,8 +8,8 @@ class KvCustomDialog : public KvDialog
 {
     Q_OBJECT
 public:
-    KvCustomDialog(QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::NoButton,
-                   QWidget* pParent = nullptr, int nDialogFlag = 0);
+    KvCustomDialog(QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::NoButton, QWidget* pParent = nullptr,
+                   int nDialogFlag = 0);
     ~KvCustomDialog() override;
 };
 

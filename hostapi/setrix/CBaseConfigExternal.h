@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-namespace Orvex { class IObserver; }
+namespace Orvex {
+class IObserver;
+}
 
 namespace Setrix {
 

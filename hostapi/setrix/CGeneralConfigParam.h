@@ -8,7 +8,9 @@ class CGeneralConfigParam : public Orvex::BaseParam
 {
 public:
     CGeneralConfigParam(int nEventType, int nEventResult)
-        : Orvex::BaseParam(Orvex::Business_GeneralConfig, nEventType, nEventResult) {}
+        : Orvex::BaseParam(Orvex::Business_GeneralConfig, nEventType, nEventResult)
+    {
+    }
 };
 
 } // namespace Setrix

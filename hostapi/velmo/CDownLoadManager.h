@@ -34,14 +34,14 @@ public:
     enum DownLoadRet_e
     {
         DownLoad_Ok = 0,
-        DownLoad_BadUrl = 1,        // empty or malformed URL, or a scheme other than http/https
-        DownLoad_HttpError = 2,     // the server answered with a status other than 2xx (the status is logged)
-        DownLoad_NetworkError = 3,  // connection refused or lost, host not found, TLS handshake or peer check failed
-        DownLoad_TimedOut = 4,      // no progress within the stall time-out, or the total time-out ran out
-        DownLoad_WriteFailed = 5,   // folder missing, disk full, temporary file or rename failed
-        DownLoad_TooLarge = 6,      // the body is (or announces to be) larger than the size cap
-        DownLoad_FileExists = 7,    // strFilePath exists and bOverwrite is false
-        DownLoad_Cancelled = 8,     // CancelAll() before the task ended
+        DownLoad_BadUrl = 1,       // empty or malformed URL, or a scheme other than http/https
+        DownLoad_HttpError = 2,    // the server answered with a status other than 2xx (the status is logged)
+        DownLoad_NetworkError = 3, // connection refused or lost, host not found, TLS handshake or peer check failed
+        DownLoad_TimedOut = 4,     // no progress within the stall time-out, or the total time-out ran out
+        DownLoad_WriteFailed = 5,  // folder missing, disk full, temporary file or rename failed
+        DownLoad_TooLarge = 6,     // the body is (or announces to be) larger than the size cap
+        DownLoad_FileExists = 7,   // strFilePath exists and bOverwrite is false
+        DownLoad_Cancelled = 8,    // CancelAll() before the task ended
     };
     Q_ENUM(DownLoadRet_e)
 
@@ -91,7 +91,7 @@ private:
         QString strFilePath;
         int nTaskId = 0;
         bool bOverwrite = false;
-        QDeadlineTimer deadline {QDeadlineTimer::Forever};
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
     };
 
     void SchedulePump();

@@ -7,7 +7,12 @@ namespace Velmo {
 class CGlobalInfo
 {
 public:
-    enum PicNameRule { PicName_ChannelCode = 0, PicName_ChannelName = 1, PicName_DeviceAndChannel = 2 };
+    enum PicNameRule
+    {
+        PicName_ChannelCode = 0,
+        PicName_ChannelName = 1,
+        PicName_DeviceAndChannel = 2
+    };
 
     // The part of a snapshot's file name that names the channel strChannelId, by the picture settings'
     // rule nRule (PicNameRule; any other value counts as PicName_ChannelCode). Names come from the client's

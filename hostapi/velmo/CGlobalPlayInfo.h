@@ -47,7 +47,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QHash<QString, int> m_hashPreview;        // key: type + '|' + channel id
+    QHash<QString, int> m_hashPreview; // key: type + '|' + channel id
     QHash<QString, int> m_hashRemoteRecord;
     void* m_pSoundInstance = nullptr;
     bool m_bSoundPlayback = false;

@@ -64,7 +64,7 @@ private:
     tagTreeItemType m_unitFilter;
     tagTreeItemType m_chnlFilter;
     QString m_strSearch;
-    mutable QIcon m_iconPreviewing;   // loaded on first use
+    mutable QIcon m_iconPreviewing; // loaded on first use
 };
 
 } // namespace Velmo

@@ -29,7 +29,7 @@ public:
 private:
     const size_t m_nCapacity;
     mutable std::mutex m_mutex;
-    std::deque<int> m_dequeOrder;           // oldest first
+    std::deque<int> m_dequeOrder; // oldest first
     std::unordered_set<int> m_setSeq;
 };
 

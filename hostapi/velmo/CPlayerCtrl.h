@@ -5,9 +5,15 @@
 
 #include <QWidget>
 
-namespace Orvex { class CInterfaceSetManager; }
-namespace Quorin { struct ChannelInfo; }
-namespace Revana { struct RecordQueryParam; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
+namespace Quorin {
+struct ChannelInfo;
+}
+namespace Revana {
+struct RecordQueryParam;
+}
 
 namespace Velmo {
 

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-namespace Orvex { class CInterfaceSetManager; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
 
 namespace Velmo {
 
@@ -24,9 +26,9 @@ public:
     enum EModeFlag
     {
         Mode_None = 0,
-        Mode_ToolBar = 0x1,       // cell toolbars on hover
-        Mode_Exchange = 0x2,      // dragging a cell onto another exchanges them
-        Mode_DoubleClickMax = 0x4,// a double-click shows the cell alone and back
+        Mode_ToolBar = 0x1,        // cell toolbars on hover
+        Mode_Exchange = 0x2,       // dragging a cell onto another exchanges them
+        Mode_DoubleClickMax = 0x4, // a double-click shows the cell alone and back
         Mode_All = -1,
     };
     // Bits of SetPlayerWndDisplayMode.
@@ -52,8 +54,7 @@ public:
     // 0 when the request is under way, -1 for a bad cell, an empty channel or no Init.
     int OpenPreview(int nWnd, const std::string& strChannelId, int nStreamType);
     // Plays the channel's recording of [nStartTime, nEndTime] (seconds since 1970) in cell nWnd.
-    int OpenPlayback(int nWnd, const std::string& strChannelId, int nStreamType, int64_t nStartTime,
-                     int64_t nEndTime);
+    int OpenPlayback(int nWnd, const std::string& strChannelId, int nStreamType, int64_t nStartTime, int64_t nEndTime);
     int CloseWnd(int nWnd);
     void CloseAllPreview();
     void CloseAllPlayback();

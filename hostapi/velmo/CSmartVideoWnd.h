@@ -41,12 +41,31 @@ public:
     static const int kMaxWnd = 64;
 
     // Play states a window sets on a cell.
-    enum EPlayState { PlayClosed = -1, PlayIdle = 0, PlayRequesting = 1, PlayPlaying = 2, PlayTimeout = 3,
-                      PlayFailed = 5 };
+    enum EPlayState
+    {
+        PlayClosed = -1,
+        PlayIdle = 0,
+        PlayRequesting = 1,
+        PlayPlaying = 2,
+        PlayTimeout = 3,
+        PlayFailed = 5
+    };
     // Cover picture modes of SetWndPixmap (mode 2 with an empty pixmap is the default picture).
-    enum EPixmapMode { PixmapStretch = 0, PixmapFit = 1, PixmapCentre = 2 };
+    enum EPixmapMode
+    {
+        PixmapStretch = 0,
+        PixmapFit = 1,
+        PixmapCentre = 2
+    };
     // Cell scales of SetWndScale / SetWndScaleById (-1: the fisheye view, which fills the cell).
-    enum EScale { ScaleFill = 0, ScaleOriginal = 1, Scale4To3 = 2, Scale16To9 = 3, ScaleFisheye = -1 };
+    enum EScale
+    {
+        ScaleFill = 0,
+        ScaleOriginal = 1,
+        Scale4To3 = 2,
+        Scale16To9 = 3,
+        ScaleFisheye = -1
+    };
 
     explicit CSmartVideoWnd(QWidget* pParent = nullptr);
     ~CSmartVideoWnd() override;
@@ -312,10 +331,9 @@ private slots:
     void OnBusyTick();
 
 private:
-
     QVector<CSmartVideoCell*> m_vecCell;
     tagSplitInfo m_splitInfo;
-    QList<QRect> m_listCellRect;      // pixel frame of each shown cell, by index
+    QList<QRect> m_listCellRect; // pixel frame of each shown cell, by index
     IVideoWndToolBarFactory* m_pFactory = nullptr;
     IVideoWndButtonClickedListener* m_pListener = nullptr;
     int m_nSelected = -1;
@@ -323,7 +341,7 @@ private:
     int m_nShowMode = 0;
     bool m_bExchangeEnable = true;
     bool m_bVideoLineShow = false;
-    int m_nUpdatingToolBar = -1;      // cell whose factory update is running
+    int m_nUpdatingToolBar = -1; // cell whose factory update is running
     bool m_bVisibilitySetInUpdate = false;
     // Drag state: the cell and point of the left press, and what the drag turned into
     // (a CSmartWndGesture::EDrag).
@@ -333,10 +351,10 @@ private:
     QPoint m_ptLast;
     int m_nPtzDirect = 0;
     int m_nPtzStep = 0;
-    int m_nPtzPressDirect = 0;   // direction of a held press reported by sgnMouseSimPtzPressEx
+    int m_nPtzPressDirect = 0; // direction of a held press reported by sgnMouseSimPtzPressEx
     int m_nExchangeTarget = -1;
     QRubberBand* m_pRubberBand = nullptr;
-    int m_nAloneWnd = -1;             // the cell shown alone over the grid, or -1
+    int m_nAloneWnd = -1; // the cell shown alone over the grid, or -1
     QTimer* m_pBusyTimer = nullptr;
 };
 

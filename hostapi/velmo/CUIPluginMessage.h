@@ -15,8 +15,8 @@ struct PluginMsg_Param
     int nMsgType = 0;
     QString strSender;
     QString strReceiver;
-    QVariant value;     // first value
-    QVariant value2;    // second value
+    QVariant value;  // first value
+    QVariant value2; // second value
 };
 
 // Events between modules of the client, fire and forget. Delivered queued on the GUI thread.

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-namespace Ui { class CVideoShareDlg; }
+namespace Ui {
+class CVideoShareDlg;
+}
 
 namespace Velmo {
 

@@ -32,10 +32,22 @@ class CVideoSurface : public QWidget
 public:
     // Scale modes (the grid's cell scale): the picture fills the surface, or keeps its own aspect ratio, or
     // is shown at 4:3 or 16:9 (centred, black bars).
-    enum EScale { ScaleFill = 0, ScaleOriginal = 1, Scale4To3 = 2, Scale16To9 = 3, ScaleFisheye = -1 };
+    enum EScale
+    {
+        ScaleFill = 0,
+        ScaleOriginal = 1,
+        Scale4To3 = 2,
+        Scale16To9 = 3,
+        ScaleFisheye = -1
+    };
     // Cover picture modes: stretched over the surface, fitted with its aspect ratio, or centred at its own
     // size (scaled down when larger). An empty picture in mode CoverCentre shows the default picture.
-    enum ECover { CoverStretch = 0, CoverFit = 1, CoverCentre = 2 };
+    enum ECover
+    {
+        CoverStretch = 0,
+        CoverFit = 1,
+        CoverCentre = 2
+    };
 
     explicit CVideoSurface(QWidget* pParent = nullptr);
     ~CVideoSurface() override;

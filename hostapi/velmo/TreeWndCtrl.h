@@ -17,8 +17,12 @@ class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTreeView;
 
-namespace Orvex { class CInterfaceSetManager; }
-namespace Quorin { class CGroupManagerExternal; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
+namespace Quorin {
+class CGroupManagerExternal;
+}
 
 namespace Velmo {
 

@@ -6,7 +6,8 @@
 namespace PyrandelUI {
 
 CPyrandelUIPlugin::CPyrandelUIPlugin()
-    : QObject(nullptr), m_pInterfaceSetManager(new Orvex::CInterfaceSetManager())
+    : QObject(nullptr)
+    , m_pInterfaceSetManager(new Orvex::CInterfaceSetManager())
 {
 }
 
@@ -48,9 +49,7 @@ bool CPyrandelUIPlugin::Initialize()
     return true;
 }
 
-void CPyrandelUIPlugin::Uninitialize()
-{
-}
+void CPyrandelUIPlugin::Uninitialize() {}
 
 void CPyrandelUIPlugin::CreateUI()
 {

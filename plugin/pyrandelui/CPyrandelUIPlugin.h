@@ -3,7 +3,9 @@
 
 #include "kvpluginapi/IClientUIPluginAPI.h"
 
-namespace Orvex { class CInterfaceSetManager; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
 
 namespace PyrandelUI {
 

@@ -3,7 +3,9 @@
 
 #include "kvpluginapi/IAbstractUI.h"
 
-namespace Orvex { class CInterfaceSetManager; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
 
 namespace PyrandelUI {
 

@@ -34,7 +34,8 @@ QIcon SkinIcon(const char* szFile)
 } // namespace
 
 CPyrandelWidget::CPyrandelWidget(Orvex::CInterfaceSetManager* pManager)
-    : QObject(nullptr), m_pInterfaceSetManager(pManager)
+    : QObject(nullptr)
+    , m_pInterfaceSetManager(pManager)
 {
     qRegisterMetaType<std::shared_ptr<Setrix::CGeneralConfigParam>>("Setrix::IGeneralConfigObserver::Param");
     qRegisterMetaType<std::shared_ptr<Setrix::CGeneralConfigParam>>("std::shared_ptr<Setrix::CGeneralConfigParam>");

@@ -8,7 +8,9 @@
 #include "orvex/IObserver.h"
 #include "setrix/CGeneralConfigParam.h"
 
-namespace Orvex { class CInterfaceSetManager; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
 
 namespace PyrandelUI {
 

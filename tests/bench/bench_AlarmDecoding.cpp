@@ -35,7 +35,8 @@ QByteArray MakeReply()
         alarm["deviceName"] = "Entrance B thermal \"east\"";
         alarm["channelName"] = "Thermal channel 1";
         alarm["info"]["highTemp"] = 37.5 + i * 0.01;
-        alarm["alarmPicture"] = "/pictures/ALM-" + std::to_string(i) + "_1.jpg,/pictures/ALM-" + std::to_string(i) + "_2.jpg";
+        alarm["alarmPicture"] = "/pictures/ALM-" + std::to_string(i) + "_1.jpg,/pictures/ALM-" + std::to_string(i)
+                                + "_2.jpg";
         alarm["planIds"].append(1);
         alarm["planIds"].append(2);
         Json::Value video;
@@ -101,7 +102,9 @@ int main(int argc, char** argv)
     const double dModule = Median(vecModule) / kAlarms;
     std::printf("reply: %d alarms, %d bytes, %d rounds (median)\n", kAlarms, reply.size(), kRounds);
     std::printf("jsoncpp parse, answer and alarm texts : %8.2f us per alarm\n", dBare);
-    std::printf("page's answer handler                 : %8.2f us per alarm (parse, decode, log, AlarmInfo_t, downloads queued)\n", dModule);
+    std::printf("page's answer handler                 : %8.2f us per alarm (parse, decode, log, AlarmInfo_t, "
+                "downloads queued)\n",
+                dModule);
     std::printf("ratio page/jsoncpp                    : %8.2f\n", dModule / dBare);
     std::printf("alarm records kept                    : %d\n", page.GetAlarmCount());
     page.Uninit();

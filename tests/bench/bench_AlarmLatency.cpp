@@ -48,7 +48,10 @@ struct Publication
 class CFirstTilePaint : public QObject
 {
 public:
-    explicit CFirstTilePaint(QWidget* pStrip) : m_pStrip(pStrip) {}
+    explicit CFirstTilePaint(QWidget* pStrip)
+        : m_pStrip(pStrip)
+    {
+    }
     // From now on, the first paint of a new label of the strip counts for the alarm sent at sent.
     void Expect(Clock::time_point sent)
     {
@@ -143,9 +146,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < nAlarms; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
             const std::string strCode = "LAT-" + std::to_string(i);
-            const std::string strBody = R"({"alarmCode":")" + strCode +
-                                        R"(","alarmType":"15771","deviceName":"Gate A","channelName":"T1","alarmPicture":"/pictures/)" +
-                                        strCode + R"(_1.jpg,/pictures/)" + strCode + R"(_2.jpg"})";
+            const std::string strBody =
+                R"({"alarmCode":")" + strCode
+                + R"(","alarmType":"15771","deviceName":"Gate A","channelName":"T1","alarmPicture":"/pictures/)"
+                + strCode + R"(_1.jpg,/pictures/)" + strCode + R"(_2.jpg"})";
             const auto sent = Clock::now();
             auto result = pClient->Post("/sim/alarms", strBody, "application/json");
             if (result && result->status == 200) {
@@ -162,7 +166,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         std::lock_guard<std::mutex> lock(mutex);
         while (nSeen < vecPublished.size() && page.FindAlarm(QString::fromStdString(vecPublished[nSeen].strCode))) {
-            vecLatency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - vecPublished[nSeen].sent).count());
+            vecLatency.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - vecPublished[nSeen].sent).count());
             // The tile of an alarm recorded while an earlier one is still awaited is not timed.
             if (!firstPaint.IsWaiting())
                 firstPaint.Expect(vecPublished[nSeen].sent);
@@ -177,13 +182,15 @@ int main(int argc, char** argv)
     pPage.reset();
 
     std::printf("alarms received     : %zu of %d\n", vecLatency.size(), nAlarms);
-    std::printf("publication->record: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median < 60, p99 < 700)\n",
-                Percentile(vecLatency, 0.5), Percentile(vecLatency, 0.9), Percentile(vecLatency, 0.99),
-                Percentile(vecLatency, 1.0));
+    std::printf(
+        "publication->record: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median < 60, p99 < 700)\n",
+        Percentile(vecLatency, 0.5), Percentile(vecLatency, 0.9), Percentile(vecLatency, 0.99),
+        Percentile(vecLatency, 1.0));
     const std::vector<double>& vecTile = firstPaint.m_vecLatency;
     std::printf("tiles timed         : %zu of %d\n", vecTile.size(), nAlarms);
-    std::printf("publication->first tile painted: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median <= 30)\n",
-                Percentile(vecTile, 0.5), Percentile(vecTile, 0.9), Percentile(vecTile, 0.99), Percentile(vecTile, 1.0));
+    std::printf(
+        "publication->first tile painted: median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms (goal: median <= 30)\n",
+        Percentile(vecTile, 0.5), Percentile(vecTile, 0.9), Percentile(vecTile, 0.99), Percentile(vecTile, 1.0));
     std::printf("loopback REST round trip: median %.2f ms, p99 %.2f ms\n", Percentile(vecRoundTrip, 0.5),
                 Percentile(vecRoundTrip, 0.99));
     platform.Stop();

@@ -34,8 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const int kDefaultAlarms = 10000;
 const int kPicturesPerAlarm = 2;
-const int kBaseAlarms = 10;   // memory growth is measured from here, after the first allocations settled
-const int kWindow = 5;        // adds on each side of a mark whose median is reported
+const int kBaseAlarms = 10; // memory growth is measured from here, after the first allocations settled
+const int kWindow = 5;      // adds on each side of a mark whose median is reported
 
 double Ms(Clock::time_point t0, Clock::time_point t1)
 {
@@ -45,7 +45,7 @@ double Ms(Clock::time_point t0, Clock::time_point t1)
 // CPU time of this thread: the same figure on a busy machine, where wall time also counts waiting for a core.
 double ThreadCpuMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -187,10 +187,11 @@ int main(int argc, char** argv)
     const int nLastMark = kAlarms * kPicturesPerAlarm;
     std::printf("tiles: %d (alarms %d x %d pictures)\n", static_cast<int>(vecTotal.size()), kAlarms, kPicturesPerAlarm);
     std::printf("resident memory: %.1f MiB after %d alarms, %.1f MiB after %d; growth %.3f MiB per alarm "
-                "(goal <= 0.1); %.1f MiB after scrolling end to end\n", dBaseMiB, kBaseAlarms, dEndMiB, kAlarms,
-                dPerAlarmMiB, dScrolledMiB);
+                "(goal <= 0.1); %.1f MiB after scrolling end to end\n",
+                dBaseMiB, kBaseAlarms, dEndMiB, kAlarms, dPerAlarmMiB, dScrolledMiB);
     std::printf("add one tile, median of the %d adds around the mark; wall time: slot call + posted events = "
-                "total; thread CPU time of the total:\n", 2 * kWindow + 1);
+                "total; thread CPU time of the total:\n",
+                2 * kWindow + 1);
     for (int nMark : {10, 100, 1000, 10000, nLastMark}) {
         if (nMark > nLastMark || (nMark == nLastMark && nMark == 10000))
             continue;
@@ -202,9 +203,11 @@ int main(int argc, char** argv)
     const double dCpuRatio = MedianAround(vecCpu, nLastMark) / MedianAround(vecCpu, 10);
     std::printf("add at %d tiles / add at 10 tiles: %.2f wall, %.2f cpu (goal <= 2)\n", nLastMark, dRatio, dCpuRatio);
     std::printf("longest block while adding: slot call %.2f ms, posted events %.2f ms, both %.2f ms wall, "
-                "%.2f ms cpu (goal < 50)\n", Max(vecCall), Max(vecEvents), Max(vecTotal), Max(vecCpu));
+                "%.2f ms cpu (goal < 50)\n",
+                Max(vecCall), Max(vecEvents), Max(vecTotal), Max(vecCpu));
     std::printf("scrolling end to end: %d steps of %d px, longest %.2f ms, median %.2f ms (goal < 50)\n",
-                static_cast<int>(vecScroll.size()), nStep, Max(vecScroll), MedianAround(vecScroll, static_cast<int>(vecScroll.size()) / 2));
+                static_cast<int>(vecScroll.size()), nStep, Max(vecScroll),
+                MedianAround(vecScroll, static_cast<int>(vecScroll.size()) / 2));
     // Wall time on a shared machine also counts time spent waiting for a core; the CPU figures do not.
     const bool bCommon = dPerAlarmMiB <= 0.1 && Max(vecScroll) < 50;
     std::printf("goals by wall time: %s; by CPU time: %s\n",

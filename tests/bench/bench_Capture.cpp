@@ -43,7 +43,7 @@ const int kCells = 16;
 
 double CpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
@@ -74,8 +74,16 @@ public:
             ++m_nFirstFrames;
         }
     }
-    int Pictures() const { std::lock_guard<std::mutex> lock(m_mutex); return m_nPictures; }
-    int FirstFrames() const { std::lock_guard<std::mutex> lock(m_mutex); return m_nFirstFrames; }
+    int Pictures() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nPictures;
+    }
+    int FirstFrames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nFirstFrames;
+    }
     Clock::time_point LastPicture(std::string& strPath, int& nResult) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -208,7 +216,7 @@ int main(int argc, char** argv)
             continue;
         }
         vecLatencyMs.push_back(std::chrono::duration<double, std::milli>(done - asked).count());
-        Play(20);   // requests spread out as an operator's clicks are
+        Play(20); // requests spread out as an operator's clicks are
     }
     std::printf("snapshot request to file on disk: %zu pictures, median %.2f ms, p95 %.2f ms, max %.2f ms, "
                 "%d failed (goal p95 <= 30 ms)\n",
@@ -242,7 +250,8 @@ int main(int argc, char** argv)
                 kCells, nSeconds, 100.0 * dRecordShare, 100.0 * (dRecordShare - dPlayShare));
     std::printf("frames: %llu written of %llu received in %zu files (%.3f %%), worst file %.3f %% (goal >= 99 %%)\n",
                 nWritten, nReceived, results.Records().size(),
-                nReceived ? 100.0 * static_cast<double>(nWritten) / static_cast<double>(nReceived) : 0.0, 100.0 * dWorst);
+                nReceived ? 100.0 * static_cast<double>(nWritten) / static_cast<double>(nReceived) : 0.0,
+                100.0 * dWorst);
 
     for (Lumora::CPreviewExternal* pPreview : vecPreview) {
         pPreview->CloseVideo();

@@ -54,8 +54,7 @@ double CpuSeconds(clockid_t clock)
 
 quint64 PaintedFrames(Lvw::QRealMonitorWnd& window, int nWnd)
 {
-    Velmo::CVideoSurface* pSurface =
-        Velmo::CVideoSurface::FromHandle(window.GetSmartVideoWnd()->GetWindowHwnd(nWnd));
+    Velmo::CVideoSurface* pSurface = Velmo::CVideoSurface::FromHandle(window.GetSmartVideoWnd()->GetWindowHwnd(nWnd));
     return pSurface ? pSurface->GetPaintedFrameCount() : 0;
 }
 
@@ -71,7 +70,8 @@ bool IsModuleObject(QObject* pObject)
 class CModuleTimingApp : public QApplication
 {
 public:
-    CModuleTimingApp(int& argc, char** argv) : QApplication(argc, argv)
+    CModuleTimingApp(int& argc, char** argv)
+        : QApplication(argc, argv)
     {
         s_pApp = this;
         static QSignalSpyCallbackSet callbacks = {nullptr, &CModuleTimingApp::OnSlotBegin, nullptr,
@@ -173,7 +173,8 @@ int main(int argc, char** argv)
 {
     CModuleTimingApp app(argc, argv);
     kvl::DPrintLog::instance()->SetStderrLevel(99);
-    const int nSeconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 30;
+    const int nSeconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS")
+                                                                    : 30;
     const int nStream = qEnvironmentVariableIsSet("BENCH_STREAM") ? qEnvironmentVariableIntValue("BENCH_STREAM") : 1;
 
     PyrandelTest::CSimServices platform;
@@ -259,7 +260,8 @@ int main(int argc, char** argv)
                     vecSorted.front(), vecSorted.back());
         std::printf("CPU of the whole process from the open until every cell showed a picture: %.0f ms\n",
                     dOpenCpu * 1000.0);
-        std::printf("while playing %.1f s: %.1f frames painted per second in all\n", dWall, (nFrames - nFrames0) / dWall);
+        std::printf("while playing %.1f s: %.1f frames painted per second in all\n", dWall,
+                    (nFrames - nFrames0) / dWall);
         std::printf("GUI thread CPU: %.1f %% of one core (the module's events, the host grid's painting)\n",
                     100.0 * dGui / dWall);
         std::printf("  of which the live window's own work: %.2f %% of one core, %llu events and %llu slots called "

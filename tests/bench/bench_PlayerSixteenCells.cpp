@@ -25,8 +25,7 @@ using Lumora::CPreviewExternal;
 using namespace PlayerTest;
 
 class PlayerFigures : public CPlayerFixture
-{
-};
+{};
 
 TEST_F(PlayerFigures, SixteenCells)
 {
@@ -57,12 +56,12 @@ TEST_F(PlayerFigures, SixteenCells)
     Settle(200);
 
     const auto fnThreadCpu = [] {
-        timespec ts {};
+        timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return ts.tv_sec + ts.tv_nsec / 1e9;
     };
     const auto fnProcessCpu = [] {
-        timespec ts {};
+        timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return ts.tv_sec + ts.tv_nsec / 1e9;
     };
@@ -72,13 +71,15 @@ TEST_F(PlayerFigures, SixteenCells)
     std::vector<qint64> vecFirst(16, -1);
     for (int i = 0; i < 16; ++i)
         vecPreview.push_back(Open("cam-bench-" + std::to_string(i), vecCell[static_cast<size_t>(i)], 1));
-    WaitUntil([&] {
-        for (size_t i = 0; i < 16; ++i) {
-            if (vecFirst[i] < 0 && vecCell[i]->GetPaintedFrameCount() > 0)
-                vecFirst[i] = wall.elapsed();
-        }
-        return std::none_of(vecFirst.begin(), vecFirst.end(), [](qint64 n) { return n < 0; });
-    }, 30000);
+    WaitUntil(
+        [&] {
+            for (size_t i = 0; i < 16; ++i) {
+                if (vecFirst[i] < 0 && vecCell[i]->GetPaintedFrameCount() > 0)
+                    vecFirst[i] = wall.elapsed();
+            }
+            return std::none_of(vecFirst.begin(), vecFirst.end(), [](qint64 n) { return n < 0; });
+        },
+        30000);
 
     const double dGuiStart = fnThreadCpu();
     const double dProcessStart = fnProcessCpu();

@@ -44,7 +44,12 @@ constexpr const char* kPtzChannel = "1000001$1$0$0";
 class CRecordingPlatform
 {
 public:
-    struct Arrival { Clock::time_point t; std::string strPath; std::string strBody; };
+    struct Arrival
+    {
+        Clock::time_point t;
+        std::string strPath;
+        std::string strBody;
+    };
 
     bool Start()
     {
@@ -52,13 +57,14 @@ public:
             res.set_content(R"({"code":1000,"desc":"ok","data":{"token":"bench","userId":"1","userName":"admin"}})",
                             "application/json");
         });
-        m_server.Post("/videoService/ptz/(direction|control)", [this](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_vecArrivals.push_back({Clock::now(), req.path, req.body});
-            }
-            res.set_content(R"({"code":1000,"desc":"success"})", "application/json");
-        });
+        m_server.Post("/videoService/ptz/(direction|control)",
+                      [this](const httplib::Request& req, httplib::Response& res) {
+                          {
+                              std::lock_guard<std::mutex> lock(m_mutex);
+                              m_vecArrivals.push_back({Clock::now(), req.path, req.body});
+                          }
+                          res.set_content(R"({"code":1000,"desc":"success"})", "application/json");
+                      });
         m_nPort = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         return m_nPort > 0;
@@ -113,8 +119,8 @@ void Print(const char* szWhat, std::vector<double> vecMs, const char* szGoal)
     std::sort(vecMs.begin(), vecMs.end());
     const double dMedian = vecMs[vecMs.size() / 2];
     const double dP95 = vecMs[std::min(vecMs.size() - 1, vecMs.size() * 95 / 100)];
-    std::printf("%-44s n=%zu median %.1f ms, p95 %.1f ms, max %.1f ms (goal %s)\n", szWhat, vecMs.size(), dMedian,
-                dP95, vecMs.back(), szGoal);
+    std::printf("%-44s n=%zu median %.1f ms, p95 %.1f ms, max %.1f ms (goal %s)\n", szWhat, vecMs.size(), dMedian, dP95,
+                vecMs.back(), szGoal);
 }
 
 // Mean absolute difference of a band of the picture above the people's heads and right of the caption: a
@@ -151,8 +157,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s\n", strError.toUtf8().constData());
         return 1;
     }
-    auto* pDeviceFunction =
-        dynamic_cast<Mekan::CDeviceFunctionManager*>(platform.Services()->GetServices().pDeviceFunctionManager);
+    auto* pDeviceFunction = dynamic_cast<Mekan::CDeviceFunctionManager*>(
+        platform.Services()->GetServices().pDeviceFunctionManager);
     Mekan::CPtzService* pPtz = pDeviceFunction ? pDeviceFunction->GetPtzService() : nullptr;
     if (!pPtz)
         return 1;
@@ -217,10 +223,12 @@ int main(int argc, char** argv)
         window.OnMouseSimPtzWndWheel(0, 120);
         Spin([] { return false; }, 10);
     }
-    Spin([&] {
-        const auto vecArrivals = recorder.Arrivals();
-        return !vecArrivals.empty() && vecArrivals.back().strBody.find("\"stop\":true") != std::string::npos;
-    }, 10000);
+    Spin(
+        [&] {
+            const auto vecArrivals = recorder.Arrivals();
+            return !vecArrivals.empty() && vecArrivals.back().strBody.find("\"stop\":true") != std::string::npos;
+        },
+        10000);
     int nStarts = 0, nStops = 0;
     for (const auto& arrival : recorder.Arrivals())
         (arrival.strBody.find("\"stop\":true") != std::string::npos ? nStops : nStarts) += 1;
@@ -252,16 +260,18 @@ int main(int argc, char** argv)
         const Clock::time_point tPress = Clock::now();
         QMetaObject::invokeMethod(pButton, "pressed");
         bool bMoved = false;
-        Spin([&] {
-            QImage now;
-            QRect rc;
-            pSurface->GetFrameSink()->GetPicture(now, rc);
-            const double dDiff = BandDifference(reference, now);
-            if (std::getenv("BENCH_TRACE"))
-                std::fprintf(stderr, "%.0f ms diff %.2f\n", Ms(Clock::now() - tPress), dDiff);
-            bMoved = dDiff > dThreshold;
-            return bMoved;
-        }, 5000);
+        Spin(
+            [&] {
+                QImage now;
+                QRect rc;
+                pSurface->GetFrameSink()->GetPicture(now, rc);
+                const double dDiff = BandDifference(reference, now);
+                if (std::getenv("BENCH_TRACE"))
+                    std::fprintf(stderr, "%.0f ms diff %.2f\n", Ms(Clock::now() - tPress), dDiff);
+                bMoved = dDiff > dThreshold;
+                return bMoved;
+            },
+            5000);
         if (bMoved)
             vecFrame.push_back(Ms(Clock::now() - tPress));
         QMetaObject::invokeMethod(pButton, "released");

@@ -51,7 +51,8 @@ double CpuSeconds(qint64 nPid)
     return static_cast<double>(nUser + nSystem) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-class CSimProcess {
+class CSimProcess
+{
 public:
     explicit CSimProcess(bool bHttps)
         : m_bHttps(bHttps)
@@ -98,7 +99,7 @@ public:
     qint64 Pid() const { return m_process.processId(); }
 
 private:
-    CSimTestHarness m_folder;  // its data folder, with the logins in the clear
+    CSimTestHarness m_folder; // its data folder, with the logins in the clear
     bool m_bHttps;
     QProcess m_process;
     int m_nPort = 0;
@@ -126,7 +127,7 @@ void MeasureSixteenSubStreams(bool bHttps)
             auto pClient = sim.Client();
             CMjpegPartReader reader(PyrandelSim::CSimMjpegStream::kBoundary);
             const std::string strPath = std::string("/videoService/media/live?stream=2&channel=")
-                + kChannels[i % std::size(kChannels)];
+                                        + kChannels[i % std::size(kChannels)];
             pClient->Get(strPath, {{"X-Subject-Token", strToken}}, [&](const char* pData, size_t nSize) {
                 const size_t nBefore = reader.Parts().size();
                 reader.Feed(pData, nSize);
@@ -153,4 +154,4 @@ TEST(SimVideoLoad, SixteenSubStreamsForFiveSeconds)
     MeasureSixteenSubStreams(false);
 }
 
-}  // namespace
+} // namespace

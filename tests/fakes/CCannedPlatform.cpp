@@ -7,10 +7,14 @@
 namespace RestCodecTest {
 
 namespace {
-const char kLoginAnswer[] = R"({"code":1000,"desc":"success","data":{"token":"canned-token","userId":"7","userName":"admin"}})";
+const char kLoginAnswer[] =
+    R"({"code":1000,"desc":"success","data":{"token":"canned-token","userId":"7","userName":"admin"}})";
 }
 
-CCannedPlatform::CCannedPlatform() : m_pServer(new httplib::Server) {}
+CCannedPlatform::CCannedPlatform()
+    : m_pServer(new httplib::Server)
+{
+}
 
 CCannedPlatform::~CCannedPlatform()
 {

@@ -10,7 +10,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace RestCodecTest {
 
@@ -30,8 +30,8 @@ public:
     struct Seen
     {
         std::string strMethod;
-        std::string strPath;          // decoded by the server
-        std::string strTarget;        // as sent: path and query, still encoded
+        std::string strPath;   // decoded by the server
+        std::string strTarget; // as sent: path and query, still encoded
         std::multimap<std::string, std::string> params;
         std::string strBody;
         std::string strToken;
@@ -63,7 +63,7 @@ private:
     int m_nPort = 0;
     mutable std::mutex m_mutex;
     Answer m_answer;
-    std::atomic<int> m_nDelayMs {0};
+    std::atomic<int> m_nDelayMs{0};
     Seen m_seen;
 };
 

@@ -26,8 +26,8 @@ public:
         m_vecDevice.push_back(device);
     }
 
-    void AddChannel(const std::string& strDevCode, const std::string& strCode, const std::string& strName,
-                    int nType, int nKind, int nOnline)
+    void AddChannel(const std::string& strDevCode, const std::string& strCode, const std::string& strName, int nType,
+                    int nKind, int nOnline)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         Quorin::ChannelInfo channel;
@@ -38,8 +38,7 @@ public:
         channel.nKind = nKind;
         channel.nOnline = nOnline;
         m_vecChannel.push_back(channel);
-        for (Quorin::DeviceInfoAll& device : m_vecDevice)
-        {
+        for (Quorin::DeviceInfoAll& device : m_vecDevice) {
             if (device.info.strCode == strDevCode)
                 device.vecChannelCode.push_back(strCode);
         }
@@ -51,8 +50,7 @@ public:
         m_vecChannel.erase(std::remove_if(m_vecChannel.begin(), m_vecChannel.end(),
                                           [&](const Quorin::ChannelInfo& c) { return c.strCode == strCode; }),
                            m_vecChannel.end());
-        for (Quorin::DeviceInfoAll& device : m_vecDevice)
-        {
+        for (Quorin::DeviceInfoAll& device : m_vecDevice) {
             auto& vec = device.vecChannelCode;
             vec.erase(std::remove(vec.begin(), vec.end(), strCode), vec.end());
         }
@@ -96,10 +94,8 @@ public:
     bool GetChannelInfoByCode(const std::string& strCode, Quorin::ChannelInfo& info) override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (const Quorin::ChannelInfo& channel : m_vecChannel)
-        {
-            if (channel.strCode == strCode)
-            {
+        for (const Quorin::ChannelInfo& channel : m_vecChannel) {
+            if (channel.strCode == strCode) {
                 info = channel;
                 return true;
             }
@@ -116,8 +112,7 @@ public:
                                   std::vector<Quorin::ChannelInfo>& vecInfo) override
     {
         int nResult = 0;
-        for (const std::string& strId : vecChannelId)
-        {
+        for (const std::string& strId : vecChannelId) {
             Quorin::ChannelInfo info;
             if (GetChannelInfoByCode(strId, info))
                 vecInfo.push_back(info);
@@ -139,10 +134,8 @@ public:
     bool GetDevInfoAllByCode(const std::string& strCode, Quorin::DeviceInfoAll& info) override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (const Quorin::DeviceInfoAll& device : m_vecDevice)
-        {
-            if (device.info.strCode == strCode)
-            {
+        for (const Quorin::DeviceInfoAll& device : m_vecDevice) {
+            if (device.info.strCode == strCode) {
                 info = device;
                 return true;
             }

@@ -37,10 +37,7 @@ public:
         pBar->SetButtonEnable(0, m_bContent);
         return pBar;
     }
-    void UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar) override
-    {
-        m_listUpdated.append(pBar->GetWndIndex());
-    }
+    void UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar) override { m_listUpdated.append(pBar->GetWndIndex()); }
     void ReleaseVideoWndToolBar(Velmo::CVideoWndToolBar* pBar) override { m_listReleased.append(pBar); }
 
     bool m_bCreate = true;

@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
-namespace httplib { class Server; }
+namespace httplib {
+class Server;
+}
 
 namespace PyrandelTest {
 
@@ -33,7 +35,7 @@ private:
     mutable std::mutex m_mutex;
     int m_nStatus = 200;
     std::string m_strBody;
-    std::atomic<int> m_nTreeRequests {0};
+    std::atomic<int> m_nTreeRequests{0};
 };
 
 } // namespace PyrandelTest

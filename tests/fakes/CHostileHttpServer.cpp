@@ -61,8 +61,9 @@ bool WritePem(const std::string& strPath, X509* pCert, EVP_PKEY* pKey)
     FILE* pFile = std::fopen(strPath.c_str(), "wb");
     if (pFile == nullptr)
         return false;
-    const bool bWritten = pCert != nullptr ? PEM_write_X509(pFile, pCert) == 1
-                                           : PEM_write_PrivateKey(pFile, pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    const bool bWritten = pCert != nullptr
+                              ? PEM_write_X509(pFile, pCert) == 1
+                              : PEM_write_PrivateKey(pFile, pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     return std::fclose(pFile) == 0 && bWritten;
 }
 
@@ -79,8 +80,8 @@ bool CreateCertificate(const std::string& strCertPath, const std::string& strKey
     X509_gmtime_adj(X509_getm_notAfter(pCert.get()), 24 * 3600);
     X509_set_pubkey(pCert.get(), pKey.get());
     X509_NAME* pName = X509_get_subject_name(pCert.get());
-    X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(pCert.get(), pName);
     return AddExtension(pCert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
            && AddExtension(pCert.get(), NID_basic_constraints, "critical,CA:TRUE")
@@ -114,8 +115,9 @@ class CHostileHttpServer::CConnection
 {
 public:
     CConnection(CHostileHttpServer& server, int nSocket, SSL_CTX* pTls)
-        : m_server(server), m_nSocket(nSocket),
-          m_deadline(Clock::now() + std::chrono::milliseconds(server.m_options.nConnectionLimitMs))
+        : m_server(server)
+        , m_nSocket(nSocket)
+        , m_deadline(Clock::now() + std::chrono::milliseconds(server.m_options.nConnectionLimitMs))
     {
         fcntl(m_nSocket, F_SETFL, fcntl(m_nSocket, F_GETFL, 0) | O_NONBLOCK);
         if (pTls != nullptr) {
@@ -206,7 +208,7 @@ public:
     // Whether the peer closed its side (a client that gave up), without consuming data that matters.
     bool PeerClosed()
     {
-        pollfd descriptor {m_nSocket, POLLIN, 0};
+        pollfd descriptor{m_nSocket, POLLIN, 0};
         if (::poll(&descriptor, 1, 0) <= 0)
             return false;
         if ((descriptor.revents & (POLLHUP | POLLERR)) != 0)
@@ -232,7 +234,7 @@ private:
         for (;;) {
             if (m_server.Stopping() || Expired())
                 return false;
-            pollfd descriptor {m_nSocket, nEvents, 0};
+            pollfd descriptor{m_nSocket, nEvents, 0};
             const int nReady = ::poll(&descriptor, 1, kPollSliceMs);
             if (nReady > 0)
                 return (descriptor.revents & (nEvents | POLLHUP | POLLERR)) != 0;
@@ -391,7 +393,7 @@ bool CHostileHttpServer::Start(const Options& options)
     }
 
     m_nListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -441,7 +443,7 @@ void CHostileHttpServer::AcceptLoop()
 {
     BlockSigPipe();
     while (!Stopping()) {
-        pollfd descriptor {m_nListen, POLLIN, 0};
+        pollfd descriptor{m_nListen, POLLIN, 0};
         if (::poll(&descriptor, 1, kPollSliceMs) <= 0)
             continue;
         const int nSocket = ::accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);

@@ -31,7 +31,7 @@ public:
     struct Options
     {
         bool bTls = false;
-        int nConnectionLimitMs = 120000;   // no connection is served for longer than this
+        int nConnectionLimitMs = 120000; // no connection is served for longer than this
     };
 
     // What the server writes for a request: a status line, the headers in order, then the body. The body is
@@ -41,7 +41,7 @@ public:
     {
         int nStatus = 200;
         std::string strReason = "OK";
-        std::vector<std::pair<std::string, std::string>> headers;   // written as given, CR and LF included
+        std::vector<std::pair<std::string, std::string>> headers; // written as given, CR and LF included
         std::string strBody;
         unsigned long long nFillBytes = 0;
         char cFill = ' ';
@@ -49,9 +49,9 @@ public:
         // The Content-Length header written: -1 the body's real size, -2 none (the body ends when the
         // connection closes), any other value is written as it is (a lie).
         long long nContentLength = -1;
-        int nHoldMs = 0;          // silence before the first byte of the answer
-        int nPaceMs = 0;          // pause after each piece of the answer (status line and headers included)
-        size_t nPieceBytes = 0;   // 0: the whole answer at once
+        int nHoldMs = 0;        // silence before the first byte of the answer
+        int nPaceMs = 0;        // pause after each piece of the answer (status line and headers included)
+        size_t nPieceBytes = 0; // 0: the whole answer at once
         bool bCloseWithoutAnswer = false;
 
         unsigned long long BodySize() const { return strBody.size() + nFillBytes + strBodyTail.size(); }
@@ -60,9 +60,9 @@ public:
     // One request as received.
     struct Request
     {
-        std::string strRaw;       // request line, headers and body, byte for byte
+        std::string strRaw; // request line, headers and body, byte for byte
         std::string strMethod;
-        std::string strTarget;    // path and query as sent
+        std::string strTarget; // path and query as sent
         std::string strBody;
         bool bTls = false;
         // The value of the first header of that name (case-insensitive); empty when absent.
@@ -136,7 +136,7 @@ private:
     int m_nListen = -1;
     int m_nPort = 0;
     std::thread m_acceptThread;
-    std::atomic<bool> m_bStopping {false};
+    std::atomic<bool> m_bStopping{false};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cvStop;
@@ -144,9 +144,9 @@ private:
     std::map<std::string, Answer> m_answers;
     Answer m_defaultAnswer;
     std::vector<Request> m_requests;
-    std::atomic<int> m_nAbandoned {0};
-    std::atomic<int> m_nCompleted {0};
-    std::atomic<int> m_nOpen {0};
+    std::atomic<int> m_nAbandoned{0};
+    std::atomic<int> m_nCompleted{0};
+    std::atomic<int> m_nOpen{0};
 };
 
 } // namespace PyrandelTest

@@ -10,7 +10,10 @@ namespace PyrandelTest {
 class CLogReader
 {
 public:
-    CLogReader() : m_nStart(QFile(Path()).size()) {}
+    CLogReader()
+        : m_nStart(QFile(Path()).size())
+    {
+    }
     QString Text() const
     {
         QFile file(Path());

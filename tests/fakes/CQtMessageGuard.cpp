@@ -43,8 +43,7 @@ CQtMessageGuard::~CQtMessageGuard()
 
 bool CQtMessageGuard::IsConnectionFault(const QString& strMessage)
 {
-    for (const char* pszText : kFaultTexts)
-    {
+    for (const char* pszText : kFaultTexts) {
         if (strMessage.contains(QLatin1String(pszText)))
             return true;
     }

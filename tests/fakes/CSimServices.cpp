@@ -11,7 +11,10 @@ namespace PyrandelTest {
 
 CSimServices::CSimServices() = default;
 
-CSimServices::~CSimServices() { Stop(); }
+CSimServices::~CSimServices()
+{
+    Stop();
+}
 
 bool CSimServices::Start(const Options& options, QString* pError)
 {
@@ -63,7 +66,7 @@ int CSimServices::Request(const std::string& strMethod, const std::string& strPa
     client.set_ca_cert_path(m_sim.CertPath().toStdString().c_str());
     client.enable_server_certificate_verification(true);
     client.set_read_timeout(30, 0);
-    httplib::Result result = strMethod == "POST" ? client.Post(strPath, strBody, "application/json")
+    httplib::Result result = strMethod == "POST"  ? client.Post(strPath, strBody, "application/json")
                              : strMethod == "PUT" ? client.Put(strPath, strBody, "application/json")
                                                   : client.Get(strPath);
     if (!result) {

@@ -9,7 +9,9 @@
 
 #include "SimProcess.h"
 
-namespace Orvex { class CHostServices; }
+namespace Orvex {
+class CHostServices;
+}
 
 namespace PyrandelTest {
 
@@ -22,7 +24,7 @@ class CSimServices
 public:
     struct Options
     {
-        QStringList simArgs;            // extra simulator arguments
+        QStringList simArgs; // extra simulator arguments
         int nWatchdogIntervalMs = 500;
         std::string strUser = "admin";
         std::string strPassword = "admin123";

@@ -34,8 +34,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(workDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     const int nResult = RUN_ALL_TESTS();
-    if (nResult == 0 && PyrandelTest::CQtMessageGuard::FaultCount() > 0)
-    {
+    if (nResult == 0 && PyrandelTest::CQtMessageGuard::FaultCount() > 0) {
         std::fprintf(stderr, "%d broken connection(s) reported outside the tests\n",
                      PyrandelTest::CQtMessageGuard::FaultCount());
         return 1;

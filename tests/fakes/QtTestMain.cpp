@@ -58,8 +58,7 @@ int RunQtTest(QObject* pTestObject, int argc, char** argv)
     QTest::qCleanup();
     // Also those of the test object's constructor, seen by the outer guard before QtTest ran.
     const int nFaults = CQtMessageGuard::FaultCount();
-    if (nResult == 0 && nFaults > 0)
-    {
+    if (nResult == 0 && nFaults > 0) {
         std::fprintf(stderr, "%d broken connection(s) reported outside the test functions\n", nFaults);
         return 1;
     }

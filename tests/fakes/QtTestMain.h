@@ -22,21 +22,21 @@ public:
 
 } // namespace PyrandelTest
 
-#define PYRANDEL_QTEST_MAIN(TestObject)                          \
-    int main(int argc, char* argv[])                             \
-    {                                                            \
-        PyrandelTest::CQtTestSetUp setUp;                        \
-        QApplication app(argc, argv);                            \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                 \
-        TestObject tc;                                           \
-        return PyrandelTest::RunQtTest(&tc, argc, argv);         \
+#define PYRANDEL_QTEST_MAIN(TestObject)                                                                                \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        PyrandelTest::CQtTestSetUp setUp;                                                                              \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        return PyrandelTest::RunQtTest(&tc, argc, argv);                                                               \
     }
 
 // For tests of plain rules that need no application object.
-#define PYRANDEL_QTEST_APPLESS_MAIN(TestObject)                  \
-    int main(int argc, char* argv[])                             \
-    {                                                            \
-        PyrandelTest::CQtTestSetUp setUp;                        \
-        TestObject tc;                                           \
-        return PyrandelTest::RunQtTest(&tc, argc, argv);         \
+#define PYRANDEL_QTEST_APPLESS_MAIN(TestObject)                                                                        \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        PyrandelTest::CQtTestSetUp setUp;                                                                              \
+        TestObject tc;                                                                                                 \
+        return PyrandelTest::RunQtTest(&tc, argc, argv);                                                               \
     }

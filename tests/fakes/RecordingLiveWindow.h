@@ -51,8 +51,16 @@ public:
                   bool bVideoFlag) override
     {
         m_listCall << QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
-                          .arg(strChannelId).arg(iStreamType).arg(nParam).arg(nWnd).arg(bFlagA).arg(bAudio)
-                          .arg(strDisplayCode).arg(bRoute).arg(strRoute1, strRoute2, strRoute3).arg(bVideoFlag);
+                          .arg(strChannelId)
+                          .arg(iStreamType)
+                          .arg(nParam)
+                          .arg(nWnd)
+                          .arg(bFlagA)
+                          .arg(bAudio)
+                          .arg(strDisplayCode)
+                          .arg(bRoute)
+                          .arg(strRoute1, strRoute2, strRoute3)
+                          .arg(bVideoFlag);
         const int nRet = Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio,
                                                          strDisplayCode, bRoute, strRoute1, strRoute2, strRoute3,
                                                          bVideoFlag);

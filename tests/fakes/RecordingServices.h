@@ -80,7 +80,11 @@ private:
 class CRecordingObservable
 {
 public:
-    CRecordingObservable(CJournal& journal, std::string strName) : m_journal(journal), m_strName(std::move(strName)) {}
+    CRecordingObservable(CJournal& journal, std::string strName)
+        : m_journal(journal)
+        , m_strName(std::move(strName))
+    {
+    }
     bool Register(Orvex::IObserver* p)
     {
         m_journal.Add(m_strName + ".Register:" + ClassOf(p));
@@ -108,7 +112,10 @@ private:
 class CFakeGroupManager : public Quorin::CGroupManagerExternal
 {
 public:
-    explicit CFakeGroupManager(CJournal& journal) : m_observable(journal, "group") {}
+    explicit CFakeGroupManager(CJournal& journal)
+        : m_observable(journal, "group")
+    {
+    }
 
     void AddDevice(const Quorin::DeviceInfo& device, const std::vector<Quorin::ChannelInfo>& vecChannel)
     {
@@ -136,7 +143,8 @@ public:
     {
         return GetChannelInfoByCode(strId, info) ? 0 : -1;
     }
-    int GetChannelInfoByChannelID(const std::vector<std::string>& vecId, std::vector<Quorin::ChannelInfo>& vecInfo) override
+    int GetChannelInfoByChannelID(const std::vector<std::string>& vecId,
+                                  std::vector<Quorin::ChannelInfo>& vecInfo) override
     {
         int nRet = 0;
         for (const std::string& strId : vecId) {
@@ -185,7 +193,10 @@ public:
 class CFakeLoginManager : public Idrel::CLoginManagerExternal
 {
 public:
-    explicit CFakeLoginManager(CJournal& journal) : m_observable(journal, "login") {}
+    explicit CFakeLoginManager(CJournal& journal)
+        : m_observable(journal, "login")
+    {
+    }
     bool RegisterObserver(Orvex::IObserver* p) override { return m_observable.Register(p); }
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observable.UnRegister(p); }
     std::string GetPictureUrl() override { return m_strPictureUrl; }
@@ -205,7 +216,10 @@ public:
 class CFakeUserManager : public Idrel::CUserManagerExternal
 {
 public:
-    explicit CFakeUserManager(CFakeLoginManager* pLogin) : m_pLogin(pLogin) {}
+    explicit CFakeUserManager(CFakeLoginManager* pLogin)
+        : m_pLogin(pLogin)
+    {
+    }
     Idrel::CLoginManagerExternal* GetLoginManager() override { return m_pLogin; }
     int GetUserSessionId() override { return 1; }
     std::string GetUserID() override { return "1"; }
@@ -218,7 +232,11 @@ public:
 class CFakeBaseConfig : public Setrix::CBaseConfigExternal
 {
 public:
-    explicit CFakeBaseConfig(CJournal& journal) : m_observable(journal, "baseconfig"), m_journal(journal) {}
+    explicit CFakeBaseConfig(CJournal& journal)
+        : m_observable(journal, "baseconfig")
+        , m_journal(journal)
+    {
+    }
     bool RegisterObserver(Orvex::IObserver* p) override { return m_observable.Register(p); }
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observable.UnRegister(p); }
     int GetBaseSettingInfo(Setrix::BaseSettingInfo&) override
@@ -233,7 +251,10 @@ public:
 class CFakeLocalConfigManager : public Setrix::CLocalConfigManagerExternal
 {
 public:
-    explicit CFakeLocalConfigManager(CFakeBaseConfig* pBase) : m_pBase(pBase) {}
+    explicit CFakeLocalConfigManager(CFakeBaseConfig* pBase)
+        : m_pBase(pBase)
+    {
+    }
     Setrix::CBaseConfigExternal* GetBaseConfig() override { return m_pBase; }
     CFakeBaseConfig* m_pBase;
 };
@@ -245,7 +266,7 @@ public:
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observers.UnRegister(p); }
     Mekan::CPtzExternal* GetPtz() override { return m_pPtz; }
     Orvex::CObserverList m_observers;
-    Mekan::CPtzExternal* m_pPtz = nullptr;   // a test's PTZ service, when it needs one
+    Mekan::CPtzExternal* m_pPtz = nullptr; // a test's PTZ service, when it needs one
 };
 
 class CFakePreviewManager;
@@ -256,33 +277,37 @@ class CFakePreviewManager;
 class CFakePreview : public Lumora::CPreviewExternal
 {
 public:
-    CFakePreview(CFakePreviewManager& manager, int nHandle) : m_manager(manager), m_nHandle(nHandle) {}
+    CFakePreview(CFakePreviewManager& manager, int nHandle)
+        : m_manager(manager)
+        , m_nHandle(nHandle)
+    {
+    }
 
     int SetVideoParam(const Lumora::VideoParam& param) override
     {
         m_param = param;
-        Journal("SetVideoParam:" + param.strChannelId + "," + std::to_string(param.nStreamType) + "," +
-                param.strModuleName + "," + std::to_string(param.bVideoFlag) + "," +
-                std::string(param.hWnd ? "surface" : "null"));
+        Journal("SetVideoParam:" + param.strChannelId + "," + std::to_string(param.nStreamType) + ","
+                + param.strModuleName + "," + std::to_string(param.bVideoFlag) + ","
+                + std::string(param.hWnd ? "surface" : "null"));
         return param.strChannelId.empty() ? -1 : 0;
     }
     Lumora::VideoParam GetVideoParam() const override { return m_param; }
     int SetVideoRouteParam(const Lumora::VideoRouteParam& param) override
     {
         m_route = param;
-        Journal("SetVideoRouteParam:" + std::to_string(param.bRoute) + "," + param.strRoute1 + "," + param.strRoute2 +
-                "," + param.strRoute3);
+        Journal("SetVideoRouteParam:" + std::to_string(param.bRoute) + "," + param.strRoute1 + "," + param.strRoute2
+                + "," + param.strRoute3);
         return 0;
     }
     Lumora::VideoRouteParam GetVideoRouteParam() const override { return m_route; }
-    int SetPreviewVideoParam(const std::string& strChannelId, Lumora::NativeHandle hWnd, int nPlayMode,
-                             int nStreamType, const std::string&) override
+    int SetPreviewVideoParam(const std::string& strChannelId, Lumora::NativeHandle hWnd, int nPlayMode, int nStreamType,
+                             const std::string&) override
     {
         m_param.strChannelId = strChannelId;
         m_param.hWnd = hWnd;
         m_param.nStreamType = nStreamType;
-        Journal("SetPreviewVideoParam:" + strChannelId + "," + std::to_string(nPlayMode) + "," +
-                std::to_string(nStreamType));
+        Journal("SetPreviewVideoParam:" + strChannelId + "," + std::to_string(nPlayMode) + ","
+                + std::to_string(nStreamType));
         return strChannelId.empty() ? -1 : 0;
     }
     inline int OpenVideo() override;
@@ -330,8 +355,8 @@ public:
     int CapturePicture(bool b1, bool b2, bool b3, std::string strChannelId, std::string strPath, bool b4, bool b5,
                        bool b6) override
     {
-        Journal("CapturePicture:" + std::to_string(b1) + std::to_string(b2) + std::to_string(b3) + std::to_string(b4) +
-                std::to_string(b5) + std::to_string(b6) + "," + strChannelId + "," + strPath);
+        Journal("CapturePicture:" + std::to_string(b1) + std::to_string(b2) + std::to_string(b3) + std::to_string(b4)
+                + std::to_string(b5) + std::to_string(b6) + "," + strChannelId + "," + strPath);
         return 0;
     }
     int MultiCapturePicture(std::string strChannelId, std::string strPath) override
@@ -361,8 +386,8 @@ private:
 
     CFakePreviewManager& m_manager;
     const int m_nHandle;
-    std::atomic<int> m_nState {Lumora::VideoState_Idle};
-    std::atomic<bool> m_bSound {false};
+    std::atomic<int> m_nState{Lumora::VideoState_Idle};
+    std::atomic<bool> m_bSound{false};
     Lumora::VideoParam m_param;
     Lumora::VideoRouteParam m_route;
     Lumora::IFrameNotifyFun m_fnIFrame;
@@ -374,7 +399,11 @@ private:
 class CFakePreviewManager : public Lumora::CPreviewManagerExternal
 {
 public:
-    explicit CFakePreviewManager(CJournal& journal) : m_observable(journal, "preview"), m_journal(journal) {}
+    explicit CFakePreviewManager(CJournal& journal)
+        : m_observable(journal, "preview")
+        , m_journal(journal)
+    {
+    }
     ~CFakePreviewManager() override
     {
         for (CFakePreview* pPreview : m_setPreview)
@@ -438,8 +467,8 @@ public:
     std::vector<std::pair<int, int>> m_vecAutoPlay = {{Lumora::CPreviewParam::Event_StreamRequesting, 0},
                                                       {Lumora::CPreviewParam::Event_GetStreamResult, 0},
                                                       {Lumora::CPreviewParam::Event_FirstStreamOccur, 0}};
-    int m_nOpenResult = 0;       // what OpenVideo() answers; a negative value starts nothing
-    bool m_bFailCreate = false;  // CreatePreview() answers null
+    int m_nOpenResult = 0;      // what OpenVideo() answers; a negative value starts nothing
+    bool m_bFailCreate = false; // CreatePreview() answers null
 
 private:
     CRecordingObservable m_observable;
@@ -473,22 +502,15 @@ void CFakePreview::Play(int nEvent, int nResult, const std::function<void(Lumora
         fnFill(*pParam);
     // The state changes before the result is told, as the host's players do.
     switch (nEvent) {
-    case Lumora::CPreviewParam::Event_StreamRequesting:
-        m_nState = Lumora::VideoState_Requesting;
-        break;
+    case Lumora::CPreviewParam::Event_StreamRequesting: m_nState = Lumora::VideoState_Requesting; break;
     case Lumora::CPreviewParam::Event_GetStreamResult:
         m_nState = nResult == 0 ? Lumora::VideoState_Playing : Lumora::VideoState_Stopped;
         break;
     case Lumora::CPreviewParam::Event_StreamRunState:
     case Lumora::CPreviewParam::Event_RequestTimeout:
-    case Lumora::CPreviewParam::Event_NoDeviceRight:
-        m_nState = Lumora::VideoState_Stopped;
-        break;
-    case Lumora::CPreviewParam::Event_CloseStreamResult:
-        m_nState = Lumora::VideoState_Idle;
-        break;
-    default:
-        break;
+    case Lumora::CPreviewParam::Event_NoDeviceRight: m_nState = Lumora::VideoState_Stopped; break;
+    case Lumora::CPreviewParam::Event_CloseStreamResult: m_nState = Lumora::VideoState_Idle; break;
+    default: break;
     }
     std::thread thread([this, pParam] { m_manager.Notify(pParam); });
     thread.join();
@@ -499,8 +521,12 @@ class CFakeServices
 {
 public:
     CFakeServices()
-        : m_group(m_journal), m_login(m_journal), m_user(&m_login), m_baseConfig(m_journal), m_localConfig(&m_baseConfig),
-          m_preview(m_journal)
+        : m_group(m_journal)
+        , m_login(m_journal)
+        , m_user(&m_login)
+        , m_baseConfig(m_journal)
+        , m_localConfig(&m_baseConfig)
+        , m_preview(m_journal)
     {
         Orvex::CServiceDirectory::Services services;
         services.pGroupManager = &m_group;

@@ -109,8 +109,8 @@ bool CSimProcess::Start(const Options& options, QString* pError)
         return false;
     }
 
-    QStringList args {QStringLiteral("--port"), QString::number(options.nPort), QStringLiteral("--data-dir"),
-                      m_dataDir.filePath(QStringLiteral("data"))};
+    QStringList args{QStringLiteral("--port"), QString::number(options.nPort), QStringLiteral("--data-dir"),
+                     m_dataDir.filePath(QStringLiteral("data"))};
     if (options.bHttp)
         args << QStringLiteral("--http");
     args << options.extraArgs;
@@ -157,14 +157,16 @@ bool CSimProcess::WaitForAnnouncement(QString* pError)
         if (m_pProcess->state() == QProcess::NotRunning) {
             if (pError)
                 *pError = QStringLiteral("simulator exited (code %1) before announcing its port:\n%2")
-                              .arg(m_pProcess->exitCode()).arg(Output());
+                              .arg(m_pProcess->exitCode())
+                              .arg(Output());
             return false;
         }
         m_pProcess->waitForFinished(25);
     }
     if (pError)
         *pError = QStringLiteral("simulator did not announce its port within %1 ms:\n%2")
-                      .arg(m_options.nStartTimeoutMs).arg(Output());
+                      .arg(m_options.nStartTimeoutMs)
+                      .arg(Output());
     return false;
 }
 

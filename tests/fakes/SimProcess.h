@@ -20,8 +20,8 @@ class CSimProcess
 public:
     struct Options
     {
-        bool bHttp = false;          // --http
-        int nPort = 0;               // 0: a free port
+        bool bHttp = false; // --http
+        int nPort = 0;      // 0: a free port
         QStringList extraArgs;
         int nStartTimeoutMs = 60000;
     };
@@ -44,8 +44,8 @@ public:
 
     int Port() const { return m_nPort; }
     QString CertPath() const { return m_strCertPath; }
-    QString Server() const;       // "127.0.0.1:PORT"
-    QString BaseUrl() const;      // "SCHEME://127.0.0.1:PORT"
+    QString Server() const;  // "127.0.0.1:PORT"
+    QString BaseUrl() const; // "SCHEME://127.0.0.1:PORT"
     QString DataDir() const;
     QString Output() const;
 
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<QProcess> m_pProcess;
     int m_nPort = 0;
     QString m_strCertPath;
-    qint64 m_nOutputOffset = 0;   // where the current run's output starts in the stdout file
+    qint64 m_nOutputOffset = 0; // where the current run's output starts in the stdout file
 };
 
 using SimProcess = CSimProcess;

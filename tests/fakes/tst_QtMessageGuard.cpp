@@ -18,8 +18,7 @@ struct FaultCase
 };
 
 class QtMessageGuardMessages : public ::testing::TestWithParam<FaultCase>
-{
-};
+{};
 
 TEST_P(QtMessageGuardMessages, TellsBrokenConnectionsFromOtherWarnings)
 {
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"QMetaMethod::invoke: Unable to handle unregistered datatype 'Plain'", true},
         FaultCase{"QObject::connect: Parentheses expected, signal QObject::destroyed", true},
         FaultCase{"QNetworkReply: connection refused", false},
-        FaultCase{"QObject::startTimer: Timers cannot be started from another thread", false},
-        FaultCase{"", false}));
+        FaultCase{"QObject::startTimer: Timers cannot be started from another thread", false}, FaultCase{"", false}));
 
 struct Plain
 {
@@ -72,7 +70,8 @@ TEST(QtMessageGuardFailsTheTest, UnregisteredTypeQueuedFromAnotherThread)
 {
     CPlainSender sender;
     QObject receiver;
-    QObject::connect(&sender, &CPlainSender::sgnPlain, &receiver, [] {}, Qt::QueuedConnection);
+    QObject::connect(
+        &sender, &CPlainSender::sgnPlain, &receiver, [] {}, Qt::QueuedConnection);
     std::thread emitter([&sender] { emit sender.sgnPlain(Plain{}); });
     emitter.join();
 }

@@ -42,7 +42,8 @@ void tst_QtTestMessageGuard::unregisteredTypeQueuedFromAnotherThread()
 {
     CPlainSender sender;
     QObject receiver;
-    QObject::connect(&sender, &CPlainSender::sgnPlain, &receiver, [] {}, Qt::QueuedConnection);
+    QObject::connect(
+        &sender, &CPlainSender::sgnPlain, &receiver, [] {}, Qt::QueuedConnection);
     std::thread emitter([&sender] { emit sender.sgnPlain(Plain{}); });
     emitter.join();
 }

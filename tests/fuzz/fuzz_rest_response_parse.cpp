@@ -15,12 +15,12 @@ namespace {
 
 struct Record
 {
-    int32_t nLevel;              // 0  "level"
-    int32_t hasFieldOf_note;     // 4
-    const_string note;           // 8  "note"
-    const_string name;           // 16 "name"
-    int32_t hasFieldOf_nouse;    // 24
-    int32_t _nouse;              // 28
+    int32_t nLevel;           // 0  "level"
+    int32_t hasFieldOf_note;  // 4
+    const_string note;        // 8  "note"
+    const_string name;        // 16 "name"
+    int32_t hasFieldOf_nouse; // 24
+    int32_t _nouse;           // 28
 };
 
 const MetaInfo* RecordInfo()
@@ -89,11 +89,12 @@ void RoundTrip(const uint8_t* pData, size_t nSize)
     Record target;
     std::memset(&target, 0, sizeof(target));
     if (kvs_response_parse(&response, &target, RecordInfo()) != 0)
-        __builtin_trap();   // the codec's own body text must read back
+        __builtin_trap(); // the codec's own body text must read back
     if (target.nLevel != source.nLevel || std::strcmp(const_string_data(target.name), vecPart[1].c_str()) != 0)
         __builtin_trap();
     const char* szExpectedNote = source.hasFieldOf_note ? vecPart[0].c_str() : "";
-    if (std::strcmp(const_string_data(target.note), szExpectedNote) != 0 || target.hasFieldOf_note != source.hasFieldOf_note)
+    if (std::strcmp(const_string_data(target.note), szExpectedNote) != 0
+        || target.hasFieldOf_note != source.hasFieldOf_note)
         __builtin_trap();
 
     object_clear(&source, RecordInfo());

@@ -150,8 +150,10 @@ TEST_F(AlarmRoadTest, PublishedAlarmIsShownHandledAndLeavesTheStrip)
     EXPECT_EQ(Child<QLabel>(pDialog, "labelChannelName")->text(), "Gate A thermal");
     EXPECT_EQ(Child<QLabel>(pDialog, "labelPyrandel")->text(), "38.4 centigrade");
     // Both snapshots are shown; the pane shows the platform's state of a new alarm: pending.
-    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic1")->pixmap() && !Child<QLabel>(pDialog, "labelPic1")->pixmap()->isNull());
-    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic2")->pixmap() && !Child<QLabel>(pDialog, "labelPic2")->pixmap()->isNull());
+    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic1")->pixmap()
+                && !Child<QLabel>(pDialog, "labelPic1")->pixmap()->isNull());
+    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic2")->pixmap()
+                && !Child<QLabel>(pDialog, "labelPic2")->pixmap()->isNull());
     EXPECT_TRUE(Child<QAbstractButton>(pDialog, "m_radioPending")->isChecked());
 
     Handle(pDialog, "m_radioResolve", "Checked at the gate, fever confirmed");
@@ -180,7 +182,7 @@ TEST_F(AlarmRoadTest, TilesStayForUnprocessedRefusedTextsAndFailedHandling)
     PyrandelUI::QAlarmDetailInfoDlg* pDialog = OpenDialogFromTile(Tiles().first());
     ASSERT_NE(pDialog, nullptr);
     QTest::mouseClick(Child<QAbstractButton>(pDialog, "m_btnReset"), Qt::LeftButton);
-    EXPECT_TRUE(pDialog->isVisible());   // reset leaves the dialog open
+    EXPECT_TRUE(pDialog->isVisible()); // reset leaves the dialog open
     Handle(pDialog, nullptr, QString());
     EXPECT_FALSE(pDialog->isVisible());
     EXPECT_EQ(HandledFor("KEEP-1")["handleStat"].asInt(), 5);
@@ -212,7 +214,7 @@ TEST_F(AlarmRoadTest, TwoHundredChineseCharactersAreSentIntact)
     ASSERT_NE(pDialog, nullptr);
     QString strText;
     for (int i = 0; i < 200; ++i)
-        strText += QChar(0x4E00 + i);   // 600 bytes of UTF-8, 200 characters
+        strText += QChar(0x4E00 + i); // 600 bytes of UTF-8, 200 characters
     Handle(pDialog, "m_radioSuggest", strText);
     const Json::Value handled = HandledFor("CJK-1");
     EXPECT_EQ(handled["handleStat"].asInt(), 3);
@@ -223,9 +225,8 @@ TEST_F(AlarmRoadTest, TwoHundredChineseCharactersAreSentIntact)
 TEST_F(AlarmRoadTest, LiveTabOpensTheFirstNineOfTenLinkedChannels)
 {
     Json::Value alarm = Alarm("LIVE-10");
-    const char* aszChannel[] = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1",
-                                "1000003$1$0$2", "1000005$1$0$0", "1000006$1$0$0", "1000001$1$0$0",
-                                "1000002$1$0$0", "1000003$1$0$0"};
+    const char* aszChannel[] = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1", "1000003$1$0$2",
+                                "1000005$1$0$0", "1000006$1$0$0", "1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0"};
     for (const char* szChannel : aszChannel) {
         Json::Value monitor;
         monitor["channelCode"] = szChannel;

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-
 #include "WaitFor.h"
 #include "CSimServices.h"
 #include "kvl/Json.h"
@@ -109,8 +108,8 @@ TEST_F(ClientTest, RefusalsAreClearExitCodes)
     const ClientRun down = RunClient({"--server", strServer, "--workdir", m_work.path()});
     EXPECT_EQ(down.nExit, 4) << down.strOutput.toStdString();
 
-    for (const QStringList& listArgs : {QStringList {"--bogus"}, QStringList {"--open", "alarm:7"},
-                                        QStringList {"--open"}}) {
+    for (const QStringList& listArgs :
+         {QStringList{"--bogus"}, QStringList{"--open", "alarm:7"}, QStringList{"--open"}}) {
         const ClientRun usage = RunClient(listArgs);
         EXPECT_EQ(usage.nExit, 2) << listArgs.join(' ').toStdString();
     }
@@ -252,10 +251,10 @@ TEST_F(PageAgainstSimTest, PicturesAndPlansOfAnAlarm)
     m_pPage->OnDealWithBtnOkClicked("PIC-1", PyrandelUI::Alarm_DealWith_UnProcess, QString());
     EXPECT_EQ(StripLabelCount(m_pPage), 2);
     m_pPage->OnDealWithBtnOkClicked("PIC-1", PyrandelUI::Alarm_DealWith_Resolve, QString());
-    EXPECT_EQ(StripLabelCount(m_pPage), 1);  // the placeholder is back
+    EXPECT_EQ(StripLabelCount(m_pPage), 1); // the placeholder is back
     for (const QString& strPath : listFile)
         EXPECT_FALSE(QFile::exists(strPath));
-    EXPECT_NE(m_pPage->FindAlarm("PIC-1"), nullptr);  // the record stays for the page's life
+    EXPECT_NE(m_pPage->FindAlarm("PIC-1"), nullptr); // the record stays for the page's life
 
     m_pPage->Uninit();
     EXPECT_FALSE(QDir(PyrandelUI::QPyrandelCtrl::GetPictureFolder()).exists());

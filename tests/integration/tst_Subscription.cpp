@@ -51,7 +51,13 @@ public:
     };
     // How a scripted poll is answered: a body with a status, a body dripped a byte a second, or an endless
     // body larger than any poll answer should be.
-    enum Kind { Answer, Hold, Trickle, Huge };
+    enum Kind
+    {
+        Answer,
+        Hold,
+        Trickle,
+        Huge
+    };
     struct Step
     {
         Kind kind = Answer;
@@ -59,7 +65,8 @@ public:
         std::string strBody;
     };
 
-    explicit CScriptedPlatform(const std::string& strUserId = kUserId) : m_strUserId(strUserId)
+    explicit CScriptedPlatform(const std::string& strUserId = kUserId)
+        : m_strUserId(strUserId)
     {
         m_server.Post("/videoService/accounts/authorize", [this](const httplib::Request&, httplib::Response& res) {
             Json::Value data;
@@ -79,18 +86,23 @@ public:
                      [this](const httplib::Request&, httplib::Response& res) {
                          ++m_nAddressRequests;
                          const std::string strAddress = "127.0.0.1:" + std::to_string(m_nPort);
-                         res.set_content(R"({"code":1000,"desc":"ok","data":{"subscribeAddress":")" + strAddress +
-                                             R"(","imageAddress":"http://)" + strAddress + R"("}})",
+                         res.set_content(R"({"code":1000,"desc":"ok","data":{"subscribeAddress":")" + strAddress
+                                             + R"(","imageAddress":"http://)" + strAddress + R"("}})",
                                          "application/json");
                      });
-        m_server.Get("/videoService/eventCenter/messages/subscribe", [this](const httplib::Request& req, httplib::Response& res) {
+        m_server.Get("/videoService/eventCenter/messages/subscribe", [this](const httplib::Request& req,
+                                                                            httplib::Response& res) {
             const int nInFlight = ++m_nInFlight;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_nMaxInFlight = std::max(m_nMaxInFlight, nInFlight);
             }
-            Poll poll{req.target, req.get_param_value("msgId"), req.get_param_value("userCode"),
-                      req.get_header_value("X-Subject-Token"), req.get_header_value("Content-Type"), Clock::now()};
+            Poll poll{req.target,
+                      req.get_param_value("msgId"),
+                      req.get_param_value("userCode"),
+                      req.get_header_value("X-Subject-Token"),
+                      req.get_header_value("Content-Type"),
+                      Clock::now()};
             Step step;
             bool bScripted = false;
             {
@@ -119,8 +131,9 @@ public:
                 res.set_content(R"({"code":1404,"desc":"no such plan"})", "application/json");
                 return;
             }
-            res.set_content(R"({"alarmLinkedRecord":[{"code":"CH-1","vedioStream":1,"recordTime":10,"preRecordTime":5}]})",
-                            "application/json");
+            res.set_content(
+                R"({"alarmLinkedRecord":[{"code":"CH-1","vedioStream":1,"recordTime":10,"preRecordTime":5}]})",
+                "application/json");
         });
         m_nPort = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -163,9 +176,7 @@ private:
         res.status = step.nStatus;
         switch (step.kind) {
         case Answer:
-        case Hold:
-            res.set_content(step.strBody, "application/json");
-            break;
+        case Hold: res.set_content(step.strBody, "application/json"); break;
         case Trickle:
             // One byte a second, each well inside any stall time-out, for at most a minute.
             res.set_chunked_content_provider("application/json", [this](size_t nOffset, httplib::DataSink& sink) {
@@ -263,7 +274,10 @@ long long MsBetween(const CScriptedPlatform::Poll& first, const CScriptedPlatfor
 class SubscriptionTest : public ::testing::Test
 {
 protected:
-    explicit SubscriptionTest(const std::string& strUserId = kUserId) : m_platform(strUserId) {}
+    explicit SubscriptionTest(const std::string& strUserId = kUserId)
+        : m_platform(strUserId)
+    {
+    }
     void SetUp() override
     {
         m_strOldDir = QDir::currentPath();
@@ -332,9 +346,9 @@ TEST_F(SubscriptionTest, MessageIdFollowsAnswersAndBadAnswersAreSurvived)
     m_platform.Script(Results({}, 5));
     m_platform.Script("{{{ not json");
     m_platform.Script(R"({"totalCount":0,"results":[]})");
-    m_platform.Script(Results({AlarmText("A-1", "15771", "Gate \"N\" \\ 1"), AlarmText("A-2", "5130", "x"),
-                               AlarmText("A-3", "5129", "y")},
-                              8));
+    m_platform.Script(Results(
+        {AlarmText("A-1", "15771", "Gate \"N\" \\ 1"), AlarmText("A-2", "5130", "x"), AlarmText("A-3", "5129", "y")},
+        8));
     StartPage();
     ASSERT_TRUE(WaitFor([&] { return m_pPage->GetMsgId() == 8; }));
     ASSERT_TRUE(WaitFor([&] { return m_platform.Polls().size() >= 6; }));
@@ -394,8 +408,8 @@ TEST_F(SubscriptionTest, FailingPollsKeepTheirIdBackOffAndFindTheEventCenterAgai
     m_pPage->GetSubscription()->SetStallNoticeMs(2000);
     QObject::connect(m_pPage->GetSubscription(), &PyrandelUI::CAlarmSubscription::sgnAlarmFlow,
                      [&](bool bArriving) { vecFlow.push_back(bArriving); });
-    ASSERT_TRUE(WaitFor([&] { return m_platform.Polls().size() >= 7 && !m_pPage->GetSubscription()->IsFailing(); },
-                        120000));
+    ASSERT_TRUE(
+        WaitFor([&] { return m_platform.Polls().size() >= 7 && !m_pPage->GetSubscription()->IsFailing(); }, 120000));
 
     const auto polls = m_platform.Polls();
     EXPECT_EQ(MsgIds(polls, 7), std::vector<std::string>({"-1", "5", "5", "5", "5", "5", "5"}));
@@ -414,9 +428,8 @@ TEST_F(SubscriptionTest, FailingPollsKeepTheirIdBackOffAndFindTheEventCenterAgai
 TEST_F(SubscriptionTest, EveryResultIsKeptWhateverTotalCountSaysAndANegativeNextIdIsNotSentBack)
 {
     PyrandelTest::CLogReader log;
-    m_platform.Script(Results({AlarmText("L-1", "15771", "a"), AlarmText("L-2", "5129", "b"),
-                               AlarmText("L-3", "15771", "c")},
-                              3, 1));
+    m_platform.Script(
+        Results({AlarmText("L-1", "15771", "a"), AlarmText("L-2", "5129", "b"), AlarmText("L-3", "15771", "c")}, 3, 1));
     m_platform.Script(Results({AlarmText("L-4", "15771", "d")}, -3, -1));
     StartPage();
     ASSERT_TRUE(WaitFor([&] { return m_platform.Polls().size() >= 4; }));
@@ -437,7 +450,10 @@ TEST_F(SubscriptionTest, TrickledAnswerIsAbandonedAndAskedForAgain)
     EXPECT_EQ(MsgIds(polls, 3), std::vector<std::string>({"-1", "5", "5"}));
     // Given up after its wait plus the margin, well before the server would have finished dripping.
     const long long nTaken = MsBetween(polls[1], polls[2]);
-    EXPECT_GE(nTaken, (PyrandelUI::CAlarmSubscription::kPollWaitSeconds + PyrandelUI::CAlarmSubscription::kPollMarginSeconds) * 1000 - 50);
+    EXPECT_GE(nTaken,
+              (PyrandelUI::CAlarmSubscription::kPollWaitSeconds + PyrandelUI::CAlarmSubscription::kPollMarginSeconds)
+                      * 1000
+                  - 50);
     EXPECT_LT(nTaken, 55000);
     EXPECT_TRUE(log.Text().contains("Alarm poll abandoned")) << qPrintable(log.Text());
 }
@@ -478,7 +494,10 @@ TEST_F(SubscriptionTest, ReconnectFetchesTheAddressAgain)
 class OddUserIdTest : public SubscriptionTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    OddUserIdTest() : SubscriptionTest(GetParam()) {}
+    OddUserIdTest()
+        : SubscriptionTest(GetParam())
+    {
+    }
 };
 
 TEST_P(OddUserIdTest, UserCodeReachesTheEventCenterIntact)
@@ -491,5 +510,4 @@ TEST_P(OddUserIdTest, UserCodeReachesTheEventCenterIntact)
     EXPECT_NE(first.strTarget.find("&waitSec=3&msgNum=64"), std::string::npos) << first.strTarget;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, OddUserIdTest,
-                         ::testing::Values("ops+gate", "a%2Bb=c&d", "x/y?z#1:2", "门岗 测温"));
+INSTANTIATE_TEST_SUITE_P(Ids, OddUserIdTest, ::testing::Values("ops+gate", "a%2Bb=c&d", "x/y?z#1:2", "门岗 测温"));

@@ -17,16 +17,23 @@ namespace LiveTest {
 class CRecordingPtz : public Mekan::CPtzExternal
 {
 public:
-    enum EKind { Direction, Control, Query, Goto, Add };
+    enum EKind
+    {
+        Direction,
+        Control,
+        Query,
+        Goto,
+        Add
+    };
     struct Call
     {
         EKind eKind;
         std::string strChannel;
-        int nValue;      // direction, operation, preset number or cell
+        int nValue; // direction, operation, preset number or cell
         bool bStop;
         int nSpeed;
         int nSeq;
-        qint64 nAtMs;    // since the recorder was made
+        qint64 nAtMs; // since the recorder was made
     };
 
     CRecordingPtz() { m_clock.start(); }

@@ -96,8 +96,8 @@ protected:
         QObject::connect(pWnd, &Lvw::QRealMonitorWnd::sgnUpdatePreviewCount, pWnd,
                          [this](const QString& strName, bool bAdd) {
                              m_mapPageCount[strName] += bAdd ? 1 : -1;
-                             EXPECT_GE(m_mapPageCount[strName], 0) << "count of " << strName.toStdString()
-                                                                   << " given back more often than taken";
+                             EXPECT_GE(m_mapPageCount[strName], 0)
+                                 << "count of " << strName.toStdString() << " given back more often than taken";
                          });
         return pWnd;
     }

@@ -29,24 +29,22 @@ struct IdsCase
 };
 
 class ToolBarButtonIds : public ::testing::TestWithParam<IdsCase>
-{
-};
+{};
 
 TEST_P(ToolBarButtonIds, FollowTheUseType)
 {
     EXPECT_EQ(CCellToolBarRules::ButtonIds(GetParam().nUseType, GetParam().nClientType), GetParam().vecIds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UseTypes, ToolBarButtonIds,
-    ::testing::Values(IdsCase {"Intercom", 0, 1, {0, 6}},
-                      IdsCase {"LiveOnStandardClient", 1, 1, {0, 1, 2, 5, 3, 6, 7, 8, 13, 14}},
-                      IdsCase {"LiveOnWorkdeskClient", 1, 3, {0, 1, 2, 5, 3, 6, 7, 8, 14, 4, 16}},
-                      IdsCase {"LiveOnClientType4", 1, 4, {0, 1, 2, 5, 3, 6, 7, 8, 14, 4, 16}},
-                      IdsCase {"AudioOnly", 2, 1, {0, 7}}, IdsCase {"Wall", 3, 1, {0, 5, 3, 7}},
-                      IdsCase {"Record", 4, 1, {0, 3, 7, 6}}, IdsCase {"NoToolBar", 5, 1, {}},
-                      IdsCase {"TalkOnly", 6, 1, {6}}, IdsCase {"ThePage", 7, 1, {0}}),
-    [](const ::testing::TestParamInfo<IdsCase>& caseInfo) { return caseInfo.param.szName; });
+INSTANTIATE_TEST_SUITE_P(UseTypes, ToolBarButtonIds,
+                         ::testing::Values(IdsCase{"Intercom", 0, 1, {0, 6}},
+                                           IdsCase{"LiveOnStandardClient", 1, 1, {0, 1, 2, 5, 3, 6, 7, 8, 13, 14}},
+                                           IdsCase{"LiveOnWorkdeskClient", 1, 3, {0, 1, 2, 5, 3, 6, 7, 8, 14, 4, 16}},
+                                           IdsCase{"LiveOnClientType4", 1, 4, {0, 1, 2, 5, 3, 6, 7, 8, 14, 4, 16}},
+                                           IdsCase{"AudioOnly", 2, 1, {0, 7}}, IdsCase{"Wall", 3, 1, {0, 5, 3, 7}},
+                                           IdsCase{"Record", 4, 1, {0, 3, 7, 6}}, IdsCase{"NoToolBar", 5, 1, {}},
+                                           IdsCase{"TalkOnly", 6, 1, {6}}, IdsCase{"ThePage", 7, 1, {0}}),
+                         [](const ::testing::TestParamInfo<IdsCase>& caseInfo) { return caseInfo.param.szName; });
 
 struct TitleCase
 {
@@ -60,27 +58,24 @@ struct TitleCase
 };
 
 class StreamTitle : public ::testing::TestWithParam<TitleCase>
-{
-};
+{};
 
 TEST_P(StreamTitle, NamesCodecSizeAndRate)
 {
     const TitleCase& c = GetParam();
-    EXPECT_EQ(CCellToolBarRules::StreamText(c.nDecType, c.bKnown, c.nWidth, c.nHeight, c.dBitRate),
-              QString(c.szTitle));
+    EXPECT_EQ(CCellToolBarRules::StreamText(c.nDecType, c.bKnown, c.nWidth, c.nHeight, c.dBitRate), QString(c.szTitle));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StreamTitle,
-    ::testing::Values(TitleCase {"Mjpeg", 3, true, 1280, 720, 2048.9, "MJPEG, 1280*720, 2048kbps"},
-                      TitleCase {"H264", 8, true, 1920, 1080, 4096, "H.264, 1920*1080, 4096kbps"},
-                      TitleCase {"H265", 12, true, 640, 480, 512, "H.265, 640*480, 512kbps"},
-                      TitleCase {"UnknownCodec", 5, true, 640, 480, 512, "640*480, 512kbps"},
-                      TitleCase {"SizeUnreadable", 3, false, 640, 480, 512, ""},
-                      TitleCase {"NoWidth", 3, true, 0, 480, 512, ""},
-                      TitleCase {"NoBitRate", 3, true, 640, 480, 0, ""},
-                      TitleCase {"NegativeBitRate", 3, true, 640, 480, -3, ""}),
-    [](const ::testing::TestParamInfo<TitleCase>& caseInfo) { return caseInfo.param.szName; });
+INSTANTIATE_TEST_SUITE_P(Streams, StreamTitle,
+                         ::testing::Values(TitleCase{"Mjpeg", 3, true, 1280, 720, 2048.9, "MJPEG, 1280*720, 2048kbps"},
+                                           TitleCase{"H264", 8, true, 1920, 1080, 4096, "H.264, 1920*1080, 4096kbps"},
+                                           TitleCase{"H265", 12, true, 640, 480, 512, "H.265, 640*480, 512kbps"},
+                                           TitleCase{"UnknownCodec", 5, true, 640, 480, 512, "640*480, 512kbps"},
+                                           TitleCase{"SizeUnreadable", 3, false, 640, 480, 512, ""},
+                                           TitleCase{"NoWidth", 3, true, 0, 480, 512, ""},
+                                           TitleCase{"NoBitRate", 3, true, 640, 480, 0, ""},
+                                           TitleCase{"NegativeBitRate", 3, true, 640, 480, -3, ""}),
+                         [](const ::testing::TestParamInfo<TitleCase>& caseInfo) { return caseInfo.param.szName; });
 
 struct ShortenCase
 {
@@ -91,8 +86,7 @@ struct ShortenCase
 };
 
 class TitleShortening : public ::testing::TestWithParam<ShortenCase>
-{
-};
+{};
 
 // Every character is 10 pixels wide.
 TEST_P(TitleShortening, CutsBackToAComma)
@@ -104,13 +98,13 @@ TEST_P(TitleShortening, CutsBackToAComma)
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, TitleShortening,
-    ::testing::Values(ShortenCase {"Fits", "MJPEG, 1280*720, 2048kbps", 250, "MJPEG, 1280*720, 2048kbps"},
+    ::testing::Values(ShortenCase{"Fits", "MJPEG, 1280*720, 2048kbps", 250, "MJPEG, 1280*720, 2048kbps"},
                       // Room for the codec and a few more characters: the codec followed by "...".
-                      ShortenCase {"CodecAndAFewMore", "MJPEG, 1280*720, 2048kbps", 100, "MJPEG..."},
+                      ShortenCase{"CodecAndAFewMore", "MJPEG, 1280*720, 2048kbps", 100, "MJPEG..."},
                       // The comma nearest before the cut point wins over a later one.
-                      ShortenCase {"EarlierComma", "MJPEG, 1280*720, 2048kbps", 200, "MJPEG, 1280*720..."},
-                      ShortenCase {"NoComma", "1280x720x2048kbps", 100, ""},
-                      ShortenCase {"NoRoomAtAll", "MJPEG, 1280*720", 30, ""}),
+                      ShortenCase{"EarlierComma", "MJPEG, 1280*720, 2048kbps", 200, "MJPEG, 1280*720..."},
+                      ShortenCase{"NoComma", "1280x720x2048kbps", 100, ""},
+                      ShortenCase{"NoRoomAtAll", "MJPEG, 1280*720", 30, ""}),
     [](const ::testing::TestParamInfo<ShortenCase>& caseInfo) { return caseInfo.param.szName; });
 
 TEST(CellToolBarWidget, ButtonsCarryTheirNamesTipsAndKinds)
@@ -127,11 +121,12 @@ TEST(CellToolBarWidget, ButtonsCarryTheirNamesTipsAndKinds)
         const char* szTip;
         bool bCheck;
     };
-    for (const Expected_t& e : {Expected_t {0, "BTN_CLOSE", "Close", false}, Expected_t {1, "BTN_PICSEARCHTZ", "Picture Search", false},
-                                Expected_t {5, "BTN_PIC", "CapturePic", false}, Expected_t {3, "BTN_RECORD", "Local Record", true},
-                                Expected_t {6, "BTN_TALK", "SoundTalk", true}, Expected_t {7, "BTN_VOICE", "Audio", true},
-                                Expected_t {8, "BTN_QUICKPLAY", "QuickPlayBack", true},
-                                Expected_t {13, "BTN_SHAREVIDEO", "Share Video", false}}) {
+    for (const Expected_t& e :
+         {Expected_t{0, "BTN_CLOSE", "Close", false}, Expected_t{1, "BTN_PICSEARCHTZ", "Picture Search", false},
+          Expected_t{5, "BTN_PIC", "CapturePic", false}, Expected_t{3, "BTN_RECORD", "Local Record", true},
+          Expected_t{6, "BTN_TALK", "SoundTalk", true}, Expected_t{7, "BTN_VOICE", "Audio", true},
+          Expected_t{8, "BTN_QUICKPLAY", "QuickPlayBack", true},
+          Expected_t{13, "BTN_SHAREVIDEO", "Share Video", false}}) {
         QAbstractButton* pButton = bar.GetButton(e.nId);
         ASSERT_NE(pButton, nullptr) << e.nId;
         EXPECT_EQ(pButton->objectName(), e.szObject);

@@ -11,10 +11,10 @@
 #include "RecordingServices.h"
 #include "livevideo/CDigitalZoomMgr.h"
 
-using Lvw::CDigitalZoomMgr;
 using Fakes::CFakePreview;
 using Fakes::CFakePreviewManager;
 using Fakes::CJournal;
+using Lvw::CDigitalZoomMgr;
 
 namespace {
 
@@ -30,7 +30,9 @@ class CRegionPreview : public CFakePreview
 {
 public:
     CRegionPreview(CFakePreviewManager& manager, int nWidth, int nHeight)
-        : CFakePreview(manager, 1), m_nWidth(nWidth), m_nHeight(nHeight)
+        : CFakePreview(manager, 1)
+        , m_nWidth(nWidth)
+        , m_nHeight(nHeight)
     {
     }
     int SetDisplayRegion(const Lumora::DisplayRegion& region, Lumora::NativeHandle, bool bEnable) override
@@ -97,8 +99,7 @@ struct MoveCase
 
 // The part shown at level 5 of a 1000x500 picture, dragged across a 500x250 cell.
 class ZoomMove : public ::testing::TestWithParam<MoveCase>
-{
-};
+{};
 
 TEST_P(ZoomMove, StaysInsideThePicture)
 {
@@ -111,14 +112,14 @@ TEST_P(ZoomMove, StaysInsideThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Drags, ZoomMove,
-    ::testing::Values(MoveCase {"Still", {100, 100}, {100, 100}, Coords(250, 125, 750, 375)},
+    ::testing::Values(MoveCase{"Still", {100, 100}, {100, 100}, Coords(250, 125, 750, 375)},
                       // Dragging left shows more of the right side; the part is as wide as the cell here.
-                      MoveCase {"Left", {200, 100}, {150, 100}, Coords(300, 125, 800, 375)},
-                      MoveCase {"Right", {150, 100}, {200, 100}, Coords(200, 125, 700, 375)},
-                      MoveCase {"PastTheRightEdge", {499, 100}, {0, 100}, Coords(500, 125, 1000, 375)},
-                      MoveCase {"PastTheLeftEdge", {0, 100}, {499, 100}, Coords(0, 125, 500, 375)},
-                      MoveCase {"PastTheBottom", {100, 249}, {100, 0}, Coords(250, 250, 750, 500)},
-                      MoveCase {"PastTheTop", {100, 0}, {100, 249}, Coords(250, 0, 750, 250)}),
+                      MoveCase{"Left", {200, 100}, {150, 100}, Coords(300, 125, 800, 375)},
+                      MoveCase{"Right", {150, 100}, {200, 100}, Coords(200, 125, 700, 375)},
+                      MoveCase{"PastTheRightEdge", {499, 100}, {0, 100}, Coords(500, 125, 1000, 375)},
+                      MoveCase{"PastTheLeftEdge", {0, 100}, {499, 100}, Coords(0, 125, 500, 375)},
+                      MoveCase{"PastTheBottom", {100, 249}, {100, 0}, Coords(250, 250, 750, 500)},
+                      MoveCase{"PastTheTop", {100, 0}, {100, 249}, Coords(250, 0, 750, 250)}),
     [](const ::testing::TestParamInfo<MoveCase>& caseInfo) { return caseInfo.param.szName; });
 
 // The zoom object over a real cell widget, with the pointer where a test puts it.
@@ -136,10 +137,10 @@ protected:
 
     QWidget m_parent;
     QWidget* m_pCell = nullptr;
-    QPoint m_ptPointer {420, 230};
+    QPoint m_ptPointer{420, 230};
     CJournal m_journal;
-    CFakePreviewManager m_manager {m_journal};
-    CRegionPreview m_preview {m_manager, 1920, 1080};
+    CFakePreviewManager m_manager{m_journal};
+    CRegionPreview m_preview{m_manager, 1920, 1080};
     CDigitalZoomMgr m_zoom;
 };
 

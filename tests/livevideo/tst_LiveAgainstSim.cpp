@@ -79,8 +79,8 @@ protected:
         QString strError;
         ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
         // A request the platform never answers gives up after two seconds here.
-        m_pPreviewManager =
-            dynamic_cast<Lumora::CPreviewManager*>(m_platform.Services()->GetServices().pPreviewManager);
+        m_pPreviewManager = dynamic_cast<Lumora::CPreviewManager*>(
+            m_platform.Services()->GetServices().pPreviewManager);
         ASSERT_NE(m_pPreviewManager, nullptr);
         Lumora::CPreviewContext::Settings settings = m_pPreviewManager->GetSettings();
         settings.nRequestTimeoutMs = PyrandelTest::ScaledMs(2000);
@@ -117,7 +117,7 @@ protected:
     int State(int nWnd) const { return m_pGrid->GetPlayState(nWnd); }
     static Velmo::CGlobalPlayInfo& PlayInfo() { return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance(); }
 
-    QTemporaryDir m_catalog;   // the device catalog the simulator serves
+    QTemporaryDir m_catalog; // the device catalog the simulator serves
     PyrandelTest::CSimServices m_platform;
     Lumora::CPreviewManager* m_pPreviewManager = nullptr;
     Orvex::CInterfaceSetManager m_registry;
@@ -183,8 +183,10 @@ QImage SinkPicture(Velmo::CVideoSurface* pSurface)
 double Difference(const QImage& imageA, const QImage& imageB)
 {
     const QSize size(64, 36);
-    const QImage a = imageA.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
-    const QImage b = imageB.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    const QImage a =
+        imageA.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    const QImage b =
+        imageB.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
     double dSum = 0;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)

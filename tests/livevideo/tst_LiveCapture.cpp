@@ -27,8 +27,8 @@ protected:
     {
         std::vector<std::string> vecCall;
         for (const std::string& strEntry : m_services.m_journal.Entries())
-            if (strEntry.find(".CapturePicture:") != std::string::npos ||
-                strEntry.find(".MultiCapturePicture:") != std::string::npos)
+            if (strEntry.find(".CapturePicture:") != std::string::npos
+                || strEntry.find(".MultiCapturePicture:") != std::string::npos)
                 vecCall.push_back(strEntry);
         return vecCall;
     }
@@ -53,13 +53,13 @@ protected:
 struct CheckCase
 {
     const char* szName;
-    std::function<void(Lvw::WndChannel_Info_t&)> fnSetUp;   // changes the playing cell 0; empty: none
-    bool bPlaying;          // cell 0 plays (else it is only requesting)
+    std::function<void(Lvw::WndChannel_Info_t&)> fnSetUp; // changes the playing cell 0; empty: none
+    bool bPlaying;                                        // cell 0 plays (else it is only requesting)
     bool bContinuous;
     int nWnd;
     int nResult;
-    const char* szNotice;   // shown as a notification; "" for none
-    const char* szCall;     // what the preview was asked; "" for nothing
+    const char* szNotice; // shown as a notification; "" for none
+    const char* szCall;   // what the preview was asked; "" for nothing
 };
 
 void PrintTo(const CheckCase& test, std::ostream* pOut)
@@ -68,8 +68,7 @@ void PrintTo(const CheckCase& test, std::ostream* pOut)
 }
 
 class CaptureChecks : public LiveCaptureTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+{};
 
 TEST_P(CaptureChecks, AskThePreviewOnlyForAPlayingPlainCell)
 {
@@ -82,7 +81,8 @@ TEST_P(CaptureChecks, AskThePreviewOnlyForAPlayingPlainCell)
         test.fnSetUp(*m_pWnd->GetLiveWndInfo(0));
     if (test.nWnd == -1)
         m_pGrid->SetWndVideoSelected(0);
-    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(), SIGNAL(SignalNotificationAdded(QString)));
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         SIGNAL(SignalNotificationAdded(QString)));
 
     const int nResult = test.bContinuous ? m_pWnd->ContinueCapture(test.nWnd)
                                          : m_pWnd->CapturePicture(test.nWnd, false, false, false, false, false);
@@ -107,21 +107,20 @@ const auto kPlayingBack = [](Lvw::WndChannel_Info_t& info) { info.strPlaybackCha
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, CaptureChecks,
-    ::testing::Values(
-        CheckCase {"PlainPlaying", {}, true, false, 0, 0, "", "preview1001.CapturePicture:000000,C1,"},
-        CheckCase {"SelectedCell", {}, true, false, -1, 0, "", "preview1001.CapturePicture:000000,C1,"},
-        CheckCase {"ContinuousPlaying", {}, true, true, 0, 0, "", "preview1001.MultiCapturePicture:C1,"},
-        CheckCase {"EmptyCell", {}, true, false, 3, -1, "", ""},
-        CheckCase {"BeyondTheGrid", {}, true, false, 64, -1, "", ""},
-        CheckCase {"Requesting", {}, false, false, 0, -1, "", ""},
-        CheckCase {"ContinuousRequesting", {}, false, true, 0, -1, "", ""},
-        CheckCase {"PlayingBackWithoutItsPlayer", kPlayingBack, true, false, 0, -1, "", ""},
-        CheckCase {"FishEye", kFishOpen, true, false, 0, -1, "Capture Picture Failed: FishEye unsupported snapshot",
-                   ""},
-        CheckCase {"FishEyeContinuous", kFishOpen, true, true, 0, -1,
-                   "Continue Capture Picture Failed: FishEye unsupported snapshot", ""},
-        CheckCase {"MountedFishEye", kMounted, true, false, 0, -1,
-                   "Capture Picture Failed: Install mode unsupported snapshot", ""}),
+    ::testing::Values(CheckCase{"PlainPlaying", {}, true, false, 0, 0, "", "preview1001.CapturePicture:000000,C1,"},
+                      CheckCase{"SelectedCell", {}, true, false, -1, 0, "", "preview1001.CapturePicture:000000,C1,"},
+                      CheckCase{"ContinuousPlaying", {}, true, true, 0, 0, "", "preview1001.MultiCapturePicture:C1,"},
+                      CheckCase{"EmptyCell", {}, true, false, 3, -1, "", ""},
+                      CheckCase{"BeyondTheGrid", {}, true, false, 64, -1, "", ""},
+                      CheckCase{"Requesting", {}, false, false, 0, -1, "", ""},
+                      CheckCase{"ContinuousRequesting", {}, false, true, 0, -1, "", ""},
+                      CheckCase{"PlayingBackWithoutItsPlayer", kPlayingBack, true, false, 0, -1, "", ""},
+                      CheckCase{"FishEye", kFishOpen, true, false, 0, -1,
+                                "Capture Picture Failed: FishEye unsupported snapshot", ""},
+                      CheckCase{"FishEyeContinuous", kFishOpen, true, true, 0, -1,
+                                "Continue Capture Picture Failed: FishEye unsupported snapshot", ""},
+                      CheckCase{"MountedFishEye", kMounted, true, false, 0, -1,
+                                "Capture Picture Failed: Install mode unsupported snapshot", ""}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.szName); });
 
 // ---- the toolbar's snapshot buttons ----
@@ -132,13 +131,13 @@ TEST_F(LiveCaptureTest, SnapshotButtonsAskWithTheirOption)
     const struct
     {
         int nButton;
-        const char* szFlags;   // the six flags the preview receives
+        const char* szFlags; // the six flags the preview receives
     } kButtons[] = {{5, "000000"}, {1, "010000"}, {4, "000100"}, {16, "000010"}};
     for (const auto& button : kButtons) {
         m_services.m_journal.Clear();
         m_pWnd->OnVideoWndButtonClicked(0, button.nButton);
-        EXPECT_EQ(Captures(), std::vector<std::string>({std::string("preview1001.CapturePicture:") + button.szFlags +
-                                                        ",C1,"}))
+        EXPECT_EQ(Captures(),
+                  std::vector<std::string>({std::string("preview1001.CapturePicture:") + button.szFlags + ",C1,"}))
             << "button " << button.nButton;
     }
 }
@@ -151,9 +150,9 @@ struct ResultCase
     int nResult;
     Lumora::CPreviewParam::PictureInfo_t info;
     std::vector<std::string> vecPosted;
-    const char* szShown;      // sgnshowNotify; "" for none
-    bool bPictureNotice;      // sgnShowPictureNotify with the path
-    bool bSupervise;          // sgnSupCapSuccessNotify with the path
+    const char* szShown; // sgnshowNotify; "" for none
+    bool bPictureNotice; // sgnShowPictureNotify with the path
+    bool bSupervise;     // sgnSupCapSuccessNotify with the path
 };
 
 void PrintTo(const ResultCase& test, std::ostream* pOut)
@@ -174,14 +173,15 @@ Lumora::CPreviewParam::PictureInfo_t Picture(std::initializer_list<int> listFlag
     return info;
 }
 
-const char* const kDeskJson = "158:{\n   \"channelId\" : \"C1\",\n   \"capTime\" : 0,\n   \"picPath\" : \"/pic/C1.jpg\",\n"
-                              "   \"upLoadDesk\" : 1,\n   \"channelName\" : \"Cam C1\"\n}\n";
-const char* const kViewJson = "158:{\n   \"channelId\" : \"C1\",\n   \"capTime\" : 0,\n   \"picPath\" : \"/pic/C1.jpg\",\n"
-                              "   \"upLoadDesk\" : 1,\n   \"upLoadViewOperation\" : 1,\n   \"channelName\" : \"Cam C1\"\n}\n";
+const char* const kDeskJson =
+    "158:{\n   \"channelId\" : \"C1\",\n   \"capTime\" : 0,\n   \"picPath\" : \"/pic/C1.jpg\",\n"
+    "   \"upLoadDesk\" : 1,\n   \"channelName\" : \"Cam C1\"\n}\n";
+const char* const kViewJson =
+    "158:{\n   \"channelId\" : \"C1\",\n   \"capTime\" : 0,\n   \"picPath\" : \"/pic/C1.jpg\",\n"
+    "   \"upLoadDesk\" : 1,\n   \"upLoadViewOperation\" : 1,\n   \"channelName\" : \"Cam C1\"\n}\n";
 
 class CaptureResults : public LiveCaptureTest, public ::testing::WithParamInterface<ResultCase>
-{
-};
+{};
 
 TEST_P(CaptureResults, BecomeTheirEventsAndNotices)
 {
@@ -212,24 +212,30 @@ TEST_P(CaptureResults, BecomeTheirEventsAndNotices)
     }
 }
 
-const std::string kFailed = Velmo::CErrorCode::GetErrorCodeInfo("Capture Picture Failed", -1, true, false).toStdString();
+const std::string kFailed =
+    Velmo::CErrorCode::GetErrorCodeInfo("Capture Picture Failed", -1, true, false).toStdString();
 const std::string kContinueFailed =
     Velmo::CErrorCode::GetErrorCodeInfo("Continue Capture Picture Failed", -1, true, false).toStdString();
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CaptureResults,
-    ::testing::Values(
-        ResultCase {"Failed", -1, Picture({2}), {}, kFailed.c_str(), false, false},
-        ResultCase {"ContinuousFailed", -1, Picture({}, true, 1), {}, kContinueFailed.c_str(), false, false},
-        ResultCase {"Plain", 0, Picture({}), {"157:/pic/C1.jpg"}, "", true, false},
-        ResultCase {"LinkCase", 0, Picture({1}), {"157:/pic/C1.jpg", "115:/pic/C1.jpg"}, "", true, false},
-        ResultCase {"PictureSearch", 0, Picture({1, 2}), {"129:/pic/C1.jpg"}, "", false, false},
-        ResultCase {"UploadDesk", 0, Picture({4}), {kDeskJson}, "", false, false},
-        ResultCase {"UploadView", 0, Picture({5}), {kViewJson}, "", false, false},
-        ResultCase {"Supervise", 0, Picture({6}), {}, "", false, true},
-        ResultCase {"BurstFirst", 0, Picture({}, true, 1), {"157:/pic/C1.jpg"}, "Continue Capture Picture Succeed.",
-                    true, false},
-        ResultCase {"BurstLater", 0, Picture({}, true, 0), {"157:/pic/C1.jpg"}, "", true, false}),
+    ::testing::Values(ResultCase{"Failed", -1, Picture({2}), {}, kFailed.c_str(), false, false},
+                      ResultCase{
+                          "ContinuousFailed", -1, Picture({}, true, 1), {}, kContinueFailed.c_str(), false, false},
+                      ResultCase{"Plain", 0, Picture({}), {"157:/pic/C1.jpg"}, "", true, false},
+                      ResultCase{"LinkCase", 0, Picture({1}), {"157:/pic/C1.jpg", "115:/pic/C1.jpg"}, "", true, false},
+                      ResultCase{"PictureSearch", 0, Picture({1, 2}), {"129:/pic/C1.jpg"}, "", false, false},
+                      ResultCase{"UploadDesk", 0, Picture({4}), {kDeskJson}, "", false, false},
+                      ResultCase{"UploadView", 0, Picture({5}), {kViewJson}, "", false, false},
+                      ResultCase{"Supervise", 0, Picture({6}), {}, "", false, true},
+                      ResultCase{"BurstFirst",
+                                 0,
+                                 Picture({}, true, 1),
+                                 {"157:/pic/C1.jpg"},
+                                 "Continue Capture Picture Succeed.",
+                                 true,
+                                 false},
+                      ResultCase{"BurstLater", 0, Picture({}, true, 0), {"157:/pic/C1.jpg"}, "", true, false}),
     [](const ::testing::TestParamInfo<ResultCase>& param) { return std::string(param.param.szName); });
 
 } // namespace

@@ -12,12 +12,12 @@
 #include "rurav/KvSingleton.h"
 #include "velmo/CGlobalPlayInfo.h"
 
+using Fakes::CFakePreviewManager;
+using Fakes::CJournal;
 using Lvw::CCellStatePresenter;
 using Lvw::CLiveCellTable;
 using Lvw::CPreviewCounter;
 using Lvw::WndChannel_Info_t;
-using Fakes::CFakePreviewManager;
-using Fakes::CJournal;
 
 namespace {
 
@@ -27,7 +27,9 @@ namespace {
 class CellTable : public ::testing::Test
 {
 protected:
-    CellTable() : m_previews(m_journal), m_table([this](int nWnd) { return Record(nWnd); }, kCells)
+    CellTable()
+        : m_previews(m_journal)
+        , m_table([this](int nWnd) { return Record(nWnd); }, kCells)
     {
         for (int nWnd = 0; nWnd < kCells; ++nWnd)
             m_records[nWnd].nWndIndex = nWnd;
@@ -46,7 +48,7 @@ protected:
     }
 
     static const int kCells = 8;
-    static const int kMissing = 7;   // a cell without a record
+    static const int kMissing = 7; // a cell without a record
     CJournal m_journal;
     CFakePreviewManager m_previews;
     WndChannel_Info_t m_records[kCells];
@@ -55,7 +57,14 @@ protected:
 
 TEST_F(CellTable, FindsRecordsByCellAndHandle)
 {
-    struct Case { const char* szName; int nKey; int nByCell; int nByPreview; int nByStored; };
+    struct Case
+    {
+        const char* szName;
+        int nKey;
+        int nByCell;
+        int nByPreview;
+        int nByStored;
+    };
     const std::vector<Case> cases = {
         {"FirstOpenCell", 1001, 1001, 1, 1},
         {"LastOpenCell", 1003, 1003, 5, 5},
@@ -109,7 +118,13 @@ TEST_F(CellTable, FindsCellsOfRemovedDevicesAndChannels)
     m_records[2].bByChannelId = true;
     m_records[2].strPlaybackChannelId = "chP";
     m_records[2].strDeviceId = "devP";
-    struct Case { const char* szName; QStringList listId; bool bDevices; QList<int> listExpected; };
+    struct Case
+    {
+        const char* szName;
+        QStringList listId;
+        bool bDevices;
+        QList<int> listExpected;
+    };
     const std::vector<Case> cases = {
         {"ChannelOfTwoCellsOneOpenedOtherwise", {"chA"}, false, {1}},
         {"DeviceOfTwoCells", {"devA"}, true, {1, 3}},
@@ -129,7 +144,7 @@ TEST_F(CellTable, FindsLostCellsOfADevice)
     m_records[1].nStreamState = 2;
     m_records[3].nStreamState = 2;
     m_records[5].nStreamState = 2;
-    m_records[5].bByChannelId = true;   // not reopened: opened by channel id alone
+    m_records[5].bByChannelId = true; // not reopened: opened by channel id alone
     const std::map<QString, QString> owners = {{"chB", "devMoved"}};
     const auto ownerOf = [&owners](const QString& strChannel) {
         const auto it = owners.find(strChannel);
@@ -139,7 +154,7 @@ TEST_F(CellTable, FindsLostCellsOfADevice)
     EXPECT_EQ(m_table.LostCellsOfDevice("devA", ownerOf), QList<int>({1}));
     EXPECT_EQ(m_table.LostCellsOfDevice("devMoved", ownerOf), QList<int>({3}));
     EXPECT_EQ(m_table.LostCellsOfDevice("devB", ownerOf), QList<int>());
-    m_records[1].nStreamState = 3;   // timed out, not lost
+    m_records[1].nStreamState = 3; // timed out, not lost
     EXPECT_EQ(m_table.LostCellsOfDevice("devA", ownerOf), QList<int>());
 }
 
@@ -147,7 +162,13 @@ TEST_F(CellTable, FindsLostCellsOfADevice)
 
 TEST(CellStatePresenter, KeepsThePictureOnlyWhenEnabledWithAFlag)
 {
-    struct Case { bool bEnable; bool bFlag1; bool bFlag2; bool bKeep; };
+    struct Case
+    {
+        bool bEnable;
+        bool bFlag1;
+        bool bFlag2;
+        bool bKeep;
+    };
     const std::vector<Case> cases = {
         {false, false, false, false}, {false, true, true, false}, {true, false, false, false},
         {true, true, false, true},    {true, false, true, true},  {true, true, true, true},
@@ -174,7 +195,14 @@ TEST(CellStatePresenter, WritesStateTextsOnlyWhenShown)
 
 TEST(CellStatePresenter, NamesTheFailureOfAStream)
 {
-    struct Case { const char* szName; int nResult; int nUserError; bool bEmpty; const char* szContains; };
+    struct Case
+    {
+        const char* szName;
+        int nResult;
+        int nUserError;
+        bool bEmpty;
+        const char* szContains;
+    };
     const std::vector<Case> cases = {
         {"NoFailure", 0, 0, true, ""},
         {"ConnectFailedNamesTheAddress", -401, 0, false, "Failed to connect 10.0.0.7:554"},
@@ -195,7 +223,12 @@ TEST(CellStatePresenter, NamesTheFailureOfAStream)
 
 TEST(CellStatePresenter, GivesTheDisplayTypeOfAChannel)
 {
-    struct Case { bool bChnFlag; quint32 nFlags; int nType; };
+    struct Case
+    {
+        bool bChnFlag;
+        quint32 nFlags;
+        int nType;
+    };
     const std::vector<Case> cases = {
         {true, WndChannel_Info_t::kChnFlagDeviceType1012, 0},
         {false, WndChannel_Info_t::kChnFlagDeviceType1012, 2},
@@ -221,7 +254,13 @@ int HostCount(const QString& strName)
 TEST(PreviewCounter, GivesBackEachCountOnceUnderTheNameItWasTakenUnder)
 {
     // Steps: T take, G give back, R rename the cell's display code in between.
-    struct Case { const char* szName; const char* szSteps; int nHostAfter; QStringList listReports; };
+    struct Case
+    {
+        const char* szName;
+        const char* szSteps;
+        int nHostAfter;
+        QStringList listReports;
+    };
     const std::vector<Case> cases = {
         {"TakeThenGive", "TG", 0, {"+cnt1", "-cnt1"}},
         {"TakeTwiceCountsOnce", "TTG", 0, {"+cnt1", "-cnt1"}},

@@ -50,10 +50,7 @@ protected:
         QCursor::setPos(m_pGrid->mapToGlobal(ptGrid));
         QTest::mouseMove(m_pWnd->windowHandle(), ToWindow(ptGrid));
     }
-    QPushButton* Button(const char* szName) const
-    {
-        return m_pGrid->findChild<QPushButton*>(QLatin1String(szName));
-    }
+    QPushButton* Button(const char* szName) const { return m_pGrid->findChild<QPushButton*>(QLatin1String(szName)); }
     static QStringList NoticesOf(const QSignalSpy& spy)
     {
         QStringList list;
@@ -75,11 +72,15 @@ protected:
 TEST_F(LivePtzTest, EachButtonStartsOnPressAndStopsOnReleaseWithTheServicesDirection)
 {
     ASSERT_EQ(m_pWnd->CreatePtzBtnMgr(), 0);
-    ASSERT_EQ(m_pWnd->CreatePtzBtnMgr(), 0);   // once only
+    ASSERT_EQ(m_pWnd->CreatePtzBtnMgr(), 0); // once only
     EXPECT_EQ(m_pGrid->findChildren<QPushButton*>(QRegularExpression("^BTN_")).size(), 8);
-    struct Case { const char* szName; int nDirection; };
-    const Case arrCases[] = {{"BTN_UP", 1},       {"BTN_DOWN", 2},     {"BTN_LEFT", 3},    {"BTN_RIGHT", 4},
-                             {"BTN_LEFTUP", 5},   {"BTN_LEFTDOWN", 6}, {"BTN_RIGHTUP", 7}, {"BTN_RIGHTDOWN", 8}};
+    struct Case
+    {
+        const char* szName;
+        int nDirection;
+    };
+    const Case arrCases[] = {{"BTN_UP", 1},     {"BTN_DOWN", 2},     {"BTN_LEFT", 3},    {"BTN_RIGHT", 4},
+                             {"BTN_LEFTUP", 5}, {"BTN_LEFTDOWN", 6}, {"BTN_RIGHTUP", 7}, {"BTN_RIGHTDOWN", 8}};
     PointAt(1);
     for (const Case& c : arrCases) {
         SCOPED_TRACE(c.szName);
@@ -111,11 +112,18 @@ TEST_F(LivePtzTest, EachButtonStartsOnPressAndStopsOnReleaseWithTheServicesDirec
 
 TEST_F(LivePtzTest, DirectionCommandsThatCannotGoSendNothing)
 {
-    struct Case { const char* szWhat; int nCmd; int nWnd; int nExpected; };
+    struct Case
+    {
+        const char* szWhat;
+        int nCmd;
+        int nWnd;
+        int nExpected;
+    };
     const Case arrCases[] = {
-        {"cell below 0", 0, -2, -1},     {"cell 65", 0, 65, -1},         {"cell 64 has no record", 0, 64, -4},
-        {"cell without a record", 0, 20, -4}, {"cell without a channel", 0, 5, -1},
-        {"direction code 8", 8, 0, 0},   {"direction code -1", -1, 0, 0},
+        {"cell below 0", 0, -2, -1},          {"cell 65", 0, 65, -1},
+        {"cell 64 has no record", 0, 64, -4}, {"cell without a record", 0, 20, -4},
+        {"cell without a channel", 0, 5, -1}, {"direction code 8", 8, 0, 0},
+        {"direction code -1", -1, 0, 0},
     };
     for (const Case& c : arrCases) {
         SCOPED_TRACE(c.szWhat);
@@ -126,7 +134,7 @@ TEST_F(LivePtzTest, DirectionCommandsThatCannotGoSendNothing)
     EXPECT_EQ(m_pWnd->OnMouseSimPtzWndPress(65, 1, 3, 1), -1);
     EXPECT_EQ(m_pWnd->OnMouseSimPtzWndPressEx(-1, 1, 1), -1);
     EXPECT_EQ(m_pWnd->OnMouseSimPtzWndWheel(65, 120), -1);
-    EXPECT_EQ(m_pWnd->OnMouseSimPtzWndWheel(5, 120), -1);   // a record without a channel
+    EXPECT_EQ(m_pWnd->OnMouseSimPtzWndWheel(5, 120), -1); // a record without a channel
     EXPECT_TRUE(m_ptz.Calls(CRecordingPtz::Control).empty());
 
     // Without a PTZ service nothing goes anywhere.
@@ -165,19 +173,24 @@ TEST_F(LivePtzTest, TheGridsGesturesMoveTheCellsCameraAtItsSpeed)
 
 TEST_F(LivePtzTest, ThreeNotchesGiveThreeStartsAndOneStopAfterTheLast)
 {
-    struct Case { int nDelta; int nOperation; };
+    struct Case
+    {
+        int nDelta;
+        int nOperation;
+    };
     for (const Case& c : {Case{120, 0}, Case{-120, 3}, Case{0, 3}}) {
         SCOPED_TRACE(c.nDelta);
         m_ptz.Clear();
         qint64 nLastNotch = 0;
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
-                QTest::qWait(100);   // the notches of the scenario, 100 ms apart
+                QTest::qWait(100); // the notches of the scenario, 100 ms apart
             nLastNotch = m_ptz.NowMs();
             ASSERT_EQ(m_pWnd->OnMouseSimPtzWndWheel(0, c.nDelta), 0);
         }
-        ASSERT_TRUE(WaitFor([&] { return !m_ptz.Calls(CRecordingPtz::Control).empty()
-                                         && m_ptz.Calls(CRecordingPtz::Control).back().bStop; }));
+        ASSERT_TRUE(WaitFor([&] {
+            return !m_ptz.Calls(CRecordingPtz::Control).empty() && m_ptz.Calls(CRecordingPtz::Control).back().bStop;
+        }));
         const auto vecCalls = m_ptz.Calls(CRecordingPtz::Control);
         ASSERT_EQ(vecCalls.size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
@@ -256,7 +269,12 @@ TEST_F(LivePtzTest, AFailureIsShownOnlyForARegisteredSequenceAndOnlyOnce)
                          &RuRAV::KvMessageNotify::SignalNotificationAdded);
     ASSERT_EQ(m_pWnd->PtzDirectionOperation(4, 1, 0, 4), 0);
     const int nSeq = m_ptz.Calls(CRecordingPtz::Direction).back().nSeq;
-    struct Case { const char* szWhat; std::shared_ptr<Mekan::CPtzParam> pParam; const char* szExpected; };
+    struct Case
+    {
+        const char* szWhat;
+        std::shared_ptr<Mekan::CPtzParam> pParam;
+        const char* szExpected;
+    };
     const Case arrCases[] = {
         {"not this window's", Failure(nSeq + 100, 5), nullptr},
         {"repeated a moment ago", Failure(nSeq, 5, 1403, true), nullptr},
@@ -273,7 +291,8 @@ TEST_F(LivePtzTest, AFailureIsShownOnlyForARegisteredSequenceAndOnlyOnce)
             EXPECT_TRUE(spyNotice.isEmpty()) << NoticesOf(spyNotice).join('|').toStdString();
         } else {
             ASSERT_EQ(spyNotice.size(), 1);
-            EXPECT_TRUE(NoticesOf(spyNotice).at(0).startsWith(c.szExpected)) << NoticesOf(spyNotice).at(0).toStdString();
+            EXPECT_TRUE(NoticesOf(spyNotice).at(0).startsWith(c.szExpected))
+                << NoticesOf(spyNotice).at(0).toStdString();
             EXPECT_TRUE(NoticesOf(spyNotice).at(0).contains("1403"));
         }
     }
@@ -289,9 +308,15 @@ TEST_F(LivePtzTest, AFailureIsShownOnlyForARegisteredSequenceAndOnlyOnce)
 TEST_F(LivePtzTest, PresetsAreKeptForTheSelectedCellsChannelOnly)
 {
     m_pGrid->SetWndVideoSelected(0);
-    const Mekan::CruisePresetInfo_t guard {2, "Old guard name"};
-    const Mekan::PrePointInfoVec vecPresets {{3, "Door"}, {2, "Gate"}, {1, "Hall"}};
-    struct Case { const char* szWhat; int nWnd; const char* szCamera; bool bKept; };
+    const Mekan::CruisePresetInfo_t guard{2, "Old guard name"};
+    const Mekan::PrePointInfoVec vecPresets{{3, "Door"}, {2, "Gate"}, {1, "Hall"}};
+    struct Case
+    {
+        const char* szWhat;
+        int nWnd;
+        const char* szCamera;
+        bool bKept;
+    };
     for (const Case& c : {Case{"another cell", 1, "C2", false}, Case{"another camera", 0, "C2", false},
                           Case{"the selected cell", 0, "C1", true}}) {
         SCOPED_TRACE(c.szWhat);
@@ -320,7 +345,7 @@ TEST_F(LivePtzTest, PresetsAreKeptForTheSelectedCellsChannelOnly)
     Lvw::CPtzPrePointAction action(m_pWnd, nullptr);
     emit m_pWnd->SignalPosORAddPrepoint(1, 3);
     emit m_pWnd->SignalPosORAddPrepoint(1, 0);
-    emit m_pWnd->SignalPosORAddPrepoint(5, 3);   // no channel: nothing
+    emit m_pWnd->SignalPosORAddPrepoint(5, 3); // no channel: nothing
     ASSERT_EQ(m_ptz.Calls(CRecordingPtz::Goto).size(), 1u);
     EXPECT_EQ(m_ptz.Calls(CRecordingPtz::Goto)[0].nValue, 3);
     ASSERT_EQ(m_ptz.Calls(CRecordingPtz::Add).size(), 1u);
@@ -360,15 +385,15 @@ TEST(PtzBtnMgr, ButtonsGoRoundTheRectFromTheOrigin)
     QWidget parent;
     Lvw::QPtzBtnMgr mgr;
     mgr.SetParentWidget(&parent);
-    mgr.SetParentWidget(nullptr);   // ignored
+    mgr.SetParentWidget(nullptr); // ignored
     ASSERT_EQ(mgr.InitButtons(), 0);
     ASSERT_EQ(mgr.Buttons().size(), 8);
-    const QStringList listNames {"BTN_LEFTUP", "BTN_UP", "BTN_RIGHTUP", "BTN_LEFT",
-                                 "BTN_RIGHT", "BTN_LEFTDOWN", "BTN_DOWN", "BTN_RIGHTDOWN"};
+    const QStringList listNames{"BTN_LEFTUP", "BTN_UP",       "BTN_RIGHTUP", "BTN_LEFT",
+                                "BTN_RIGHT",  "BTN_LEFTDOWN", "BTN_DOWN",    "BTN_RIGHTDOWN"};
     const int nSide = mgr.Buttons().first()->width();
-    const QRect rc(10, 20, 300 + nSide, 200 + 2 * nSide);   // w = 300, h = 200
+    const QRect rc(10, 20, 300 + nSide, 200 + 2 * nSide); // w = 300, h = 200
     mgr.MoveButtons(rc, QPoint(10, 50));
-    const QPoint arrExpected[8] = {{10, 50},  {160, 50},  {310, 50},  {10, 150},
+    const QPoint arrExpected[8] = {{10, 50},   {160, 50}, {310, 50},  {10, 150},
                                    {310, 150}, {10, 250}, {160, 250}, {310, 250}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(mgr.Buttons()[i]->objectName(), listNames[i]);

@@ -27,8 +27,8 @@ namespace {
 
 using PyrandelTest::WaitFor;
 
-constexpr const char* kPtzChannel = "1000001$1$0$0";     // Gate A thermal
-constexpr const char* kFixedChannel = "1000003$1$0$0";   // Lobby thermal dual 1, no PTZ
+constexpr const char* kPtzChannel = "1000001$1$0$0";   // Gate A thermal
+constexpr const char* kFixedChannel = "1000003$1$0$0"; // Lobby thermal dual 1, no PTZ
 
 class LivePtzAgainstSimTest : public ::testing::Test
 {
@@ -64,14 +64,16 @@ protected:
     void OpenAndPlay(const char* szChannel, int nWnd)
     {
         ASSERT_EQ(m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
-                                    QString(), false), 0);
+                                    QString(), false),
+                  0);
         ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }));
     }
     // The simulator's view of a camera: {"pan","tilt","zoom","moving"}.
     Json::Value Position(const char* szChannel = kPtzChannel) const
     {
         std::string strAnswer;
-        const std::string strPath = std::string("/sim/ptz?channel=") + QByteArray(szChannel).toPercentEncoding().constData();
+        const std::string strPath = std::string("/sim/ptz?channel=")
+                                    + QByteArray(szChannel).toPercentEncoding().constData();
         Json::Value body;
         if (m_platform.Request("GET", strPath, std::string(), strAnswer) == 200)
             Json::Reader().parse(strAnswer, body);

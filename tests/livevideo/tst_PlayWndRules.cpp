@@ -21,8 +21,7 @@ struct HitCase
 };
 
 class SplitTraceHitTest : public ::testing::TestWithParam<HitCase>
-{
-};
+{};
 
 TEST_P(SplitTraceHitTest, FindsTheSubWindow)
 {
@@ -33,8 +32,7 @@ TEST_P(SplitTraceHitTest, FindsTheSubWindow)
 INSTANTIATE_TEST_SUITE_P(
     Modes, SplitTraceHitTest,
     ::testing::Values(
-        HitCase{"NoModeIsMain", 0, 10, 10, 100, 100, 0},
-        HitCase{"UnknownModeIsMain", 3, 90, 90, 100, 100, 0},
+        HitCase{"NoModeIsMain", 0, 10, 10, 100, 100, 0}, HitCase{"UnknownModeIsMain", 3, 90, 90, 100, 100, 0},
         // Four quarters: the vertical middle line belongs to the right half in the upper row only.
         HitCase{"QuartersUpperLeft", 1, 49, 10, 100, 100, 0},
         HitCase{"QuartersUpperMiddleLineIsRight", 1, 50, 10, 100, 100, 1},
@@ -42,29 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"QuartersLowerRight", 1, 60, 60, 100, 100, 3},
         HitCase{"QuartersHorizontalMiddleLineIsUpper", 1, 10, 50, 100, 100, 0},
         // One large picture with five small ones (300 x 300).
-        HitCase{"FiveTopRight", 2, 250, 50, 300, 300, 1},
-        HitCase{"FiveTopLeftIsMain", 2, 100, 50, 300, 300, 0},
-        HitCase{"FiveLeftEdgeIsMain", 2, 0, 50, 300, 300, 0},
-        HitCase{"FiveMiddleRight", 2, 250, 150, 300, 300, 2},
-        HitCase{"FiveMiddleLeftIsMain", 2, 150, 150, 300, 300, 0},
-        HitCase{"FiveBottomLeft", 2, 50, 250, 300, 300, 3},
-        HitCase{"FiveBottomMiddle", 2, 150, 250, 300, 300, 4},
-        HitCase{"FiveBottomRight", 2, 250, 250, 300, 300, 5},
+        HitCase{"FiveTopRight", 2, 250, 50, 300, 300, 1}, HitCase{"FiveTopLeftIsMain", 2, 100, 50, 300, 300, 0},
+        HitCase{"FiveLeftEdgeIsMain", 2, 0, 50, 300, 300, 0}, HitCase{"FiveMiddleRight", 2, 250, 150, 300, 300, 2},
+        HitCase{"FiveMiddleLeftIsMain", 2, 150, 150, 300, 300, 0}, HitCase{"FiveBottomLeft", 2, 50, 250, 300, 300, 3},
+        HitCase{"FiveBottomMiddle", 2, 150, 250, 300, 300, 4}, HitCase{"FiveBottomRight", 2, 250, 250, 300, 300, 5},
         HitCase{"FiveBottomBoundaryIsMain", 2, 100, 250, 300, 300, 0},
         // Main picture below, one sub-window and two stacked ones above (1600 x 900).
         HitCase{"TwoBelowMainLineIsMainWhateverX", 4, 1500, 600, 1600, 900, 0},
-        HitCase{"TwoMainLineItself", 4, 100, 525, 1600, 900, 0},
-        HitCase{"TwoLarge", 4, 930, 100, 1600, 900, 1},
-        HitCase{"TwoUpperRight", 4, 1000, 225, 1600, 900, 2},
-        HitCase{"TwoLowerRight", 4, 1000, 300, 1600, 900, 3},
+        HitCase{"TwoMainLineItself", 4, 100, 525, 1600, 900, 0}, HitCase{"TwoLarge", 4, 930, 100, 1600, 900, 1},
+        HitCase{"TwoUpperRight", 4, 1000, 225, 1600, 900, 2}, HitCase{"TwoLowerRight", 4, 1000, 300, 1600, 900, 3},
         // Main picture below two rows of three (900 x 900).
-        HitCase{"SixMain", 5, 100, 600, 900, 900, 0},
-        HitCase{"SixUpperLeft", 5, 100, 100, 900, 900, 1},
+        HitCase{"SixMain", 5, 100, 600, 900, 900, 0}, HitCase{"SixUpperLeft", 5, 100, 100, 900, 900, 1},
         HitCase{"SixUpperMiddleStartsAtThird", 5, 300, 100, 900, 900, 2},
-        HitCase{"SixUpperRight", 5, 700, 225, 900, 900, 3},
-        HitCase{"SixRightEdgeIsMain", 5, 900, 100, 900, 900, 0},
-        HitCase{"SixLowerLeft", 5, 100, 300, 900, 900, 4},
-        HitCase{"SixLowerMiddle", 5, 400, 300, 900, 900, 5},
+        HitCase{"SixUpperRight", 5, 700, 225, 900, 900, 3}, HitCase{"SixRightEdgeIsMain", 5, 900, 100, 900, 900, 0},
+        HitCase{"SixLowerLeft", 5, 100, 300, 900, 900, 4}, HitCase{"SixLowerMiddle", 5, 400, 300, 900, 900, 5},
         HitCase{"SixLowerRight", 5, 800, 300, 900, 900, 6}),
     [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.szName); });
 
@@ -76,8 +65,7 @@ struct FrameCase
 };
 
 class FishFrameTranslation : public ::testing::TestWithParam<FrameCase>
-{
-};
+{};
 
 TEST_P(FishFrameTranslation, NumbersTheFrameForTheCorrection)
 {

@@ -83,15 +83,22 @@ public:
     bool ControlFishEye(int nWnd, Lvw::FishEyeRequest_t& request) override
     {
         m_listCall << QString("Control(%1:op%2,f%3,v%4,x%5,y%6)")
-                          .arg(nWnd).arg(request.nOperation).arg(request.nFrame).arg(request.nValue)
-                          .arg(request.nX).arg(request.nY);
+                          .arg(nWnd)
+                          .arg(request.nOperation)
+                          .arg(request.nFrame)
+                          .arg(request.nValue)
+                          .arg(request.nX)
+                          .arg(request.nY);
         if (request.nOperation == 34 && m_listHitFrame.contains(request.nFrame))
             request.nResult = 1;
         return true;
     }
     bool GetFishEyePtzInfo(int nWnd, Lvw::FishEyeRequest_t& request, bool) override
     {
-        m_listCall << QString("PtzInfo(%1:op%2,f%3,v%4)").arg(nWnd).arg(request.nOperation).arg(request.nFrame)
+        m_listCall << QString("PtzInfo(%1:op%2,f%3,v%4)")
+                          .arg(nWnd)
+                          .arg(request.nOperation)
+                          .arg(request.nFrame)
                           .arg(request.nValue);
         request.nX = 100;
         request.nY = 200;
@@ -298,7 +305,7 @@ TEST_F(PlayWndTest, RightClickGoesToTheActionOrIsForwarded)
     EXPECT_EQ(spyRClick.count(), 0);
 
     m_pWnd->InitRClickMenu(false, nullptr);
-    m_pWnd->InitRClickMenu(false, nullptr);  // connected once
+    m_pWnd->InitRClickMenu(false, nullptr); // connected once
     emit m_pGrid->sgnRClick(1, 2, 3);
     EXPECT_EQ(spyRClick.count(), 1);
 
@@ -317,8 +324,7 @@ struct WheelCase
 };
 
 class PlayWndWheelTest : public PlayWndTest, public ::testing::WithParamInterface<WheelCase>
-{
-};
+{};
 
 TEST_P(PlayWndWheelTest, RoutesTheWheel)
 {
@@ -347,8 +353,7 @@ struct FishCase
 };
 
 class PlayWndFishTest : public PlayWndTest, public ::testing::WithParamInterface<FishCase>
-{
-};
+{};
 
 TEST_P(PlayWndFishTest, TurnsGesturesIntoCorrectionRequests)
 {
@@ -361,52 +366,84 @@ TEST_P(PlayWndFishTest, TurnsGesturesIntoCorrectionRequests)
 INSTANTIATE_TEST_SUITE_P(
     Gestures, PlayWndFishTest,
     ::testing::Values(
-        FishCase{"WheelOutIsCappedAtEight", 1, 0, [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishWheelScroll(2, false, -20, 1); },
+        FishCase{"WheelOutIsCappedAtEight",
+                 1,
+                 0,
+                 [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishWheelScroll(2, false, -20, 1); },
                  {"Control(1:op2,f2,v8,x0,y0)"}},
-        FishCase{"WheelInTranslatesTheFrame", 1, 12, [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishWheelScroll(0, true, 3, 1); },
+        FishCase{"WheelInTranslatesTheFrame",
+                 1,
+                 12,
+                 [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishWheelScroll(0, true, 3, 1); },
                  {"Control(1:op1,f6,v3,x0,y0)"}},
-        FishCase{"TinyDragInFullViewSendsNothing", 1, 4,
-                 [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInOrignal(0, 1, QPointF(0.00005, -0.00005)); },
-                 {}},
-        FishCase{"FullViewPansACeilingView", 1, 4,
+        FishCase{
+            "TinyDragInFullViewSendsNothing",
+            1,
+            4,
+            [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInOrignal(0, 1, QPointF(0.00005, -0.00005)); },
+            {}},
+        FishCase{"FullViewPansACeilingView",
+                 1,
+                 4,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInOrignal(0, 1, QPointF(-0.5, 0.1)); },
                  {"Control(1:op5,f1,v23040,x0,y0)"}},
-        FishCase{"FullViewTiltsAWallView", 2, 8,
+        FishCase{"FullViewTiltsAWallView",
+                 2,
+                 8,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInOrignal(0, 1, QPointF(0.9, 0.25)); },
                  {"Control(1:op4,f0,v5760,x0,y0)"}},
-        FishCase{"FullViewOnlyForFrameZero", 1, 4,
+        FishCase{"FullViewOnlyForFrameZero",
+                 1,
+                 4,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInOrignal(1, 1, QPointF(0.5, 0.5)); },
                  {}},
-        FishCase{"ChildViewOfAWallViewMovesFromItsPosition", 2, 8,
+        FishCase{"ChildViewOfAWallViewMovesFromItsPosition",
+                 2,
+                 8,
                  [](Velmo::CSmartVideoWnd* g) {
                      emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(5, -7), QPoint(50, 60), QPointF());
                  },
                  {"PtzInfo(1:op33,f2,v2)", "Control(1:op32,f2,v2,x105,y193)"}},
-        FishCase{"ChildViewStillSendsNothing", 2, 8,
+        FishCase{"ChildViewStillSendsNothing",
+                 2,
+                 8,
                  [](Velmo::CSmartVideoWnd* g) {
                      emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(0, 0), QPoint(50, 60), QPointF());
                  },
                  {}},
-        FishCase{"ChildViewOfACeilingViewMovesByTheTotal", 1, 7,
+        FishCase{"ChildViewOfACeilingViewMovesByTheTotal",
+                 1,
+                 7,
                  [](Velmo::CSmartVideoWnd* g) {
                      emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(5, 5), QPoint(50, 60), QPointF());
                  },
                  {"Control(1:op32,f2,v18,x50,y60)"}},
-        FishCase{"ChildViewOfAPanoramaPans", 3, 5,
+        FishCase{"ChildViewOfAPanoramaPans",
+                 3,
+                 5,
                  [](Velmo::CSmartVideoWnd* g) {
-                     emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(5, 5), QPoint(50, 60), QPointF(0.25, 0));
+                     emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(5, 5), QPoint(50, 60),
+                                                                   QPointF(0.25, 0));
                  },
                  {"Control(1:op6,f1,v11520,x0,y0)"}},
-        FishCase{"LittleFrameMovesWithYUp", 1, 4,
+        FishCase{"LittleFrameMovesWithYUp",
+                 1,
+                 4,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMousePressMoveInLittleFrameWnd(0, 1, QPoint(3, 4)); },
                  {"PtzInfo(1:op33,f1,v1)", "Control(1:op32,f1,v1,x103,y196)"}},
-        FishCase{"ReleaseStopsAContinuousMove", 1, 7,
+        FishCase{"ReleaseStopsAContinuousMove",
+                 1,
+                 7,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMouseRelease(2, false, 1); },
                  {"Control(1:op32,f2,v18,x0,y0)"}},
-        FishCase{"ReleaseInTheFullViewSendsNothing", 1, 7,
+        FishCase{"ReleaseInTheFullViewSendsNothing",
+                 1,
+                 7,
                  [](Velmo::CSmartVideoWnd* g) { emit g->sgnFishMouseRelease(2, true, 1); },
                  {}},
-        FishCase{"FisheyeOffSendsNothingButTheWheel", 0, 0,
+        FishCase{"FisheyeOffSendsNothingButTheWheel",
+                 0,
+                 0,
                  [](Velmo::CSmartVideoWnd* g) {
                      emit g->sgnFishMousePressMoveInOrignal(0, 1, QPointF(0.5, 0.5));
                      emit g->sgnFishMousePressMoveInDevideChildWnd(2, 1, QPoint(5, 5), QPoint(50, 60), QPointF(0.2, 0));
@@ -434,7 +471,7 @@ TEST_F(PlayWndTest, FramesUnderThePointerAreGivenToTheGridBeforeItsEmitReturns)
     m_pWnd->m_listHitFrame = {0, 3};
     emit m_pGrid->sgnGetFrameNumByMousePoint(1, QPoint(12, 34));
     EXPECT_EQ(m_pGrid->GetSelectedFishFrame(1), QList<int>({1, 4}));
-    EXPECT_EQ(m_pWnd->m_listCall.size(), 6);  // one hit test per sub-frame of show mode 12
+    EXPECT_EQ(m_pWnd->m_listCall.size(), 6); // one hit test per sub-frame of show mode 12
 
     // Other show modes have no frames to pick.
     SetFisheye(2, 1, 7);
@@ -485,11 +522,12 @@ TEST_F(PlayWndTest, OverlayLinesAreDrawnWithTheirPens)
     {
         QPainter painter(&image);
         Velmo::CSurfaceDC dc(&painter, image.size());
-        m_pWnd->SetWndLines(1, {Lvw::WndLine_t{QColor(255, 0, 0), 3, {QPoint(10, 50), QPoint(90, 50)}},
-                                Lvw::WndLine_t{QColor(0, 255, 0), 3, {QPoint(50, 10)}},
-                                Lvw::WndLine_t{QColor(0, 0, 255), 3, {QPoint(20, 80), QPoint(20, 90), QPoint(80, 90)}}});
+        m_pWnd->SetWndLines(1,
+                            {Lvw::WndLine_t{QColor(255, 0, 0), 3, {QPoint(10, 50), QPoint(90, 50)}},
+                             Lvw::WndLine_t{QColor(0, 255, 0), 3, {QPoint(50, 10)}},
+                             Lvw::WndLine_t{QColor(0, 0, 255), 3, {QPoint(20, 80), QPoint(20, 90), QPoint(80, 90)}}});
         EXPECT_EQ(m_pWnd->DrawWndLines(1, &dc), 0);
-        EXPECT_EQ(dc.GetCurrentPen(), nullptr);  // the previous pen is back
+        EXPECT_EQ(dc.GetCurrentPen(), nullptr); // the previous pen is back
     }
     EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(50, 10), QColor(Qt::black));

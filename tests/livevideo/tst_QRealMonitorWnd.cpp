@@ -58,7 +58,7 @@ TEST_F(LiveWndTest, OpenRequestsTheStreamIntoTheCellsSurface)
     EXPECT_EQ(Text(2), "");
     EXPECT_FALSE(m_pGrid->HasWndPixmap(2));
     EXPECT_EQ(spyHistory.count(), 1);
-    EXPECT_EQ(PageCount("C1"), 0);  // counted once the stream is obtained
+    EXPECT_EQ(PageCount("C1"), 0); // counted once the stream is obtained
 }
 
 TEST_F(LiveWndTest, WithoutACellTheSelectedOneOpens)
@@ -99,7 +99,12 @@ struct PlayedEvent
     bool bForceMain = false;
 };
 
-enum Cover { CoverNone, CoverDefault, CoverKept };
+enum Cover
+{
+    CoverNone,
+    CoverDefault,
+    CoverKept
+};
 
 struct ResultCase
 {
@@ -116,8 +121,7 @@ struct ResultCase
 };
 
 class LiveWndResultTest : public LiveWndTest, public ::testing::WithParamInterface<ResultCase>
-{
-};
+{};
 
 TEST_P(LiveWndResultTest, DecidesTheCell)
 {
@@ -149,7 +153,7 @@ TEST_P(LiveWndResultTest, DecidesTheCell)
     const Lvw::WndChannel_Info_t* pInfo = m_pWnd->GetLiveWndInfo(1);
     EXPECT_EQ(pInfo->nStreamState, c.nStreamState);
     EXPECT_EQ(pInfo->pPreview != nullptr, c.bStreamInCell);
-    const Cover eCover = !m_pGrid->HasWndPixmap(1) ? CoverNone
+    const Cover eCover = !m_pGrid->HasWndPixmap(1)        ? CoverNone
                          : m_pGrid->IsWndDefaultPixmap(1) ? CoverDefault
                                                           : CoverKept;
     EXPECT_EQ(eCover, c.eCover);
@@ -168,9 +172,9 @@ const int Requesting = Velmo::CSmartVideoWnd::PlayRequesting;
 const int Playing = Velmo::CSmartVideoWnd::PlayPlaying;
 const int TimedOut = Velmo::CSmartVideoWnd::PlayTimeout;
 const int Failed = Velmo::CSmartVideoWnd::PlayFailed;
-const PlayedEvent Requested {Event::Event_StreamRequesting, 0};
-const PlayedEvent Obtained {Event::Event_GetStreamResult, 0};
-const PlayedEvent FirstPicture {Event::Event_FirstStreamOccur, 0};
+const PlayedEvent Requested{Event::Event_StreamRequesting, 0};
+const PlayedEvent Obtained{Event::Event_GetStreamResult, 0};
+const PlayedEvent FirstPicture{Event::Event_FirstStreamOccur, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     StreamResults, LiveWndResultTest,
@@ -178,42 +182,154 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"StreamObtained", {Requested, Obtained}, true, false, Empty, Requesting, 1, 0, CoverNone, true},
         ResultCase{"FirstPicture",
                    {Requested, Obtained, {Event::Event_FirstDataParse, 0}, FirstPicture},
-                   true, false, Empty, Playing, 1, 0, CoverNone, true},
+                   true,
+                   false,
+                   Empty,
+                   Playing,
+                   1,
+                   0,
+                   CoverNone,
+                   true},
         ResultCase{"ConnectFailed",
                    {Requested, {Event::Event_GetStreamResult, -401, 0, "10.1.2.3", 554}},
-                   true, false, [] { return QString("Failed to connect 10.1.2.3:554"); }, Failed, 0, 0, CoverNone,
+                   true,
+                   false,
+                   [] { return QString("Failed to connect 10.1.2.3:554"); },
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
                    true},
         ResultCase{"ConnectFailedWithoutStateTexts",
                    {Requested, {Event::Event_GetStreamResult, -401, 0, "10.1.2.3", 554}},
-                   false, false, Empty, Failed, 0, 0, CoverNone, true},
-        ResultCase{"PlatformHasNoStream", {{Event::Event_GetStreamResult, 500}}, true, false,
-                   [] { return QString("Failed to pull stream"); }, Failed, 0, 0, CoverNone, true},
-        ResultCase{"PlatformRefusesWithItsOwnCode", {{Event::Event_GetStreamResult, 404, 1234}}, true, false,
-                   [] { return Velmo::CErrorCode::GetErrorCodeInfo("Failed to open video", 1234, true); }, Failed,
-                   0, 0, CoverNone, true},
-        ResultCase{"HostFailure", {{Event::Event_GetStreamResult, -1}}, true, false,
-                   [] { return Velmo::CErrorCode::GetErrorCodeInfo("Failed to open video", -1); }, Failed, 0, 0,
-                   CoverNone, true},
-        ResultCase{"StreamSendsGarbage", {Obtained, FirstPicture, {Event::Event_StreamRunState, -601}}, true, false,
-                   [] { return Velmo::CErrorCode::GetErrorCodeInfo(QString(), -601, true); }, Failed, 0, 2,
-                   CoverNone, true},
-        ResultCase{"StreamStops", {Obtained, FirstPicture, {Event::Event_StreamRunState, 0}}, true, false,
-                   [] { return QString("Session has been removed"); }, Failed, 0, 2, CoverNone, true},
-        ResultCase{"StreamNeverStarts", {Requested, {Event::Event_RequestTimeout, -2}}, true, false,
-                   [] { return QString("Request Timeout"); }, TimedOut, 0, 3, CoverNone, true},
-        ResultCase{"StreamNeverStartsWithoutStateTexts", {Requested, {Event::Event_RequestTimeout, -2}}, false,
-                   false, Empty, TimedOut, 0, 3, CoverNone, true},
-        ResultCase{"ZeroSizePicture", {Obtained, {Event::Event_FirstStreamOccur, -602}}, true, false, Empty,
-                   Requesting, 1, 0, CoverDefault, true},
-        ResultCase{"ZeroSizeThenGoodPicture", {Obtained, {Event::Event_FirstStreamOccur, -602}, FirstPicture}, true,
-                   false, Empty, Playing, 1, 0, CoverNone, true},
-        ResultCase{"NoDeviceRight", {Requested, {Event::Event_NoDeviceRight, 0}}, true, false,
-                   [] { return QString("No device right"); }, Failed, 0, 0, CoverNone, false},
+                   false,
+                   false,
+                   Empty,
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
+                   true},
+        ResultCase{"PlatformHasNoStream",
+                   {{Event::Event_GetStreamResult, 500}},
+                   true,
+                   false,
+                   [] { return QString("Failed to pull stream"); },
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
+                   true},
+        ResultCase{"PlatformRefusesWithItsOwnCode",
+                   {{Event::Event_GetStreamResult, 404, 1234}},
+                   true,
+                   false,
+                   [] { return Velmo::CErrorCode::GetErrorCodeInfo("Failed to open video", 1234, true); },
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
+                   true},
+        ResultCase{"HostFailure",
+                   {{Event::Event_GetStreamResult, -1}},
+                   true,
+                   false,
+                   [] { return Velmo::CErrorCode::GetErrorCodeInfo("Failed to open video", -1); },
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
+                   true},
+        ResultCase{"StreamSendsGarbage",
+                   {Obtained, FirstPicture, {Event::Event_StreamRunState, -601}},
+                   true,
+                   false,
+                   [] { return Velmo::CErrorCode::GetErrorCodeInfo(QString(), -601, true); },
+                   Failed,
+                   0,
+                   2,
+                   CoverNone,
+                   true},
+        ResultCase{"StreamStops",
+                   {Obtained, FirstPicture, {Event::Event_StreamRunState, 0}},
+                   true,
+                   false,
+                   [] { return QString("Session has been removed"); },
+                   Failed,
+                   0,
+                   2,
+                   CoverNone,
+                   true},
+        ResultCase{"StreamNeverStarts",
+                   {Requested, {Event::Event_RequestTimeout, -2}},
+                   true,
+                   false,
+                   [] { return QString("Request Timeout"); },
+                   TimedOut,
+                   0,
+                   3,
+                   CoverNone,
+                   true},
+        ResultCase{"StreamNeverStartsWithoutStateTexts",
+                   {Requested, {Event::Event_RequestTimeout, -2}},
+                   false,
+                   false,
+                   Empty,
+                   TimedOut,
+                   0,
+                   3,
+                   CoverNone,
+                   true},
+        ResultCase{"ZeroSizePicture",
+                   {Obtained, {Event::Event_FirstStreamOccur, -602}},
+                   true,
+                   false,
+                   Empty,
+                   Requesting,
+                   1,
+                   0,
+                   CoverDefault,
+                   true},
+        ResultCase{"ZeroSizeThenGoodPicture",
+                   {Obtained, {Event::Event_FirstStreamOccur, -602}, FirstPicture},
+                   true,
+                   false,
+                   Empty,
+                   Playing,
+                   1,
+                   0,
+                   CoverNone,
+                   true},
+        ResultCase{"NoDeviceRight",
+                   {Requested, {Event::Event_NoDeviceRight, 0}},
+                   true,
+                   false,
+                   [] { return QString("No device right"); },
+                   Failed,
+                   0,
+                   0,
+                   CoverNone,
+                   false},
         ResultCase{"KeptPictureSurvivesAFailure",
                    {Requested, {Event::Event_GetStreamResult, -401, 0, "10.1.2.3", 554}},
-                   true, true, [] { return QString("last"); }, Failed, 0, 0, CoverKept, true},
-        ResultCase{"KeptTextSurvivesALoss", {Obtained, FirstPicture, {Event::Event_StreamRunState, 0}}, true, true,
-                   [] { return QString("last"); }, Playing, 0, 2, CoverNone, true}),
+                   true,
+                   true,
+                   [] { return QString("last"); },
+                   Failed,
+                   0,
+                   0,
+                   CoverKept,
+                   true},
+        ResultCase{"KeptTextSurvivesALoss",
+                   {Obtained, FirstPicture, {Event::Event_StreamRunState, 0}},
+                   true,
+                   true,
+                   [] { return QString("last"); },
+                   Playing,
+                   0,
+                   2,
+                   CoverNone,
+                   true}),
     [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.szName); });
 
 TEST_F(LiveWndTest, ResultsFromAPlayerThreadAreHandledOnTheGuiThread)
@@ -282,8 +398,8 @@ TEST_F(LiveWndTest, GarbageFromTheHostIsIgnored)
     NotifyFromHostThread(m_services.m_preview, nullptr);
     // A preview business value without a preview result, other business values, unknown event types.
     NotifyFromHostThread(m_services.m_preview, std::make_shared<Orvex::BaseParam>(Orvex::Business_Preview, 2, 0));
-    for (Orvex::Business eBusiness : {Orvex::Business_Talk, Orvex::Business_PreviewTour, Orvex::Business_DeviceFunction,
-                                      Orvex::Business_Unknown})
+    for (Orvex::Business eBusiness :
+         {Orvex::Business_Talk, Orvex::Business_PreviewTour, Orvex::Business_DeviceFunction, Orvex::Business_Unknown})
         NotifyFromHostThread(m_services.m_preview, std::make_shared<Orvex::BaseParam>(eBusiness, 2, 0));
     for (int nEvent : {-1, 7, 11, 12, 13, 99, 1 << 20})
         NotifyFromHostThread(m_services.m_preview, std::make_shared<Lumora::CPreviewParam>(nEvent, -5, 1001));
@@ -300,14 +416,19 @@ TEST_F(LiveWndTest, GarbageFromTheHostIsIgnored)
 TEST_F(LiveWndTest, PreviewCountsStayInStepInEveryOrder)
 {
     const std::array<QString, 3> arrChannel = {"C1", "C1", "C2"};
-    enum Flavour { ObtainedAtOnce, RequestingOrLate, LostBeforeClosing };
-    std::array<int, 6> arrStep = {0, 1, 2, 3, 4, 5};  // 0..2 open cell i, 3..5 close cell i-3
+    enum Flavour
+    {
+        ObtainedAtOnce,
+        RequestingOrLate,
+        LostBeforeClosing
+    };
+    std::array<int, 6> arrStep = {0, 1, 2, 3, 4, 5}; // 0..2 open cell i, 3..5 close cell i-3
     int nSequences = 0;
     do {
         bool bValid = true;
         for (int i = 0; i < 3; ++i)
-            bValid = bValid && std::find(arrStep.begin(), arrStep.end(), i) <
-                                   std::find(arrStep.begin(), arrStep.end(), i + 3);
+            bValid = bValid
+                     && std::find(arrStep.begin(), arrStep.end(), i) < std::find(arrStep.begin(), arrStep.end(), i + 3);
         if (!bValid)
             continue;
         ++nSequences;
@@ -361,7 +482,7 @@ TEST_F(LiveWndTest, PreviewCountsStayInStepInEveryOrder)
 TEST_F(LiveWndTest, CellsOutsideTheGridAreRefused)
 {
     m_services.m_journal.Clear();
-    for (int nWnd : {64, 100, 20}) {  // 20: inside the grid, but the window made records for 16 cells only
+    for (int nWnd : {64, 100, 20}) { // 20: inside the grid, but the window made records for 16 cells only
         EXPECT_EQ(Open("C1", nWnd), -4) << nWnd;
         EXPECT_EQ(m_pWnd->OpenVideoSimple("C1", 1, 0, 0, nWnd), -4) << nWnd;
         EXPECT_EQ(m_pWnd->OpenVideoByWId("C1", 1, nWnd, 0, m_pWnd->GetWndHwnd(0), true, false, QString(), false,
@@ -376,7 +497,7 @@ TEST_F(LiveWndTest, CellsOutsideTheGridAreRefused)
     }
     EXPECT_EQ(m_pWnd->SetWndBackground(64, true), -1);
     EXPECT_EQ(m_pWnd->CloseVideoByWId(-2, 0), -4);
-    EXPECT_EQ(m_pWnd->CloseVideoByWId(-1, 0), -4);  // no cell under the pointer
+    EXPECT_EQ(m_pWnd->CloseVideoByWId(-1, 0), -4); // no cell under the pointer
     EXPECT_EQ(m_pWnd->OpenVideoByWId("C1", 1, 0, 0, nullptr, true, false, QString(), false, QString(), QString(),
                                      QString(), false),
               -4);
@@ -388,13 +509,12 @@ struct MissingCase
     const char* szName;
     std::function<void(Orvex::CServiceDirectory::Services&, Fakes::CFakePreviewManager&)> fnBreak;
     int nExpectedOpen;
-    int nExpectedSimple;  // opening by channel id needs no device directory
+    int nExpectedSimple; // opening by channel id needs no device directory
     int nNotices;
 };
 
 class LiveWndMissingTest : public LiveWndTest, public ::testing::WithParamInterface<MissingCase>
-{
-};
+{};
 
 TEST_P(LiveWndMissingTest, RefusesWithoutACrash)
 {
@@ -416,27 +536,30 @@ TEST_P(LiveWndMissingTest, RefusesWithoutACrash)
     EXPECT_EQ(m_services.m_preview.LiveCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Services, LiveWndMissingTest,
-    ::testing::Values(
-        MissingCase{"NoUserSession",
-                    [](Orvex::CServiceDirectory::Services& s, Fakes::CFakePreviewManager&) { s.pUserManager = nullptr; },
-                    -4, -4, 0},
-        MissingCase{"NoDeviceDirectory",
-                    [](Orvex::CServiceDirectory::Services& s, Fakes::CFakePreviewManager&) { s.pGroupManager = nullptr; },
-                    -4, 0, 0},
-        MissingCase{"NoPreviewService",
-                    [](Orvex::CServiceDirectory::Services& s, Fakes::CFakePreviewManager&) {
-                        s.pPreviewManager = nullptr;
-                    },
-                    -1, -1, 2},
-        MissingCase{"PreviewServiceMakesNoPlayer",
-                    [](Orvex::CServiceDirectory::Services&, Fakes::CFakePreviewManager& p) { p.m_bFailCreate = true; },
-                    -1, -1, 2},
-        MissingCase{"PlayerRefusesTheRequest",
-                    [](Orvex::CServiceDirectory::Services&, Fakes::CFakePreviewManager& p) { p.m_nOpenResult = -1; },
-                    -1, -1, 0}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Services, LiveWndMissingTest,
+                         ::testing::Values(MissingCase{"NoUserSession",
+                                                       [](Orvex::CServiceDirectory::Services& s,
+                                                          Fakes::CFakePreviewManager&) { s.pUserManager = nullptr; },
+                                                       -4, -4, 0},
+                                           MissingCase{"NoDeviceDirectory",
+                                                       [](Orvex::CServiceDirectory::Services& s,
+                                                          Fakes::CFakePreviewManager&) { s.pGroupManager = nullptr; },
+                                                       -4, 0, 0},
+                                           MissingCase{"NoPreviewService",
+                                                       [](Orvex::CServiceDirectory::Services& s,
+                                                          Fakes::CFakePreviewManager&) { s.pPreviewManager = nullptr; },
+                                                       -1, -1, 2},
+                                           MissingCase{"PreviewServiceMakesNoPlayer",
+                                                       [](Orvex::CServiceDirectory::Services&,
+                                                          Fakes::CFakePreviewManager& p) { p.m_bFailCreate = true; },
+                                                       -1, -1, 2},
+                                           MissingCase{"PlayerRefusesTheRequest",
+                                                       [](Orvex::CServiceDirectory::Services&,
+                                                          Fakes::CFakePreviewManager& p) { p.m_nOpenResult = -1; },
+                                                       -1, -1, 0}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 TEST_F(LiveWndTest, NoRegistryNoServices)
 {
@@ -498,10 +621,18 @@ public:
                   bool bVideoFlag) override
     {
         m_listCall << QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
-                          .arg(strChannelId).arg(iStreamType).arg(nParam).arg(nWnd).arg(bFlagA).arg(bAudio)
-                          .arg(strDisplayCode).arg(bRoute).arg(strRoute1, strRoute2, strRoute3).arg(bVideoFlag);
-        return Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio,
-                                               strDisplayCode, bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
+                          .arg(strChannelId)
+                          .arg(iStreamType)
+                          .arg(nParam)
+                          .arg(nWnd)
+                          .arg(bFlagA)
+                          .arg(bAudio)
+                          .arg(strDisplayCode)
+                          .arg(bRoute)
+                          .arg(strRoute1, strRoute2, strRoute3)
+                          .arg(bVideoFlag);
+        return Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio, strDisplayCode,
+                                               bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
     }
     QStringList m_listCall;
 };
@@ -513,8 +644,7 @@ struct ReopenCase
 };
 
 class ReopenDeviceVideoTest : public LiveWndTest, public ::testing::WithParamInterface<ReopenCase>
-{
-};
+{};
 
 } // namespace
 
@@ -562,8 +692,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, ReopenDeviceVideoTest,
                          ::testing::Values(ReopenCase{true, false}, ReopenCase{false, true}, ReopenCase{true, true},
                                            ReopenCase{false, false}),
                          [](const ::testing::TestParamInfo<ReopenCase>& info) {
-                             return std::string(info.param.bAudio ? "Audio" : "NoAudio") +
-                                    (info.param.bRoute ? "Route" : "NoRoute");
+                             return std::string(info.param.bAudio ? "Audio" : "NoAudio")
+                                    + (info.param.bRoute ? "Route" : "NoRoute");
                          });
 
 TEST_F(LiveWndTest, RemovedDevicesAndChannelsCloseTheCellsOpenedByChannelId)
@@ -726,9 +856,8 @@ TEST_F(LiveWndTest, ARequestingCellTurnsItsBusyMarkUntilItsFirstPictureOrAFailur
     EXPECT_FALSE(Surface(0)->IsBusy());
     EXPECT_TRUE(m_pGrid->IsBusyTimerActive()) << "cell 1 still waits";
 
-    Play(1, Event::Event_GetStreamResult, -401, [](Lumora::CPreviewParam& param) {
-        param.SetConnectAddress("10.1.2.3", 554);
-    });
+    Play(1, Event::Event_GetStreamResult, -401,
+         [](Lumora::CPreviewParam& param) { param.SetConnectAddress("10.1.2.3", 554); });
     EXPECT_FALSE(Surface(1)->IsBusy());
     EXPECT_FALSE(m_pGrid->IsBusyTimerActive()) << "no cell waits, the timer must not run";
 

@@ -50,8 +50,7 @@ struct AlarmTypeCase
 };
 
 class AlarmTypeTest : public ::testing::TestWithParam<AlarmTypeCase>
-{
-};
+{};
 
 TEST_P(AlarmTypeTest, TypeIsReadFromItsDecimalText)
 {
@@ -60,8 +59,7 @@ TEST_P(AlarmTypeTest, TypeIsReadFromItsDecimalText)
 
 INSTANTIATE_TEST_SUITE_P(Types, AlarmTypeTest,
                          ::testing::Values(AlarmTypeCase{"15771", 15771}, AlarmTypeCase{"5129", 5129},
-                                           AlarmTypeCase{"5130", 5130}, AlarmTypeCase{"abc", 0},
-                                           AlarmTypeCase{"", 0}));
+                                           AlarmTypeCase{"5130", 5130}, AlarmTypeCase{"abc", 0}, AlarmTypeCase{"", 0}));
 
 TEST(AlarmInfoMsgTest, ReadsEveryMember)
 {
@@ -165,7 +163,8 @@ TEST(SubscribeReplyParserTest, BadShapes)
     EXPECT_EQ(parser.Parse("garbage"), CSubscribeReplyParser::Result_NotJson);
     EXPECT_EQ(parser.Parse("{\"nextMsgId\":1"), CSubscribeReplyParser::Result_NotJson);
     EXPECT_EQ(parser.Parse(R"({"totalCount":0,"results":[]})"), CSubscribeReplyParser::Result_MissingMembers);
-    EXPECT_EQ(parser.Parse(R"({"nextMsgId":"1","totalCount":0,"results":[]})"), CSubscribeReplyParser::Result_WrongTypes);
+    EXPECT_EQ(parser.Parse(R"({"nextMsgId":"1","totalCount":0,"results":[]})"),
+              CSubscribeReplyParser::Result_WrongTypes);
     EXPECT_EQ(parser.Parse(R"({"nextMsgId":1,"totalCount":0,"results":{}})"), CSubscribeReplyParser::Result_WrongTypes);
 
     // Whatever totalCount says (more, fewer, negative), every element of results is taken; a non-string
@@ -245,13 +244,12 @@ TEST(PageAlarmsTest, LinkedRecordSetsTheSpanAroundTheAlarm)
 
 struct SchemeCase
 {
-    const char* szIni;  // null: no file
+    const char* szIni; // null: no file
     const char* szScheme;
 };
 
 class UrlSchemeTest : public ::testing::TestWithParam<SchemeCase>
-{
-};
+{};
 
 TEST_P(UrlSchemeTest, FollowsLocalConfiguration)
 {

@@ -28,8 +28,7 @@ struct AddressCase
 };
 
 class SubscribeAddressTest : public ::testing::TestWithParam<AddressCase>
-{
-};
+{};
 
 TEST_P(SubscribeAddressTest, SplitsAtTheFirstColon)
 {
@@ -57,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.szName); });
 
 class PollUrlTest : public ::testing::TestWithParam<const char*>
-{
-};
+{};
 
 // Each value reaches the event center as it is: nothing in it is taken for a placeholder, a separator or
 // a space.
@@ -68,7 +66,8 @@ TEST_P(PollUrlTest, UserCodeTravelsIntact)
     const QUrl url = CAlarmSubscription::PollUrl("https://", "10.0.0.5", 8443, 17, strUser);
     ASSERT_TRUE(url.isValid());
     const QByteArray encoded = url.toEncoded();
-    EXPECT_TRUE(encoded.startsWith("https://10.0.0.5:8443/videoService/eventCenter/messages/subscribe?")) << encoded.constData();
+    EXPECT_TRUE(encoded.startsWith("https://10.0.0.5:8443/videoService/eventCenter/messages/subscribe?"))
+        << encoded.constData();
     const QByteArray query = encoded.mid(encoded.indexOf('?') + 1);
     EXPECT_EQ(query, "type=1&msgId=17&userCode=" + QUrl::toPercentEncoding(strUser) + "&waitSec=3&msgNum=64");
     EXPECT_EQ(QUrlQuery(url).queryItemValue("userCode", QUrl::FullyDecoded), strUser);
@@ -93,12 +92,11 @@ struct PictureCase
     const char* szImageAddress;
     const char* szPart;
     const char* szScheme;
-    const char* szExpected;   // empty: refused
+    const char* szExpected; // empty: refused
 };
 
 class PictureUrlTest : public ::testing::TestWithParam<PictureCase>
-{
-};
+{};
 
 TEST_P(PictureUrlTest, OnlyThePictureServerWithTheLocalScheme)
 {
@@ -112,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PictureCase{"Same", "https://10.0.0.5:8443", "/p/a.jpg", "https://", "https://10.0.0.5:8443/p/a.jpg"},
         // The token must not travel in the clear because the platform wrote http.
-        PictureCase{"HttpBecomesHttps", "http://10.0.0.5:8080", "/p/a.jpg", "https://", "https://10.0.0.5:8080/p/a.jpg"},
+        PictureCase{"HttpBecomesHttps", "http://10.0.0.5:8080", "/p/a.jpg", "https://",
+                    "https://10.0.0.5:8080/p/a.jpg"},
         PictureCase{"HttpWhenConfigured", "https://10.0.0.5:8443", "/a.jpg", "http://", "http://10.0.0.5:8443/a.jpg"},
         PictureCase{"EmptyPathIsTheServerItself", "https://10.0.0.5:8443", "", "https://", "https://10.0.0.5:8443"},
         PictureCase{"OtherHost", "https://10.0.0.5:8443", "@evil.example/x.jpg", "https://", ""},
@@ -144,8 +143,7 @@ struct ResumeCase
 };
 
 class CursorResumeTest : public ::testing::TestWithParam<ResumeCase>
-{
-};
+{};
 
 TEST_P(CursorResumeTest, ResumesOnlyARecentCursorOfTheSamePlatformAndUser)
 {
@@ -155,17 +153,18 @@ TEST_P(CursorResumeTest, ResumesOnlyARecentCursorOfTheSamePlatformAndUser)
     EXPECT_EQ(CAlarmCursor::ResumeFrom(kept, c.szPlatform, c.szUser, nNow), c.nExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CursorResumeTest,
-    ::testing::Values(ResumeCase{"Recent", "10.0.0.5:8443", "u1", 42, 600, 42},
-                      ResumeCase{"AlmostAnHour", "10.0.0.5:8443", "u1", 42, 3599, 42},
-                      ResumeCase{"AnHourOld", "10.0.0.5:8443", "u1", 42, 3600, -1},
-                      ResumeCase{"OtherPlatform", "10.0.0.6:8443", "u1", 42, 10, -1},
-                      ResumeCase{"OtherUser", "10.0.0.5:8443", "u2", 42, 10, -1},
-                      ResumeCase{"FromTheFuture", "10.0.0.5:8443", "u1", 42, -7200, -1},
-                      ResumeCase{"NegativeId", "10.0.0.5:8443", "u1", -1, 10, -1},
-                      ResumeCase{"NoPlatform", "", "u1", 42, 10, -1}),
-    [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Cases, CursorResumeTest,
+                         ::testing::Values(ResumeCase{"Recent", "10.0.0.5:8443", "u1", 42, 600, 42},
+                                           ResumeCase{"AlmostAnHour", "10.0.0.5:8443", "u1", 42, 3599, 42},
+                                           ResumeCase{"AnHourOld", "10.0.0.5:8443", "u1", 42, 3600, -1},
+                                           ResumeCase{"OtherPlatform", "10.0.0.6:8443", "u1", 42, 10, -1},
+                                           ResumeCase{"OtherUser", "10.0.0.5:8443", "u2", 42, 10, -1},
+                                           ResumeCase{"FromTheFuture", "10.0.0.5:8443", "u1", 42, -7200, -1},
+                                           ResumeCase{"NegativeId", "10.0.0.5:8443", "u1", -1, 10, -1},
+                                           ResumeCase{"NoPlatform", "", "u1", 42, 10, -1}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 TEST(AlarmCursor, KeptWholeAndDamagedFilesAreNotUsed)
 {
@@ -200,8 +199,7 @@ struct LogTextCase
 };
 
 class LogTextTest : public ::testing::TestWithParam<LogTextCase>
-{
-};
+{};
 
 TEST_P(LogTextTest, ControlCharactersEscapedAndLengthCapped)
 {
@@ -212,12 +210,14 @@ TEST_P(LogTextTest, ControlCharactersEscapedAndLengthCapped)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogTextTest,
-    ::testing::Values(
-        LogTextCase{"Plain", "Gate \"A\" \\ 测温", 100, "Gate \"A\" \\ 测温"},
-        LogTextCase{"ForgedLine", "x\r\n2026-01-01 [6] forged", 100, "x\\r\\n2026-01-01 [6] forged"},
-        LogTextCase{"TabBellDel", "a\tb\x07" "c\x7f", 100, "a\\tb\\u0007c\\u007f"},
-        LogTextCase{"UnicodeLineBreaks", "a\u2028b\u0085c", 100, "a\\u2028b\\u0085c"},
-        LogTextCase{"Capped", "0123456789", 4, "0123...[10 characters]"}),
+    ::testing::Values(LogTextCase{"Plain", "Gate \"A\" \\ 测温", 100, "Gate \"A\" \\ 测温"},
+                      LogTextCase{"ForgedLine", "x\r\n2026-01-01 [6] forged", 100, "x\\r\\n2026-01-01 [6] forged"},
+                      LogTextCase{"TabBellDel",
+                                  "a\tb\x07"
+                                  "c\x7f",
+                                  100, "a\\tb\\u0007c\\u007f"},
+                      LogTextCase{"UnicodeLineBreaks", "a\u2028b\u0085c", 100, "a\\u2028b\\u0085c"},
+                      LogTextCase{"Capped", "0123456789", 4, "0123...[10 characters]"}),
     [](const ::testing::TestParamInfo<LogTextCase>& info) { return std::string(info.param.szName); });
 
 TEST(LogText, HugeValueCostsOnlyItsKeptPart)

@@ -196,8 +196,8 @@ TEST_F(PluginTest, ReleaseTearsDownInOrder)
     const std::vector<std::string> expected = {"group.UnRegister:PyrandelUI::QPyrandelCtrl",
                                                "login.UnRegister:PyrandelUI::QPyrandelCtrl", "page.destroyed",
                                                "baseconfig.UnRegister:PyrandelUI::CPyrandelWidget"};
-    EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"group.UnRegister:PyrandelUI", "login.", "page.",
-                                                        "baseconfig.UnRegister"}),
+    EXPECT_EQ(m_services.m_journal.EntriesStartingWith(
+                  {"group.UnRegister:PyrandelUI", "login.", "page.", "baseconfig.UnRegister"}),
               expected);
 
     CLogicalPlugin logical;

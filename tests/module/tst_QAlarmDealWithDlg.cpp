@@ -464,7 +464,8 @@ class CatalogueTranslator : public QTranslator
 {
 public:
     CatalogueTranslator(const char* szContext, std::map<std::string, QString> mapText)
-        : m_strContext(szContext), m_mapText(std::move(mapText))
+        : m_strContext(szContext)
+        , m_mapText(std::move(mapText))
     {
     }
     bool isEmpty() const override { return false; }
@@ -484,10 +485,10 @@ private:
 
 TEST_F(DealWithTest, TextsAreTranslatedInThePanesContext)
 {
-    CatalogueTranslator translator("QAlarmDealWithDlg",
-                                   {{"resolve", QString::fromUtf8("已处理")},
-                                    {"Set Plain Text can not over 255!", QString::fromUtf8("处理意见不能超过255个字符！")},
-                                    {"%n character(s) left", QString::fromUtf8("还可输入%n个字符")}});
+    CatalogueTranslator translator(
+        "QAlarmDealWithDlg", {{"resolve", QString::fromUtf8("已处理")},
+                              {"Set Plain Text can not over 255!", QString::fromUtf8("处理意见不能超过255个字符！")},
+                              {"%n character(s) left", QString::fromUtf8("还可输入%n个字符")}});
     QCoreApplication::installTranslator(&translator);
     {
         QAlarmDealWithDlg pane;
@@ -529,8 +530,8 @@ TEST(DealWithDeadPlatformTest, HandlingFailsWithoutSignal)
     EXPECT_EQ(pane.findChild<QTextEdit*>("textEdit")->toPlainText(), "sent home");
     EXPECT_TRUE(pane.findChild<QRadioButton*>("m_radioResolve")->isChecked());
     const QString strLog = log.Text();
-    EXPECT_TRUE(strLog.contains(QRegularExpression(
-                    "QAlarmDealWithDlg::HandleAlarm: DataPassThroughJson failed, error = -?\\d+\\.\\n")))
+    EXPECT_TRUE(strLog.contains(
+        QRegularExpression("QAlarmDealWithDlg::HandleAlarm: DataPassThroughJson failed, error = -?\\d+\\.\\n")))
         << qPrintable(strLog);
     EXPECT_TRUE(strLog.contains("return error"));
 

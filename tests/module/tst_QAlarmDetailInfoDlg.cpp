@@ -55,7 +55,10 @@ namespace PyrandelUI {
 class QAlarmDetailInfoDlgProbe
 {
 public:
-    explicit QAlarmDetailInfoDlgProbe(QAlarmDetailInfoDlg& dlg) : m_dlg(dlg) {}
+    explicit QAlarmDetailInfoDlgProbe(QAlarmDetailInfoDlg& dlg)
+        : m_dlg(dlg)
+    {
+    }
 
     void ParseDateTime(const QString& strText, QDateTime& dtOut) { m_dlg.ParseDateTime(strText, dtOut); }
     void LoadPicture1(const QString& strPath) { m_dlg.LoadPicture1(strPath); }
@@ -174,8 +177,8 @@ protected:
 
     static bool Near(const QColor& a, const QColor& b)
     {
-        return a.isValid() && qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 &&
-               qAbs(a.blue() - b.blue()) < 24;
+        return a.isValid() && qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24
+               && qAbs(a.blue() - b.blue()) < 24;
     }
 
     QLabel* Pic1() { return Find<QLabel>(m_pDlg.get(), "labelPic1"); }
@@ -233,10 +236,8 @@ TEST_F(DetailDlgTest, LeftPanelHasItsCaptionsAndValueLabelsWhereTheFormPutsThem)
         int nY;
     };
     const Row rows[] = {
-        {"label_3", "   报警类型：", "labelAlarmType", 55},
-        {"label_4", "         时间：", "labelTime", 99},
-        {"label_5", "  设备名称：", "labelDevName", 143},
-        {"label_7", "通道名称：", "labelChannelName", 187},
+        {"label_3", "   报警类型：", "labelAlarmType", 55},   {"label_4", "         时间：", "labelTime", 99},
+        {"label_5", "  设备名称：", "labelDevName", 143},     {"label_7", "通道名称：", "labelChannelName", 187},
         {"label_12", "        体温：", "labelPyrandel", 230},
     };
     ASSERT_EQ(pCaptions->count(), 5);
@@ -322,7 +323,10 @@ TEST_F(DetailDlgTest, HandlingPaneAndButtonsSitBelowTheTabs)
 class MarkingTranslator : public QTranslator
 {
 public:
-    explicit MarkingTranslator(const char* szContext) : m_strContext(szContext) {}
+    explicit MarkingTranslator(const char* szContext)
+        : m_strContext(szContext)
+    {
+    }
     bool isEmpty() const override { return false; }
     QString translate(const char* szContext, const char* szSource, const char* = nullptr, int = -1) const override
     {
@@ -411,7 +415,8 @@ TEST_F(DetailDlgTest, EachLinkedVideoBecomesARecordQueryEvenWithABadWindow)
     alarm.vecLinkVideo << LinkVideo("1000001$1$0$0", "2020-09-13 20:26:30", "2020-09-13 20:27:10", 3, 1)
                        << LinkVideo(QString::fromUtf8("通道$1"), "2020-09-13 20:26:3", "2020-09-13 20:27:100", 1, 2)
                        << LinkVideo("1000003$1$0$0", "0000-09-13 20:26:30", "2020-09-13 20:27:10", 2, 1);
-    alarm.vecLinkRealMonitor << "1000001$1$0$0" << "1000002$1$0$0";
+    alarm.vecLinkRealMonitor << "1000001$1$0$0"
+                             << "1000002$1$0$0";
     m_pDlg->SetAlarmInfo(&alarm);
 
     const auto& vecQuery = Probe().RecordQueries();
@@ -638,7 +643,7 @@ TEST_F(DetailDlgTest, OpensCentredOverThePage)
     ShowDialog();
     const QPoint ptOffset = m_pDlg->frameGeometry().center() - page.frameGeometry().center();
     EXPECT_LE(ptOffset.manhattanLength(), 2) << ptOffset.x() << "," << ptOffset.y();
-    m_pDlg.reset();   // before the page, which would delete it as its child
+    m_pDlg.reset(); // before the page, which would delete it as its child
 }
 
 // ---- Closing ----
@@ -975,9 +980,9 @@ TEST_F(DetailDlgPlayersTest, OkClosesOnlyOnceThePlatformConfirmedTheHandling)
     struct Case
     {
         const char* szCode;
-        bool bPublished;   // an alarm the platform does not know refuses the handling (API code 1404)
+        bool bPublished; // an alarm the platform does not know refuses the handling (API code 1404)
         QString strText;
-        const char* szNotice;   // null when the handling is confirmed
+        const char* szNotice; // null when the handling is confirmed
     };
     const Case cases[] = {
         {"DETAIL-OK-1", true, QString::fromUtf8("已复测，体温正常"), nullptr},

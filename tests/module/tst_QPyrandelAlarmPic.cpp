@@ -49,7 +49,8 @@ QImage Frame(const QSize& size)
     image.fill(QColor(40, 60, 90));
     QPainter painter(&image);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(image.rect().adjusted(size.width() / 4, size.height() / 4, -size.width() / 4, -size.height() / 4));
+    painter.drawEllipse(
+        image.rect().adjusted(size.width() / 4, size.height() / 4, -size.width() / 4, -size.height() / 4));
     return image;
 }
 
@@ -180,8 +181,8 @@ TEST_F(AlarmPicTest, NewStripShowsOnlyThePlaceholderInItsForm)
     ExpectPlaceholderOnly();
     EXPECT_EQ(m_pStrip->objectName(), "QPyrandelAlarmPic");
     EXPECT_EQ(m_pStrip->maximumHeight(), 200);
-    for (const char* szName : {"m_wgInfoArea", "m_lableExPic", "scrollArea", "scrollAreaWidgetContents",
-                               "m_wgExceptionPic"})
+    for (const char* szName :
+         {"m_wgInfoArea", "m_lableExPic", "scrollArea", "scrollAreaWidgetContents", "m_wgExceptionPic"})
         EXPECT_NE(m_pStrip->findChild<QWidget*>(szName), nullptr) << szName;
     auto* pTitle = m_pStrip->findChild<QLabel*>("m_lableExPic");
     ASSERT_NE(pTitle, nullptr);
@@ -200,8 +201,7 @@ struct IgnoredAdd
 };
 
 class IgnoredAddTest : public AlarmPicTest, public ::testing::WithParamInterface<IgnoredAdd>
-{
-};
+{};
 
 TEST_P(IgnoredAddTest, AddsNothing)
 {
@@ -213,12 +213,14 @@ TEST_P(IgnoredAddTest, AddsNothing)
     ExpectPlaceholderOnly();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, IgnoredAddTest,
-    ::testing::Values(IgnoredAdd{"OtherAlarmType", false, 5130, false}, IgnoredAdd{"TypeZero", false, 0, false},
-                      IgnoredAdd{"EmptyPath", false, kOverTemperature, true},
-                      IgnoredAdd{"NullAlarm", true, kOverTemperature, false}),
-    [](const ::testing::TestParamInfo<IgnoredAdd>& caseInfo) { return std::string(caseInfo.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Rows, IgnoredAddTest,
+                         ::testing::Values(IgnoredAdd{"OtherAlarmType", false, 5130, false},
+                                           IgnoredAdd{"TypeZero", false, 0, false},
+                                           IgnoredAdd{"EmptyPath", false, kOverTemperature, true},
+                                           IgnoredAdd{"NullAlarm", true, kOverTemperature, false}),
+                         [](const ::testing::TestParamInfo<IgnoredAdd>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
+                         });
 
 TEST_F(AlarmPicTest, BothPicturesOfAnAlarmOpenItOnDoubleClickOnly)
 {
@@ -235,7 +237,8 @@ TEST_F(AlarmPicTest, BothPicturesOfAnAlarmOpenItOnDoubleClickOnly)
     EXPECT_EQ(OpenedIds(), (QStringList{"A", "A"}));
 
     const QString strLog = m_log.Text();
-    EXPECT_TRUE(strLog.contains(QString::fromUtf8("第一张图片路径：%1").arg(m_dir.filePath("a1.jpg")))) << qPrintable(strLog);
+    EXPECT_TRUE(strLog.contains(QString::fromUtf8("第一张图片路径：%1").arg(m_dir.filePath("a1.jpg"))))
+        << qPrintable(strLog);
     EXPECT_TRUE(strLog.contains(QString::fromUtf8("第二张图片路径：%1").arg(m_dir.filePath("a2.jpg"))));
     EXPECT_TRUE(strLog.contains("DblClick JumpToException alarmId=A"));
 }
@@ -268,7 +271,8 @@ TEST_F(AlarmPicTest, PicturesAddedBeforeTheStripIsShownAppearWhenItIs)
     EXPECT_EQ(OpenedIds(), (QStringList{"B", "A"}));
     ExpectRowPacked();
     for (QLabel* pLabel : Row()) {
-        EXPECT_EQ(pLabel->pixmap(Qt::ReturnByValue).size(), pLabel->contentsRect().size() * m_pStrip->devicePixelRatioF());
+        EXPECT_EQ(pLabel->pixmap(Qt::ReturnByValue).size(),
+                  pLabel->contentsRect().size() * m_pStrip->devicePixelRatioF());
     }
 }
 
@@ -293,7 +297,7 @@ TEST_F(AlarmPicTest, LongRowStaysInOrderWhileAlarmsLeave)
         m_pStrip->OnDeleteAlarmPic(QString("N%1").arg(i));
         listExpected.removeOne(QString("N%1").arg(i));
     }
-    for (int i = 40; i < 80; ++i) {   // whole pages of the row
+    for (int i = 40; i < 80; ++i) { // whole pages of the row
         m_pStrip->OnDeleteAlarmPic(QString("N%1").arg(i));
         listExpected.removeOne(QString("N%1").arg(i));
     }
@@ -373,12 +377,11 @@ protected:
 struct HoldCase
 {
     const char* szName;
-    int nHow;   // 0 pointer over the strip, 1 a click a moment ago, 2 scrolled away from the newest end
+    int nHow; // 0 pointer over the strip, 1 a click a moment ago, 2 scrolled away from the newest end
 };
 
 class HoldStillCaseTest : public HoldStillTest, public ::testing::WithParamInterface<HoldCase>
-{
-};
+{};
 
 TEST_P(HoldStillCaseTest, TheTileUnderAPointStaysTheSameAlarmWhileAlarmsArrive)
 {
@@ -388,11 +391,14 @@ TEST_P(HoldStillCaseTest, TheTileUnderAPointStaysTheSameAlarmWhileAlarmsArrive)
     case 1: {
         auto* pLabel = qobject_cast<QLabel*>(m_pStrip->childAt(Viewport()->mapTo(m_pStrip.get(), pt)));
         ASSERT_NE(pLabel, nullptr);
-        QTest::mouseClick(pLabel, Qt::LeftButton);   // the first click of a double-click, then the hand moves
+        QTest::mouseClick(pLabel, Qt::LeftButton); // the first click of a double-click, then the hand moves
         PointerOut();
         break;
     }
-    default: Bar()->setValue(400); Settle(); break;
+    default:
+        Bar()->setValue(400);
+        Settle();
+        break;
     }
     // Looked at without clicking: a click would itself hold the row still.
     const int nValueBefore = Bar()->value();
@@ -412,7 +418,9 @@ TEST_P(HoldStillCaseTest, TheTileUnderAPointStaysTheSameAlarmWhileAlarmsArrive)
 INSTANTIATE_TEST_SUITE_P(Rows, HoldStillCaseTest,
                          ::testing::Values(HoldCase{"PointerOver", 0}, HoldCase{"JustClicked", 1},
                                            HoldCase{"ScrolledAway", 2}),
-                         [](const ::testing::TestParamInfo<HoldCase>& caseInfo) { return std::string(caseInfo.param.szName); });
+                         [](const ::testing::TestParamInfo<HoldCase>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
+                         });
 
 TEST_F(HoldStillTest, AtTheNewestEndWithoutAHandTheNewestComesIntoView)
 {
@@ -452,8 +460,8 @@ TEST_F(HoldStillTest, TheWheelScrollsTheRowSideways)
     const QPoint pt(Viewport()->width() / 2, Viewport()->height() / 2);
     ASSERT_EQ(Bar()->value(), 0);
     auto wheel = [&](int nDeltaY) {
-        QWheelEvent event(QPointF(pt), QPointF(Viewport()->mapToGlobal(pt)), QPoint(), QPoint(0, nDeltaY),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(pt), QPointF(Viewport()->mapToGlobal(pt)), QPoint(), QPoint(0, nDeltaY), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Viewport(), &event);
         Settle();
     };
@@ -493,8 +501,9 @@ TEST_F(HoldStillTest, OnlyTilesNearTheViewHoldTheirPixels)
     for (const QPoint& pt : {QPoint(imageBack.width() / 2, imageBack.height() / 2), QPoint(3, 3)}) {
         const QColor colorWas = imageOldest.pixelColor(pt);
         const QColor colorNow = imageBack.pixelColor(pt);
-        EXPECT_LE(qAbs(colorWas.red() - colorNow.red()) + qAbs(colorWas.green() - colorNow.green()) +
-                      qAbs(colorWas.blue() - colorNow.blue()), 30)
+        EXPECT_LE(qAbs(colorWas.red() - colorNow.red()) + qAbs(colorWas.green() - colorNow.green())
+                      + qAbs(colorWas.blue() - colorNow.blue()),
+                  30)
             << pt.x() << "," << pt.y();
     }
     EXPECT_TRUE(pNewest->pixmap(Qt::ReturnByValue).isNull()) << "the newest tile, now far away, keeps its pixels";
@@ -506,8 +515,7 @@ TEST_F(HoldStillTest, OnlyTilesNearTheViewHoldTheirPixels)
 }
 
 class DeleteAlarmTest : public AlarmPicTest, public ::testing::WithParamInterface<int>
-{
-};
+{};
 
 TEST_P(DeleteAlarmTest, RemovesEveryLabelAndFileOfTheAlarm)
 {
@@ -558,7 +566,7 @@ TEST_F(AlarmPicTest, DestroyingTheStripKeepsThePictureFiles)
 struct BadFile
 {
     const char* szName;
-    int nKind;   // 0 text, 1 empty, 2 JPEG cut before its picture data, 3 missing, 4 truncated PNG
+    int nKind; // 0 text, 1 empty, 2 JPEG cut before its picture data, 3 missing, 4 truncated PNG
 };
 
 class BadFileTest : public AlarmPicTest, public ::testing::WithParamInterface<BadFile>
@@ -611,7 +619,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadFileTest,
                          ::testing::Values(BadFile{"NotAnImage", 0}, BadFile{"Empty", 1},
                                            BadFile{"JpegWithoutPictureData", 2}, BadFile{"Missing", 3},
                                            BadFile{"TruncatedPng", 4}),
-                         [](const ::testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.szName); });
+                         [](const ::testing::TestParamInfo<BadFile>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
+                         });
 
 // Cameras leave out the end-of-image marker, and a download may end early: whatever Qt decodes is shown.
 TEST_F(AlarmPicTest, JpegWithoutEndMarkerIsShown)
@@ -644,7 +654,7 @@ TEST_F(AlarmPicTest, PictureBombIsRefusedBeforeDecoding)
     const int nFrame = bytes.indexOf("\xFF\xC0"); // marker, length, precision, height, width
     ASSERT_GT(nFrame, 0);
     for (int nAt : {nFrame + 5, nFrame + 7}) {
-        bytes[nAt] = static_cast<char>(0xEA);   // 60000
+        bytes[nAt] = static_cast<char>(0xEA); // 60000
         bytes[nAt + 1] = static_cast<char>(0x60);
     }
     Add("BOMB", RawFile("bomb.jpg", bytes));
@@ -777,8 +787,7 @@ struct PictureSize
 };
 
 class KeptPixmapTest : public AlarmPicTest, public ::testing::WithParamInterface<PictureSize>
-{
-};
+{};
 
 TEST_P(KeptPixmapTest, IsNoLargerThanTheLabelShowsIt)
 {
@@ -802,13 +811,14 @@ TEST_P(KeptPixmapTest, IsNoLargerThanTheLabelShowsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KeptPixmapTest,
-    ::testing::Values(PictureSize{"FullHdJpeg", QSize(1920, 1080), "JPEG"},
-                      PictureSize{"LargePng", QSize(4000, 3000), "PNG"},
-                      PictureSize{"TallBmp", QSize(400, 1200), "BMP"},
-                      PictureSize{"SmallJpeg", QSize(200, 100), "JPEG"}),
-    [](const ::testing::TestParamInfo<PictureSize>& caseInfo) { return std::string(caseInfo.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Rows, KeptPixmapTest,
+                         ::testing::Values(PictureSize{"FullHdJpeg", QSize(1920, 1080), "JPEG"},
+                                           PictureSize{"LargePng", QSize(4000, 3000), "PNG"},
+                                           PictureSize{"TallBmp", QSize(400, 1200), "BMP"},
+                                           PictureSize{"SmallJpeg", QSize(200, 100), "JPEG"}),
+                         [](const ::testing::TestParamInfo<PictureSize>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
+                         });
 
 struct AspectCase
 {
@@ -819,8 +829,7 @@ struct AspectCase
 };
 
 class AspectTest : public AlarmPicTest, public ::testing::WithParamInterface<AspectCase>
-{
-};
+{};
 
 // Pictures keep their aspect ratio: letterboxed on their tile, never stretched.
 TEST_P(AspectTest, PictureIsLetterboxedNotStretched)
@@ -844,6 +853,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AspectTest,
                          ::testing::Values(AspectCase{"FullHd", QSize(1920, 1080), false, false},
                                            AspectCase{"Tall", QSize(400, 1200), true, false},
                                            AspectCase{"Wide", QSize(4000, 500), false, true}),
-                         [](const ::testing::TestParamInfo<AspectCase>& caseInfo) { return std::string(caseInfo.param.szName); });
+                         [](const ::testing::TestParamInfo<AspectCase>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
+                         });
 
 } // namespace

@@ -92,8 +92,8 @@ protected:
 
     QModelIndex Find(int nRole, const QString& strCode) const
     {
-        const QModelIndexList list =
-            m_pProxy->match(m_pProxy->index(0, 0), nRole, strCode, 1, Qt::MatchRecursive | Qt::MatchFixedString);
+        const QModelIndexList list = m_pProxy->match(m_pProxy->index(0, 0), nRole, strCode, 1,
+                                                     Qt::MatchRecursive | Qt::MatchFixedString);
         return list.isEmpty() ? QModelIndex() : list.first();
     }
     QModelIndex FindDevice(const QString& strCode) const { return Find(Velmo::TreeRole_DeviceCode, strCode); }
@@ -142,8 +142,7 @@ struct DoubleClickCase
 };
 
 class PageDoubleClickTest : public PageTest, public ::testing::WithParamInterface<DoubleClickCase>
-{
-};
+{};
 
 TEST_P(PageDoubleClickTest, OpensTheRightCells)
 {
@@ -156,21 +155,29 @@ TEST_P(PageDoubleClickTest, OpensTheRightCells)
 
 INSTANTIATE_TEST_SUITE_P(
     TreeRules, PageDoubleClickTest,
-    ::testing::Values(
-        DoubleClickCase{"OfflineDeviceDoesNothing", true, "D3", {}},
-        DoubleClickCase{"OfflineChannelDoesNothing", false, "C2b", {}},
-        DoubleClickCase{"DeviceOpensFirstTwoChannels", true, "D1",
-                        {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0), "SetModuleName(002001)",
-                         Open("C1b", 7, 1)}},
-        DoubleClickCase{"DeviceStopsAtOfflineSecondChannel", true, "D2",
-                        {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
-                         "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}},
-        DoubleClickCase{"ChannelOpensEveryChannelOfItsDevice", false, "C1b",
-                        {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0), "SetModuleName(002001)",
-                         Open("C1b", 7, 1), "SetModuleName(002001)", Open("C1c", 7, 2)}},
-        DoubleClickCase{"ChannelStopsAtFirstOfflineChannel", false, "C2a",
-                        {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
-                         "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}}),
+    ::testing::Values(DoubleClickCase{"OfflineDeviceDoesNothing", true, "D3", {}},
+                      DoubleClickCase{"OfflineChannelDoesNothing", false, "C2b", {}},
+                      DoubleClickCase{"DeviceOpensFirstTwoChannels",
+                                      true,
+                                      "D1",
+                                      {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0),
+                                       "SetModuleName(002001)", Open("C1b", 7, 1)}},
+                      DoubleClickCase{"DeviceStopsAtOfflineSecondChannel",
+                                      true,
+                                      "D2",
+                                      {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
+                                       "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}},
+                      DoubleClickCase{"ChannelOpensEveryChannelOfItsDevice",
+                                      false,
+                                      "C1b",
+                                      {"SetSplitInfo", "SetModuleName(002001)", Open("C1a", 7, 0),
+                                       "SetModuleName(002001)", Open("C1b", 7, 1), "SetModuleName(002001)",
+                                       Open("C1c", 7, 2)}},
+                      DoubleClickCase{"ChannelStopsAtFirstOfflineChannel",
+                                      false,
+                                      "C2a",
+                                      {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
+                                       "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}}),
     [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return std::string(info.param.szName); });
 
 TEST_F(PageTest, InvalidIndexDoesNothing)
@@ -229,7 +236,7 @@ TEST_F(PageTest, ConnectionStateFromHostThreadIsHandledOnGuiThreadOnce)
     EXPECT_EQ(m_pWnd->CallsStartingWith({"SetCmsConnected"}), listDown);
     EXPECT_EQ(m_pWnd->m_pCmsThread, QThread::currentThread());
 
-    notifyFromHostThread(2, 5);  // a failed reconnect changes nothing
+    notifyFromHostThread(2, 5); // a failed reconnect changes nothing
     notifyFromHostThread(2, 0);
     ASSERT_TRUE(WaitFor([&] { return !m_pPage->IsCmsDisconnected(); }));
     QCoreApplication::processEvents();
@@ -265,9 +272,9 @@ TEST_F(PageTest, FinishedDownloadsBecomeTilesAndFailuresAreOnlyLogged)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(strFile, "JPG"));
 
-    m_pPage->OnDownLoadFinish(1, 3, strFile);    // failed: logged, nothing added
-    m_pPage->OnDownLoadFinish(42, 0, strFile);   // unknown task: ignored
-    m_pPage->OnDownLoadFinish(0, 0, strFile);    // the first picture arrived
+    m_pPage->OnDownLoadFinish(1, 3, strFile);  // failed: logged, nothing added
+    m_pPage->OnDownLoadFinish(42, 0, strFile); // unknown task: ignored
+    m_pPage->OnDownLoadFinish(0, 0, strFile);  // the first picture arrived
     const PyrandelUI::AlarmInfo_t* pAlarm = m_pPage->FindAlarm("D1");
     ASSERT_NE(pAlarm, nullptr);
     EXPECT_EQ(pAlarm->vecPicPath, QList<QString>({strFile}));
@@ -296,9 +303,8 @@ class StoreJournal
 public:
     explicit StoreJournal(CAlarmStore* pStore)
     {
-        QObject::connect(pStore, &CAlarmStore::sgnAddAlarmPic, [this](AlarmInfo_t* pAlarm, const QString&) {
-            m_list << "pic:" + pAlarm->strAlarmCode;
-        });
+        QObject::connect(pStore, &CAlarmStore::sgnAddAlarmPic,
+                         [this](AlarmInfo_t* pAlarm, const QString&) { m_list << "pic:" + pAlarm->strAlarmCode; });
         QObject::connect(pStore, &CAlarmStore::sgnAddAlarmPlaceholder,
                          [this](AlarmInfo_t* pAlarm) { m_list << "placeholder:" + pAlarm->strAlarmCode; });
     }
@@ -327,8 +333,8 @@ AlarmInfoMsg Alarm(const char* szCode, const char* szPictures)
 TEST_F(PageTest, AlarmWithoutPictureStillGetsATile)
 {
     StoreJournal journal(m_pPage->GetAlarmStore());
-    m_pPage->AddAlarm(Alarm("NOPIC", nullptr));                  // no picture named
-    m_pPage->AddAlarm(Alarm("EVIL", "@evil.example/x.jpg"));     // refused: not on the picture server
+    m_pPage->AddAlarm(Alarm("NOPIC", nullptr));              // no picture named
+    m_pPage->AddAlarm(Alarm("EVIL", "@evil.example/x.jpg")); // refused: not on the picture server
     EXPECT_EQ(journal.m_list, QStringList({"placeholder:NOPIC", "placeholder:EVIL"}));
     // The strip shows a tile for each of them.
     QWidget* pRow = m_pPage->GetAlarmPic()->findChild<QWidget*>("m_wgExceptionPic");
@@ -336,7 +342,7 @@ TEST_F(PageTest, AlarmWithoutPictureStillGetsATile)
     EXPECT_EQ(pRow->findChildren<QLabel*>().size(), 2);
     EXPECT_EQ(m_pPage->GetAlarmStore()->GetPendingDownloads(), 0);
 
-    m_pPage->GetAlarmStore()->SetImageAddress(QString());       // no picture server at all
+    m_pPage->GetAlarmStore()->SetImageAddress(QString()); // no picture server at all
     m_pPage->AddAlarm(Alarm("NOSERVER", "/a.jpg"));
     EXPECT_EQ(journal.m_list.last(), "placeholder:NOSERVER");
 }
@@ -369,7 +375,7 @@ TEST_F(PageTest, HandledAlarmDoesNotComeBackWithALatePicture)
     m_pPage->OnDealWithBtnOkClicked("H1", Alarm_DealWith_Resolve, "done");
     const QString strLate = SaveJpeg("late.jpg");
     m_pPage->OnDownLoadFinish(0, 0, strLate);
-    m_pPage->OnDownLoadFinish(0, 3, strLate);   // a failure reported for it neither
+    m_pPage->OnDownLoadFinish(0, 3, strLate); // a failure reported for it neither
     EXPECT_TRUE(journal.m_list.isEmpty());
     EXPECT_FALSE(QFile::exists(strLate));
 

@@ -23,7 +23,7 @@ std::string Trim(const std::string& strText)
     return strText.substr(nBegin, strText.find_last_not_of(" \t") - nBegin + 1);
 }
 
-}  // namespace
+} // namespace
 
 CMjpegPartReader::CMjpegPartReader(std::string strBoundary)
     : m_strDelimiter("--" + std::move(strBoundary))
@@ -103,4 +103,4 @@ bool CMjpegPartReader::ParseOne()
     return true;
 }
 
-}  // namespace PyrandelSimTest
+} // namespace PyrandelSimTest

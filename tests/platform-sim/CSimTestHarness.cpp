@@ -126,4 +126,4 @@ std::string CSimTestHarness::PercentEncodeAll(const std::string& strText)
     return strEncoded;
 }
 
-}  // namespace PyrandelSimTest
+} // namespace PyrandelSimTest

@@ -16,7 +16,8 @@ namespace PyrandelSimTest {
 
 // One in-process simulator on a free loopback port with a temporary data folder, and the
 // cpp-httplib clients that talk to it (HTTPS clients trust the simulator's certificate only).
-class CSimTestHarness {
+class CSimTestHarness
+{
 public:
     static constexpr const char* kAdmin = "admin";
     static constexpr const char* kAdminPassword = "admin123";
@@ -64,4 +65,4 @@ private:
     std::string m_strError;
 };
 
-}  // namespace PyrandelSimTest
+} // namespace PyrandelSimTest

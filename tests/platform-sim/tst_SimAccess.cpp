@@ -11,16 +11,18 @@ using PyrandelSimTest::CSimTestHarness;
 
 namespace {
 
-struct SLoginCase {
+struct SLoginCase
+{
     const char* m_szName;
     std::string m_strBody;
     int m_nStatus;
     int m_nCode;
-    const char* m_szUserId;  // expected on success
+    const char* m_szUserId; // expected on success
 };
 
 // One server for the whole table: it writes its own hashed demo accounts, as a first start does.
-class LoginTest : public ::testing::TestWithParam<SLoginCase> {
+class LoginTest : public ::testing::TestWithParam<SLoginCase>
+{
 public:
     static void SetUpTestSuite()
     {
@@ -60,19 +62,20 @@ TEST_P(LoginTest, AnswersPerCredentials)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginTest,
-    ::testing::Values(
-        SLoginCase{"admin", R"({"userName":"admin","password":"admin123"})", 200, 1000, "1"},
-        SLoginCase{"operator", R"({"userName":"operator","password":"operator123"})", 200, 1000, "2"},
-        SLoginCase{"wrongPassword", R"({"userName":"admin","password":"admin124"})", 401, 1003, ""},
-        SLoginCase{"passwordOfOtherUser", R"({"userName":"admin","password":"operator123"})", 401, 1003, ""},
-        SLoginCase{"unknownUser", R"({"userName":"nobody","password":"admin123"})", 401, 1003, ""},
-        SLoginCase{"emptyPassword", R"({"userName":"admin","password":""})", 401, 1003, ""},
-        SLoginCase{"malformedJson", R"({"userName":"admin","password":)", 400, 1400, ""},
-        SLoginCase{"passwordNotString", R"({"userName":"admin","password":123})", 400, 1400, ""},
-        SLoginCase{"notAnObject", R"(["admin","admin123"])", 400, 1400, ""}),
+    ::testing::Values(SLoginCase{"admin", R"({"userName":"admin","password":"admin123"})", 200, 1000, "1"},
+                      SLoginCase{"operator", R"({"userName":"operator","password":"operator123"})", 200, 1000, "2"},
+                      SLoginCase{"wrongPassword", R"({"userName":"admin","password":"admin124"})", 401, 1003, ""},
+                      SLoginCase{"passwordOfOtherUser", R"({"userName":"admin","password":"operator123"})", 401, 1003,
+                                 ""},
+                      SLoginCase{"unknownUser", R"({"userName":"nobody","password":"admin123"})", 401, 1003, ""},
+                      SLoginCase{"emptyPassword", R"({"userName":"admin","password":""})", 401, 1003, ""},
+                      SLoginCase{"malformedJson", R"({"userName":"admin","password":)", 400, 1400, ""},
+                      SLoginCase{"passwordNotString", R"({"userName":"admin","password":123})", 400, 1400, ""},
+                      SLoginCase{"notAnObject", R"(["admin","admin123"])", 400, 1400, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.m_szName); });
 
-class TokenTest : public ::testing::Test {
+class TokenTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -139,10 +142,10 @@ TEST(TlsTest, RefusesTlsOlderThan12)
     // The same client settings with TLS 1.2 allowed get through: the refusal was the version.
     SSL_CTX_set_max_proto_version(client.ssl_context(), TLS1_2_VERSION);
     EXPECT_FALSE(harness.Login().empty());
-    const auto res12 = client.Post("/videoService/accounts/authorize",
-                                   R"({"userName":"admin","password":"admin123"})", "application/json");
+    const auto res12 = client.Post("/videoService/accounts/authorize", R"({"userName":"admin","password":"admin123"})",
+                                   "application/json");
     ASSERT_TRUE(res12) << httplib::to_string(res12.error());
     EXPECT_EQ(res12->status, 200);
 }
 
-}  // namespace
+} // namespace

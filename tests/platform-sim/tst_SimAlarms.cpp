@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kAlarmPath = "/videoService/eventCenter/alarm/messages/";
 constexpr const char* kLookupPath = "/videoService/eventCenter/alarm/messages/getAlarmMessage/alarmCode?alarmCode=";
 
-class AlarmTest : public ::testing::Test {
+class AlarmTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -58,7 +59,7 @@ TEST_F(AlarmTest, PublishFillsMissingCodeAndDate)
     Json::Value alarms(Json::arrayValue);
     alarms.append(Json::Value(Json::objectValue));
     Json::Value named(Json::objectValue);
-    named["alarmCode"] = "ALM-2";  // taken by hand: generated codes must step around it
+    named["alarmCode"] = "ALM-2"; // taken by hand: generated codes must step around it
     named["alarmDate"] = "1700000000";
     alarms.append(named);
     alarms.append(Json::Value(Json::objectValue));
@@ -101,7 +102,7 @@ TEST_F(AlarmTest, BadPublicationsPublishNothing)
 TEST_F(AlarmTest, HandlingUpdatesAlarmAndLog)
 {
     Json::Value alarm(Json::objectValue);
-    alarm["alarmCode"] = "A/1 体温";  // needs percent-encoding in the path
+    alarm["alarmCode"] = "A/1 体温"; // needs percent-encoding in the path
     alarm["alarmType"] = "15771";
     alarm["channelName"] = "Gate A thermal";
     alarm["info"]["highTemp"] = 38.6;
@@ -139,7 +140,8 @@ TEST_F(AlarmTest, HandlingErrors)
     Json::Value alarm(Json::objectValue);
     alarm["alarmCode"] = "ALM-X";
     ASSERT_GE(m_harness.Publish(alarm), 0);
-    struct SCase {
+    struct SCase
+    {
         const char* m_szCode;
         const char* m_szBody;
         int m_nStatus;
@@ -219,7 +221,7 @@ TEST(PicturePathTest, SplitsAlarmPictureText)
 TEST(ScenarioTest, PublishesThermalAlarmsOfRealChannels)
 {
     CSimTestHarness harness;
-    harness.Options().m_nScenarioSec = 3600;  // the first alarm comes at once; no second one
+    harness.Options().m_nScenarioSec = 3600; // the first alarm comes at once; no second one
     ASSERT_TRUE(harness.Start()) << harness.LastError();
     const std::string strToken = harness.Login();
     const auto res = harness.Get("/videoService/eventCenter/messages/subscribe?type=1&msgId=0&waitSec=30&msgNum=10",
@@ -253,4 +255,4 @@ TEST(ScenarioTest, PublishesThermalAlarmsOfRealChannels)
     }
 }
 
-}  // namespace
+} // namespace

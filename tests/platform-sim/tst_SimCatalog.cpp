@@ -11,7 +11,8 @@ using PyrandelSimTest::CSimTestHarness;
 
 namespace {
 
-class CatalogTest : public ::testing::Test {
+class CatalogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -113,15 +114,16 @@ TEST_F(CatalogTest, TestBenchAndOfflineChannelsBehaveAsNamed)
         EXPECT_NE(source.m_strCode.rfind(bench["code"].asString() + "$", 0), 0u) << "no demo alarms from the bench";
 
     // The answers that come at once; the drop and the hold are tested with a quicker catalog.
-    struct SCase {
+    struct SCase
+    {
         std::string m_strChannel;
         int m_nStatus;
         const char* m_szDesc;
     };
     const SCase aCases[] = {
         {bench["channels"][2]["code"].asString(), 403, "stream refused"},
-        {"1000004$1$0$0", 404, "channel offline"},  // Dock thermal
-        {"1000005$1$0$1", 404, "channel offline"},  // Hall C thermal 2
+        {"1000004$1$0$0", 404, "channel offline"}, // Dock thermal
+        {"1000005$1$0$1", 404, "channel offline"}, // Hall C thermal 2
     };
     for (const auto& test : aCases) {
         SCOPED_TRACE(test.m_strChannel);
@@ -191,4 +193,4 @@ TEST(CatalogAddressTest, AddressesFollowOptions)
     EXPECT_EQ(data["imageAddress"].asString(), "http://pictures.example:9000");
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ using PyrandelSimTest::CSimTestHarness;
 
 namespace {
 
-struct SPoll {
+struct SPoll
+{
     bool m_bAnswered = false;
     int m_nStatus = 0;
     long long m_nNextMsgId = -100;
@@ -65,7 +66,8 @@ bool WaitForHeldPolls(CSimTestHarness& harness, int nCount)
     return true;
 }
 
-class LongPollTest : public ::testing::TestWithParam<bool> {
+class LongPollTest : public ::testing::TestWithParam<bool>
+{
 protected:
     LongPollTest()
         : m_harness(GetParam())
@@ -122,7 +124,8 @@ TEST_P(LongPollTest, FromNowSkipsEarlierAndTimesOutEmpty)
 INSTANTIATE_TEST_SUITE_P(Schemes, LongPollTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Https" : "Http"; });
 
-class LongPollHttpsTest : public LongPollTest {};
+class LongPollHttpsTest : public LongPollTest
+{};
 
 TEST_P(LongPollHttpsTest, MsgNumLimitsAndNextMsgIdPages)
 {
@@ -180,8 +183,8 @@ TEST_P(LongPollHttpsTest, BadQueryIsRefused)
 {
     for (const char* szQuery : {"msgId=abc", "msgId=-2", "msgId=1x", "msgNum=0", "waitSec=-1", "waitSec=1.5"}) {
         SCOPED_TRACE(szQuery);
-        const auto res =
-            m_harness.Get(std::string("/videoService/eventCenter/messages/subscribe?type=1&") + szQuery, m_strToken);
+        const auto res = m_harness.Get(std::string("/videoService/eventCenter/messages/subscribe?type=1&") + szQuery,
+                                       m_strToken);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400);
         EXPECT_EQ(CSimTestHarness::ParseJson(res->body)["code"].asInt(), 1400);
@@ -233,4 +236,4 @@ TEST(EventCenterTest, NumbersBeyondTheLogAndTrimmedMessages)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "no hold after Shutdown";
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@ using PyrandelSimTest::CSimTestHarness;
 
 namespace {
 
-class SimOperationsTest : public ::testing::Test {
+class SimOperationsTest : public ::testing::Test
+{
 public:
     static void SetUpTestSuite()
     {
@@ -58,8 +59,8 @@ TEST_F(SimOperationsTest, OperatorLacksLocalRecordRightAdminHoldsIt)
     EXPECT_EQ(Codes(admin["data"], "vsl"), "002002,002005,");
     EXPECT_EQ(Codes(admin["data"], "videoex"), "003001,003008,");
 
-    const Json::Value oper =
-        Body(s_pHarness->Get("/videoService/accounts/rights", s_pHarness->Login("operator", "operator123")));
+    const Json::Value oper = Body(
+        s_pHarness->Get("/videoService/accounts/rights", s_pHarness->Login("operator", "operator123")));
     ASSERT_EQ(oper["code"].asInt(), 1000) << oper.toStyledString();
     EXPECT_EQ(Codes(oper["data"], "vsl"), "002002,");
     // The sub-service stays listed: only the one right is withheld.
@@ -110,7 +111,8 @@ TEST_F(SimOperationsTest, OperationLogKeepsEntriesInOrderWithTheirUser)
 TEST_F(SimOperationsTest, OperationLogRefusesMalformedEntries)
 {
     const std::string strToken = s_pHarness->Login();
-    struct SCase {
+    struct SCase
+    {
         const char* m_szName;
         std::string m_strBody;
     };
@@ -137,7 +139,8 @@ TEST_F(SimOperationsTest, DeviceRecordingStartsOnceAndStopsOnce)
     const std::string strChannel = FirstChannel();
     ASSERT_FALSE(strChannel.empty());
 
-    struct SStep {
+    struct SStep
+    {
         const char* m_szPath;
         Json::Value m_duration;
         int m_nStatus;
@@ -145,10 +148,10 @@ TEST_F(SimOperationsTest, DeviceRecordingStartsOnceAndStopsOnce)
     };
     const SStep steps[] = {
         {"/videoService/record/device/start", Json::Value("43200"), 200, 1000},
-        {"/videoService/record/device/start", Json::Value("43200"), 409, 1409},   // already recording
+        {"/videoService/record/device/start", Json::Value("43200"), 409, 1409}, // already recording
         {"/videoService/record/device/stop", Json::Value(), 200, 1000},
-        {"/videoService/record/device/stop", Json::Value(), 409, 101850},         // nothing to stop
-        {"/videoService/record/device/start", Json::Value(60), 200, 1000},        // a number is taken too
+        {"/videoService/record/device/stop", Json::Value(), 409, 101850},  // nothing to stop
+        {"/videoService/record/device/start", Json::Value(60), 200, 1000}, // a number is taken too
     };
     for (const SStep& step : steps) {
         const auto res = s_pHarness->Post(step.m_szPath, RecordBody(strChannel, 2, step.m_duration), strToken);
@@ -177,7 +180,8 @@ TEST_F(SimOperationsTest, DeviceRecordingRefusesBadRequests)
 {
     const std::string strToken = s_pHarness->Login();
     const std::string strChannel = FirstChannel();
-    struct SCase {
+    struct SCase
+    {
         const char* m_szName;
         std::string m_strBody;
         int m_nStatus;
@@ -199,4 +203,4 @@ TEST_F(SimOperationsTest, DeviceRecordingRefusesBadRequests)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,14 +18,19 @@ using PyrandelSimTest::CSimTestHarness;
 namespace {
 
 using Clock = CSimPtzHead::Clock;
-constexpr const char* kPtzChannel = "1000001$1$0$0";     // Gate A thermal
-constexpr const char* kFixedChannel = "1000003$1$0$0";   // no PTZ
+constexpr const char* kPtzChannel = "1000001$1$0$0";   // Gate A thermal
+constexpr const char* kFixedChannel = "1000003$1$0$0"; // no PTZ
 
 TEST(SimPtzHead, DirectionsMoveAtTheirSpeedUntilTheStop)
 {
-    struct Case { int nDirection; double dPan; double dTilt; };
+    struct Case
+    {
+        int nDirection;
+        double dPan;
+        double dTilt;
+    };
     // One second at speed 2 (12 degrees a second) from the start position.
-    const Case arrCases[] = {{1, 0, 12},   {2, 0, -12},  {3, 348, 0}, {4, 12, 0},
+    const Case arrCases[] = {{1, 0, 12},   {2, 0, -12},   {3, 348, 0}, {4, 12, 0},
                              {5, 348, 12}, {6, 348, -12}, {7, 12, 12}, {8, 12, -12}};
     for (const Case& c : arrCases) {
         SCOPED_TRACE(c.nDirection);
@@ -94,7 +99,7 @@ TEST(SimPtzScene, TheVideoShowsTheViewOfTheHead)
     const int64_t nTimeMs = 1700000000000;
     const QImage home = scene.Paint(nTimeMs, "stamp").copy();
     const Clock::time_point t0 = Clock::now();
-    pHead->Direction(4, false, 8, t0 - std::chrono::seconds(2));   // 96 degrees to the right by now
+    pHead->Direction(4, false, 8, t0 - std::chrono::seconds(2)); // 96 degrees to the right by now
     pHead->Direction(4, true, 8, t0);
     const QImage turned = scene.Paint(nTimeMs, "stamp").copy();
     EXPECT_NE(home, turned) << "the same instant through another view";
@@ -108,7 +113,8 @@ TEST(SimPtzScene, TheVideoShowsTheViewOfTheHead)
     EXPECT_EQ(scene.Paint(nTimeMs, "stamp"), home) << "back home, the same picture";
 }
 
-class SimPtzApiTest : public ::testing::Test {
+class SimPtzApiTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -128,7 +134,14 @@ protected:
 
 TEST_F(SimPtzApiTest, RequestsAreAnsweredAsThePlatformDoes)
 {
-    struct Case { const char* szPath; const char* szBody; bool bToken; int nStatus; int nCode; };
+    struct Case
+    {
+        const char* szPath;
+        const char* szBody;
+        bool bToken;
+        int nStatus;
+        int nCode;
+    };
     const std::string strPtz = std::string("\"channel\":\"") + kPtzChannel + "\"";
     const std::string strFixed = std::string("\"channel\":\"") + kFixedChannel + "\"";
     const std::string strDir = "{" + strPtz + ",\"direction\":4,\"stop\":false,\"speed\":4}";
@@ -184,11 +197,17 @@ TEST_F(SimPtzApiTest, PresetsAndPositionThroughTheApi)
     ASSERT_EQ(data["presets"].size(), 1u);
 
     const std::string strChannel = std::string("\"channel\":\"") + kPtzChannel + "\"";
-    ASSERT_EQ(m_sim.Post("/videoService/ptz/direction", "{" + strChannel + ",\"direction\":2,\"stop\":false,\"speed\":8}",
-                         m_strToken)->status, 200);
+    ASSERT_EQ(m_sim
+                  .Post("/videoService/ptz/direction",
+                        "{" + strChannel + ",\"direction\":2,\"stop\":false,\"speed\":8}", m_strToken)
+                  ->status,
+              200);
     EXPECT_TRUE(Position()["moving"].asBool());
-    ASSERT_EQ(m_sim.Post("/videoService/ptz/direction", "{" + strChannel + ",\"direction\":2,\"stop\":true,\"speed\":8}",
-                         m_strToken)->status, 200);
+    ASSERT_EQ(m_sim
+                  .Post("/videoService/ptz/direction", "{" + strChannel + ",\"direction\":2,\"stop\":true,\"speed\":8}",
+                        m_strToken)
+                  ->status,
+              200);
     const Json::Value kept = Position();
     EXPECT_FALSE(kept["moving"].asBool());
     EXPECT_LT(kept["tilt"].asDouble(), 0.0);
@@ -196,9 +215,11 @@ TEST_F(SimPtzApiTest, PresetsAndPositionThroughTheApi)
     ASSERT_EQ(res->status, 200);
     const int nNumber = CSimTestHarness::ParseJson(res->body)["data"]["number"].asInt();
     EXPECT_EQ(nNumber, 2);
-    ASSERT_EQ(m_sim.Post("/videoService/ptz/presets/goto", "{" + strChannel + ",\"number\":1}", m_strToken)->status, 200);
+    ASSERT_EQ(m_sim.Post("/videoService/ptz/presets/goto", "{" + strChannel + ",\"number\":1}", m_strToken)->status,
+              200);
     EXPECT_EQ(Position()["tilt"].asDouble(), 0.0);
-    ASSERT_EQ(m_sim.Post("/videoService/ptz/presets/goto", "{" + strChannel + ",\"number\":2}", m_strToken)->status, 200);
+    ASSERT_EQ(m_sim.Post("/videoService/ptz/presets/goto", "{" + strChannel + ",\"number\":2}", m_strToken)->status,
+              200);
     EXPECT_EQ(Position()["tilt"].asDouble(), kept["tilt"].asDouble());
     // /sim/ptz without a channel lists every PTZ camera.
     res = m_sim.Get("/sim/ptz", "");

@@ -50,9 +50,9 @@ TEST(OptionsTest, ParsesFlagsAndRefusesBadValues)
     EXPECT_TRUE(defaults.m_strDevicesFile.empty()) << "the built-in catalog";
 
     const std::vector<std::vector<std::string>> vecBad = {
-        {"--port", "65536"}, {"--port", "80x"}, {"--port"},  {"--scenario", "-1"},
-        {"--picture-size", "0x10"}, {"--picture-size", "640"}, {"--verbose"}, {"--http=1"},
-        {"--fps", "0"}, {"--fps", "31"}, {"--fps", "2.5"}, {"--devices", ""},
+        {"--port", "65536"},       {"--port", "80x"}, {"--port"},   {"--scenario", "-1"}, {"--picture-size", "0x10"},
+        {"--picture-size", "640"}, {"--verbose"},     {"--http=1"}, {"--fps", "0"},       {"--fps", "31"},
+        {"--fps", "2.5"},          {"--devices", ""},
     };
     for (const auto& vecArgs : vecBad) {
         SCOPED_TRACE(vecArgs[0] + (vecArgs.size() > 1 ? " " + vecArgs[1] : ""));
@@ -72,7 +72,8 @@ TEST(DataDirTest, FirstStartWritesHashedAccountsAndKeyThenReusesThem)
     const QByteArray certBytes = ReadAll(strCert);
     EXPECT_TRUE(certBytes.startsWith("-----BEGIN CERTIFICATE-----"));
 
-    struct stat keyInfo {};
+    struct stat keyInfo
+    {};
     ASSERT_EQ(::stat((harness.DataDir() + "/server-key.pem").c_str(), &keyInfo), 0);
     EXPECT_EQ(keyInfo.st_mode & 0777, 0600u);
 
@@ -133,11 +134,11 @@ TEST(PortTest, SecondServerOnSamePortFailsToStart)
 
 TEST(ProgramTest, PrintsPortAndCertificateAndStopsOnSigterm)
 {
-    CSimTestHarness folder;  // only for its temporary data folder
+    CSimTestHarness folder; // only for its temporary data folder
     QProcess process;
     process.setProgram(QStringLiteral(PYRANDEL_SIM_EXECUTABLE));
-    process.setArguments({"--port", "0", "--data-dir", QString::fromStdString(folder.DataDir()), "--picture-size",
-                          "320x180"});
+    process.setArguments(
+        {"--port", "0", "--data-dir", QString::fromStdString(folder.DataDir()), "--picture-size", "320x180"});
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
     ASSERT_TRUE(process.waitForStarted(30000)) << process.errorString().toStdString();
@@ -176,4 +177,4 @@ TEST(ProgramTest, PrintsPortAndCertificateAndStopsOnSigterm)
     EXPECT_TRUE(errors.contains("POST /videoService/accounts/authorize 200"));
 }
 
-}  // namespace
+} // namespace

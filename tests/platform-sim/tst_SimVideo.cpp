@@ -101,15 +101,16 @@ bool Eventually(const std::function<bool()>& bDone)
 }
 
 // What a client saw of one media answer.
-struct SAnswer {
+struct SAnswer
+{
     bool m_bHeaders = false;
     int m_nStatus = 0;
     httplib::Headers m_headers;
     httplib::Error m_error = httplib::Error::Unknown;
-    std::string m_strErrorBody;  // the body of an answer that is not 200
+    std::string m_strErrorBody; // the body of an answer that is not 200
     std::vector<CMjpegPartReader::SPart> m_vecParts;
     bool m_bClosed = false;
-    std::string m_strProblem;  // set when the multipart body was malformed
+    std::string m_strProblem; // set when the multipart body was malformed
 };
 
 // Reads a media answer until it ends, or hangs up after nMaxParts parts.
@@ -177,7 +178,8 @@ void ExpectFrames(const SAnswer& answer, QSize size, int64_t nEarliestMs, int64_
     }
 }
 
-class VideoTest : public ::testing::Test {
+class VideoTest : public ::testing::Test
+{
 protected:
     explicit VideoTest(bool bHttps = true)
         : m_harness(bHttps)
@@ -199,28 +201,28 @@ protected:
     std::string m_strToken;
 };
 
-struct SSizeCase {
+struct SSizeCase
+{
     const char* m_szChannel;
     int m_nStream;
     QSize m_size;
-    int m_nServed;  // the X-Stream answer
+    int m_nServed; // the X-Stream answer
 };
 
 TEST_F(VideoTest, LiveStreamsDeliverTimedJpegFramesOfTheirStreamSize)
 {
     const SSizeCase aCases[] = {
-        {kNormal, 1, QSize(1280, 720), 1},
-        {kNormal, 2, QSize(640, 360), 2},
-        {kNormal, 3, QSize(640, 360), 3},
-        {kNoSubStream, 2, QSize(1280, 720), 1},  // no sub-stream right: the main stream comes
-        {kDrops, 2, QSize(640, 360), 2},         // streams normally until its drop time
+        {kNormal, 1, QSize(1280, 720), 1},      {kNormal, 2, QSize(640, 360), 2}, {kNormal, 3, QSize(640, 360), 3},
+        {kNoSubStream, 2, QSize(1280, 720), 1}, // no sub-stream right: the main stream comes
+        {kDrops, 2, QSize(640, 360), 2},        // streams normally until its drop time
     };
     for (const auto& test : aCases) {
         SCOPED_TRACE(std::string(test.m_szChannel) + " stream " + std::to_string(test.m_nStream));
         const int64_t nBefore = NowMs();
         const SAnswer answer = Read(*m_harness.Client(), LivePath(test.m_szChannel, test.m_nStream), m_strToken, 3);
         ASSERT_EQ(answer.m_nStatus, 200) << answer.m_strErrorBody;
-        EXPECT_EQ(CMjpegPartReader::BoundaryOf(Header(answer, "Content-Type")), PyrandelSim::CSimMjpegStream::kBoundary);
+        EXPECT_EQ(CMjpegPartReader::BoundaryOf(Header(answer, "Content-Type")),
+                  PyrandelSim::CSimMjpegStream::kBoundary);
         EXPECT_EQ(Header(answer, "Content-Type").rfind("multipart/x-mixed-replace;", 0), 0u);
         EXPECT_EQ(Header(answer, "X-Stream"), std::to_string(test.m_nServed));
         EXPECT_EQ(answer.m_error, httplib::Error::Canceled) << "we hung up; the stream had not ended";
@@ -232,12 +234,13 @@ TEST_F(VideoTest, LiveStreamsDeliverTimedJpegFramesOfTheirStreamSize)
 
 TEST_F(VideoTest, LiveRefusalsCarryStatusAndCode)
 {
-    struct SCase {
+    struct SCase
+    {
         std::string m_strPath;
         bool m_bToken;
         int m_nStatus;
         int m_nCode;
-        const char* m_szDesc;  // empty: not checked
+        const char* m_szDesc; // empty: not checked
     };
     const SCase aCases[] = {
         {LivePath(kNormal), false, 401, 1004, ""},
@@ -298,8 +301,8 @@ TEST_F(VideoTest, PlaybackShowsTheWindowAndEnds)
 {
     const long long nStart = NowMs() / 1000 - 3600;
     const long long nEnd = nStart + 2;
-    const std::string strWindow =
-        "start=" + std::to_string(nStart) + "&end=" + std::to_string(nEnd) + "&speed=8&stream=2";
+    const std::string strWindow = "start=" + std::to_string(nStart) + "&end=" + std::to_string(nEnd)
+                                  + "&speed=8&stream=2";
     // Recordings play whatever the camera does live, an offline one included.
     for (const char* szChannel : {kNormal, kOfflineDevice, kRefuses}) {
         SCOPED_TRACE(szChannel);
@@ -318,7 +321,7 @@ TEST_F(VideoTest, PlaybackShowsTheWindowAndEnds)
     ASSERT_EQ(answer.m_vecParts.size(), 1u);
     CSimVideoScene scene(kNormal, QStringLiteral("Normal"), QSize(640, 360));
     const QString strStamp = QStringLiteral("REC ")
-        + QDateTime::fromSecsSinceEpoch(nStart).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                             + QDateTime::fromSecsSinceEpoch(nStart).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QByteArray expected = scene.Jpeg(nStart * 1000, strStamp, PyrandelSim::CSimMjpegStream::kJpegQuality);
     EXPECT_TRUE(answer.m_vecParts[0].m_strBody == expected.toStdString()) << "not the scene at the start";
 }
@@ -327,7 +330,8 @@ TEST_F(VideoTest, PlaybackRefusesBadWindows)
 {
     const std::string strStart = std::to_string(NowMs() / 1000 - 3600);
     const long long nStart = std::stoll(strStart);
-    struct SCase {
+    struct SCase
+    {
         std::string m_strPath;
         int m_nStatus;
     };
@@ -384,7 +388,8 @@ TEST_F(VideoTest, SnapshotIsOneJpegOfNow)
 }
 
 // Held requests find their socket differently over TLS and plain HTTP: both are run.
-class VideoHoldTest : public VideoTest, public ::testing::WithParamInterface<bool> {
+class VideoHoldTest : public VideoTest, public ::testing::WithParamInterface<bool>
+{
 protected:
     VideoHoldTest()
         : VideoTest(GetParam())
@@ -444,8 +449,12 @@ TEST(VideoCatalogTest, BadBehavioursRefuseTheCatalogNamingTheChannel)
         R"({"code":"D$1$0$0","name":"C","online":1,"kind":1026,"type":1,"flags":0,"subStreamRight":1)";
     const std::string strTail = "}]}]}";
     const char* const aExtras[] = {
-        R"(,"liveBehaviour":"sometimes")", R"(,"liveBehaviour":3)", R"(,"dropAfterSeconds":0)",
-        R"(,"dropAfterSeconds":-1)", R"(,"dropAfterSeconds":"8")", R"(,"dropAfterSeconds":100000)",
+        R"(,"liveBehaviour":"sometimes")",
+        R"(,"liveBehaviour":3)",
+        R"(,"dropAfterSeconds":0)",
+        R"(,"dropAfterSeconds":-1)",
+        R"(,"dropAfterSeconds":"8")",
+        R"(,"dropAfterSeconds":100000)",
         R"(},{"code":"D$1$0$0","name":"again","online":1,"kind":1026,"type":1,"flags":0,"subStreamRight":1)",
     };
     QTemporaryDir dir;
@@ -501,4 +510,4 @@ TEST(VideoSceneTest, TemperaturesAreTenthsFrom36_1To38_9WithSomeFevers)
     EXPECT_EQ(setTenths.size(), 29u) << "every tenth in the range turns up";
 }
 
-}  // namespace
+} // namespace

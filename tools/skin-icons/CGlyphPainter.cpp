@@ -72,8 +72,7 @@ void CGlyphPainter::HeatWaves(const QColor& color)
 {
     m_painter.setPen(Pen(color, 1.0));
     m_painter.setBrush(Qt::NoBrush);
-    for (qreal x : {1.8, 4.0})
-    {
+    for (qreal x : {1.8, 4.0}) {
         QPainterPath wave;
         wave.moveTo(x, 12);
         wave.cubicTo(x - 1.2, 10, x + 1.2, 8, x, 6);
@@ -198,14 +197,11 @@ void CGlyphPainter::Speaker(const QColor& color, bool bWaves)
          << QPointF(1.5, 10);
     m_painter.drawPolygon(cone);
     m_painter.setBrush(Qt::NoBrush);
-    if (bWaves)
-    {
+    if (bWaves) {
         m_painter.setPen(Pen(color, 1.2));
         m_painter.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
         m_painter.drawArc(QRectF(6.5, 2.5, 8.5, 11), -60 * 16, 120 * 16);
-    }
-    else
-    {
+    } else {
         m_painter.setPen(Pen(color, 1.3));
         m_painter.drawLine(QPointF(10.5, 6), QPointF(14.5, 10));
         m_painter.drawLine(QPointF(14.5, 6), QPointF(10.5, 10));
@@ -235,14 +231,11 @@ void CGlyphPainter::Door(const QColor& color, bool bOpen)
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(QRectF(3, 1.5, 10, 13));
     m_painter.setBrush(color);
-    if (bOpen)
-    {
+    if (bOpen) {
         QPolygonF leaf;
         leaf << QPointF(3, 1.5) << QPointF(8.5, 3.2) << QPointF(8.5, 15.5) << QPointF(3, 14.5);
         m_painter.drawPolygon(leaf);
-    }
-    else
-    {
+    } else {
         m_painter.setPen(Qt::NoPen);
         m_painter.drawEllipse(QPointF(10.6, 8.5), 0.9, 0.9);
     }
@@ -303,8 +296,7 @@ void CGlyphPainter::GridCells(const QColor& color, const QColor& highlight)
     m_painter.setPen(Qt::NoPen);
     const QRectF cells[] = {QRectF(1.5, 1.5, 6, 6), QRectF(8.5, 1.5, 6, 6), QRectF(1.5, 8.5, 6, 6),
                             QRectF(8.5, 8.5, 6, 6)};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         m_painter.setBrush(i == 3 ? highlight : color);
         m_painter.drawRoundedRect(cells[i], 1, 1);
     }
@@ -339,8 +331,7 @@ void CGlyphPainter::Triangle(const QColor& color, qreal angleDegrees)
     m_painter.restore();
 }
 
-void CGlyphPainter::SplitLayout(const QColor& line, const QColor& fill, const QList<QRectF>& cells,
-                                const QRectF& main)
+void CGlyphPainter::SplitLayout(const QColor& line, const QColor& fill, const QList<QRectF>& cells, const QRectF& main)
 {
     m_painter.setPen(QPen(line, 0.6));
     m_painter.setBrush(Qt::NoBrush);

@@ -31,8 +31,7 @@ void Write(const QString& strRoot, const QString& strFile, int nWidth, int nHeig
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     CGlyphPainter glyph(nWidth, nHeight);
     draw(glyph);
-    if (!glyph.Save(strPath))
-    {
+    if (!glyph.Save(strPath)) {
         QTextStream(stderr) << "cannot write " << strPath << "\n";
         ++g_nFailures;
     }
@@ -65,7 +64,7 @@ void ModuleIcons(const QString& strRoot)
 
     // "No alarm picture": an empty picture frame with a cold thermometer on the strip's dark panel.
     const Draw placeholder = [](CGlyphPainter& g) {
-        g.Painter().resetTransform();   // pixels, not the glyph grid
+        g.Painter().resetTransform(); // pixels, not the glyph grid
         g.Painter().fillRect(QRect(0, 0, 350, 200), kPanel);
         g.Painter().setPen(QPen(kDim, 2, Qt::DashLine));
         g.Painter().drawRect(QRectF(12, 12, 326, 176));
@@ -147,10 +146,9 @@ void PtzIcons(const QString& strRoot)
     {
         const char* pFile;
         qreal angle;
-    } arrows[] = {{"up", 0},         {"rightup", 45},  {"right", 90},  {"rightdown", 135},
-                  {"down", 180},     {"leftdown", 225}, {"left", 270}, {"leftup", 315}};
-    for (const auto& arrow : arrows)
-    {
+    } arrows[] = {{"up", 0},     {"rightup", 45},   {"right", 90}, {"rightdown", 135},
+                  {"down", 180}, {"leftdown", 225}, {"left", 270}, {"leftup", 315}};
+    for (const auto& arrow : arrows) {
         const qreal angle = arrow.angle;
         Square(strRoot, QString("QPlayerWnd/ptz/%1.png").arg(arrow.pFile), 24,
                [angle](CGlyphPainter& g) { g.Arrow(kLight, angle); });
@@ -183,8 +181,7 @@ void SplitTraceIcons(const QString& strRoot)
           Cell(1 / 3.0, h1, 2 / 3.0, h2), Cell(2 / 3.0, h1, 1, h2)},
          Cell(0, h2, 1, 1)},
     };
-    for (const auto& layout : layouts)
-    {
+    for (const auto& layout : layouts) {
         const QList<QRectF> cells = layout.cells;
         const QRectF main = layout.main;
         Square(strRoot, QString("QPlayerWnd/split/%1.png").arg(layout.pFile), 32,
@@ -207,8 +204,7 @@ void PlayerIcons(const QString& strRoot)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2)
-    {
+    if (argc < 2) {
         QTextStream(stderr) << "usage: skin-icons <skin folder>\n";
         return 2;
     }

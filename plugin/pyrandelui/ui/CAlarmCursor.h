@@ -11,16 +11,19 @@ class CAlarmCursor
 public:
     struct Cursor_t
     {
-        QString strPlatform;     // "host:port" of the platform the client is logged in to
-        QString strUser;         // user id of the session
+        QString strPlatform; // "host:port" of the platform the client is logged in to
+        QString strUser;     // user id of the session
         int nMsgId = -1;
-        qint64 nSavedAt = 0;     // seconds since 1970
+        qint64 nSavedAt = 0; // seconds since 1970
     };
 
     // A kept cursor counts for this long.
     static const int kMaxAgeSeconds = 3600;
 
-    explicit CAlarmCursor(const QString& strPath) : m_strPath(strPath) {}
+    explicit CAlarmCursor(const QString& strPath)
+        : m_strPath(strPath)
+    {
+    }
     // <working folder>/PyrandelAlarmCursor.json
     static QString DefaultPath();
 

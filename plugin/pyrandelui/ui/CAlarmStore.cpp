@@ -33,7 +33,9 @@ const char kTrContext[] = "QPyrandelCtrl";
 
 CAlarmStore::CAlarmStore(Velmo::CDownLoadManager* pDownLoadManager, QNetworkAccessManager* pNetworkManager,
                          QObject* pParent)
-    : QObject(pParent), m_pDownLoadManager(pDownLoadManager), m_pNetworkManager(pNetworkManager)
+    : QObject(pParent)
+    , m_pDownLoadManager(pDownLoadManager)
+    , m_pNetworkManager(pNetworkManager)
 {
     if (m_pDownLoadManager)
         m_pDownLoadManager->SetTotalTimeoutMs(kPictureDeadlineMs);
@@ -144,8 +146,8 @@ void CAlarmStore::AddAlarmPicture(AlarmInfo_t* pAlarm, QString strUrl)
         }
         QDir().mkpath(strFolder);
         // Year, month, day, hours, minutes, seconds; the task id keeps names unique.
-        const QString strFile =
-            strFolder + QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "_" + QString::number(nTaskId);
+        const QString strFile = strFolder + QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "_"
+                                + QString::number(nTaskId);
         m_mapDownLoadTask[nTaskId] = pAlarm;
         m_pDownLoadManager->AddDownLoadTask(url.toString(QUrl::FullyEncoded), strFile, nTaskId, false);
     }

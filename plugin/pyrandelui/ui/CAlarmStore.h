@@ -16,8 +16,10 @@ class QNetworkReply;
 namespace Idrel {
 class CUserManagerExternal;
 class CLoginManagerExternal;
+} // namespace Idrel
+namespace Velmo {
+class CDownLoadManager;
 }
-namespace Velmo { class CDownLoadManager; }
 
 namespace PyrandelUI {
 
@@ -105,7 +107,7 @@ private:
     Idrel::CUserManagerExternal* m_pUserManager = nullptr;
     Idrel::CLoginManagerExternal* m_pLoginManager = nullptr;
     QString m_strImageAddress;
-    std::atomic<int> m_nTaskId{0};          // next download task id; never reused
+    std::atomic<int> m_nTaskId{0}; // next download task id; never reused
     bool m_bClosed = false;
     std::map<QString, AlarmInfo_t*> m_mapAlarmInfo;
     std::map<int, AlarmInfo_t*> m_mapDownLoadTask;

@@ -53,7 +53,9 @@ bool IsHeaderSafe(const QByteArray& value)
 } // namespace
 
 CAlarmSubscription::CAlarmSubscription(QNetworkAccessManager* pNetworkManager, QTimer* pTimer, QObject* pParent)
-    : QObject(pParent), m_pNetworkManager(pNetworkManager), m_pTimer(pTimer)
+    : QObject(pParent)
+    , m_pNetworkManager(pNetworkManager)
+    , m_pTimer(pTimer)
 {
 }
 
@@ -275,7 +277,8 @@ void CAlarmSubscription::HandleSubscribeReply(QNetworkReply* pReply)
         PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Get Alarm Messages Failed!");
         const CReplyWatch* pWatch = CReplyWatch::Of(pReply);
         if (pWatch && !pWatch->GetAbortReason().isEmpty())
-            PYRANDEL_LOG(kLogFile, kFnReply, LogError, "Alarm poll abandoned (%s); the next poll asks from message %d again",
+            PYRANDEL_LOG(kLogFile, kFnReply, LogError,
+                         "Alarm poll abandoned (%s); the next poll asks from message %d again",
                          LogText(pWatch->GetAbortReason()).constData(), m_nMsgId);
         if (pWatch && !pWatch->GetTlsErrors().isEmpty())
             PYRANDEL_LOG(kLogFile, kFnReply, LogError, "TLS failure on the event center: %s",
@@ -298,8 +301,7 @@ bool CAlarmSubscription::HandleAnswer(const QByteArray& body)
     case CSubscribeReplyParser::Result_MissingMembers:
         PollFailed("answer without nextMsgId, totalCount or results");
         return false;
-    case CSubscribeReplyParser::Result_Ok:
-        break;
+    case CSubscribeReplyParser::Result_Ok: break;
     }
     PollSucceeded();
     if (parser.GetNextMsgId() < 0)
@@ -361,7 +363,8 @@ void CAlarmSubscription::CheckStall()
     if (!IsFailing() && m_bAddressKnown)
         return;
     m_bStallNoticed = true;
-    PYRANDEL_LOG(kLogFile, kFnTimeout, LogError, "No alarm has reached the page for %d s: the event center does not answer",
+    PYRANDEL_LOG(kLogFile, kFnTimeout, LogError,
+                 "No alarm has reached the page for %d s: the event center does not answer",
                  static_cast<int>(m_sinceSuccess.elapsed() / 1000));
     emit sgnAlarmFlow(false);
 }
@@ -381,10 +384,11 @@ void CAlarmSubscription::ResumeCursor()
     CAlarmCursor::Cursor_t kept;
     if (!CAlarmCursor(m_strCursorPath).Load(kept))
         return;
-    const int nResume = CAlarmCursor::ResumeFrom(kept, PlatformKey(), QString::fromStdString(m_pUserManager->GetUserID()),
-                                                 QDateTime::currentSecsSinceEpoch());
+    const int nResume = CAlarmCursor::ResumeFrom(
+        kept, PlatformKey(), QString::fromStdString(m_pUserManager->GetUserID()), QDateTime::currentSecsSinceEpoch());
     if (nResume < 0) {
-        PYRANDEL_LOG(kLogFile, kFnTimeout, LogInfo, "Kept alarm cursor is old or of another platform or user: alarms from now on");
+        PYRANDEL_LOG(kLogFile, kFnTimeout, LogInfo,
+                     "Kept alarm cursor is old or of another platform or user: alarms from now on");
         return;
     }
     m_nMsgId = nResume;

@@ -16,7 +16,7 @@ class QUrl;
 namespace Idrel {
 class CUserManagerExternal;
 class CLoginManagerExternal;
-}
+} // namespace Idrel
 
 namespace PyrandelUI {
 
@@ -127,10 +127,10 @@ private:
     bool m_bAddressKnown = false;
     CBackoff m_addressBackoff{kFirstBackoffMs, kMaxBackoffMs};
     CBackoff m_pollBackoff{kFirstBackoffMs, kMaxBackoffMs};
-    int m_nFailedSinceAddress = 0;       // failed polls since the address was last fetched
-    QElapsedTimer m_notBefore;           // runs from the last failure
-    int m_nWaitMs = 0;                   // nothing is tried before m_notBefore has run this long
-    QElapsedTimer m_sinceSuccess;        // runs from Start or the last good poll
+    int m_nFailedSinceAddress = 0; // failed polls since the address was last fetched
+    QElapsedTimer m_notBefore;     // runs from the last failure
+    int m_nWaitMs = 0;             // nothing is tried before m_notBefore has run this long
+    QElapsedTimer m_sinceSuccess;  // runs from Start or the last good poll
     bool m_bStallNoticed = false;
     int m_nStallNoticeMs = kStallNoticeMs;
 

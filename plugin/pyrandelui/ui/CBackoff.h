@@ -7,7 +7,11 @@ namespace PyrandelUI {
 class CBackoff
 {
 public:
-    CBackoff(int nFirstMs, int nMaxMs) : m_nFirstMs(nFirstMs), m_nMaxMs(nMaxMs) {}
+    CBackoff(int nFirstMs, int nMaxMs)
+        : m_nFirstMs(nFirstMs)
+        , m_nMaxMs(nMaxMs)
+    {
+    }
 
     // Records one more failure and returns how long to wait before the next try.
     int Fail()

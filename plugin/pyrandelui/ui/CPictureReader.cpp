@@ -25,8 +25,8 @@ QSize CPictureReader::HeaderSize(const QByteArray& bytes)
     return QImageReader(&buffer).size();
 }
 
-CPictureReader::Result CPictureReader::Decode(const QByteArray& bytes, const QSize& sizeTarget, Fit fit,
-                                              QImage& image, QSize* pSourceSize)
+CPictureReader::Result CPictureReader::Decode(const QByteArray& bytes, const QSize& sizeTarget, Fit fit, QImage& image,
+                                              QSize* pSourceSize)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -38,13 +38,12 @@ CPictureReader::Result CPictureReader::Decode(const QByteArray& bytes, const QSi
         *pSourceSize = sizeSource;
     if (!sizeSource.isValid() || sizeSource.isEmpty())
         return Read_Undecodable;
-    if (sizeSource.width() > kMaxSide || sizeSource.height() > kMaxSide ||
-        static_cast<qint64>(sizeSource.width()) * sizeSource.height() > kMaxPixels)
+    if (sizeSource.width() > kMaxSide || sizeSource.height() > kMaxSide
+        || static_cast<qint64>(sizeSource.width()) * sizeSource.height() > kMaxPixels)
         return Read_TooLarge;
 
     if (sizeTarget.isValid() && !sizeTarget.isEmpty()) {
-        const QSize sizeScaled = fit == Fit_Stretch ? sizeTarget
-                                                    : sizeSource.scaled(sizeTarget, Qt::KeepAspectRatio);
+        const QSize sizeScaled = fit == Fit_Stretch ? sizeTarget : sizeSource.scaled(sizeTarget, Qt::KeepAspectRatio);
         if (sizeScaled != sizeSource)
             reader.setScaledSize(sizeScaled.expandedTo(QSize(1, 1)));
     }

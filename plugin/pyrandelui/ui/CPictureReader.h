@@ -17,11 +17,21 @@ public:
     static const qint64 kMaxPixels = 64LL << 20;    // 64 Mpx: a 8K snapshot fits eight times
     static const qint64 kMaxFileBytes = 64LL << 20; // a snapshot file is a few hundred kB
 
-    enum Result { Read_Ok, Read_NoFile, Read_Undecodable, Read_TooLarge };
+    enum Result
+    {
+        Read_Ok,
+        Read_NoFile,
+        Read_Undecodable,
+        Read_TooLarge
+    };
 
     // How the decoded picture fills sizeTarget (device pixels): stretched to it exactly, or fitted inside it
     // with its aspect ratio kept. An invalid sizeTarget decodes at the picture's own (bounded) size.
-    enum Fit { Fit_Stretch, Fit_KeepAspect };
+    enum Fit
+    {
+        Fit_Stretch,
+        Fit_KeepAspect
+    };
 
     // Reads the file (at most kMaxFileBytes) into bytes.
     static Result ReadFile(const QString& strPath, QByteArray& bytes);

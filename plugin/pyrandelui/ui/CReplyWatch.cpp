@@ -17,8 +17,11 @@ CReplyWatch* CReplyWatch::Of(const QNetworkReply* pReply)
 }
 
 CReplyWatch::CReplyWatch(QNetworkReply* pReply, int nDeadlineMs, qint64 nMaxBytes)
-    : QObject(pReply), m_pReply(pReply), m_nMaxBytes(nMaxBytes), m_nDeadlineMs(nDeadlineMs),
-      m_pDeadline(new QTimer(this))
+    : QObject(pReply)
+    , m_pReply(pReply)
+    , m_nMaxBytes(nMaxBytes)
+    , m_nDeadlineMs(nDeadlineMs)
+    , m_pDeadline(new QTimer(this))
 {
     m_pDeadline->setSingleShot(true);
     connect(m_pDeadline, &QTimer::timeout, this, &CReplyWatch::OnDeadline);

@@ -30,7 +30,8 @@ int CRestMessageCall::Run(Idrel::CUserManagerExternal* pUserManager, boost::mute
         boost::mutex::scoped_lock lock(creationMutex);
         pRequest = message.newRequest();
         if (!pRequest) {
-            PYRANDEL_LOG(m_szLogFile, m_szFunction, LogError, "Memory malloc error, create RestRequestType object failed");
+            PYRANDEL_LOG(m_szLogFile, m_szFunction, LogError,
+                         "Memory malloc error, create RestRequestType object failed");
         } else {
             pResponse = message.newResponse();
             if (!pResponse) {
@@ -60,10 +61,10 @@ int CRestMessageCall::Run(Idrel::CUserManagerExternal* pUserManager, boost::mute
                 // An answer without an envelope has API code 0: that must not read as success.
                 if (nError == 0)
                     nError = pResponse->nHttpCode != kHttpOk && pResponse->nHttpCode != 0 ? pResponse->nHttpCode : -1;
-                PYRANDEL_LOG(m_szLogFile, m_szFunction, LogError,
-                             "DataPassThroughJson failed, error = %d [http_code = %d, api_code = %d, api_message = %s].",
-                             nError, pResponse->nHttpCode, pResponse->nApiCode,
-                             Orvex::const_string_data(pResponse->strApiMessage));
+                PYRANDEL_LOG(
+                    m_szLogFile, m_szFunction, LogError,
+                    "DataPassThroughJson failed, error = %d [http_code = %d, api_code = %d, api_message = %s].", nError,
+                    pResponse->nHttpCode, pResponse->nApiCode, Orvex::const_string_data(pResponse->strApiMessage));
             }
         }
         if (nError == 0)

@@ -5,8 +5,12 @@
 
 #include "orvex/RestCodec.h"
 
-namespace boost { class mutex; }
-namespace Idrel { class CUserManagerExternal; }
+namespace boost {
+class mutex;
+}
+namespace Idrel {
+class CUserManagerExternal;
+}
 
 namespace PyrandelUI {
 
@@ -26,7 +30,11 @@ public:
         std::function<void(Orvex::PSDKResponse*)> readResponse;
     };
 
-    CRestMessageCall(const char* szLogFile, const char* szFunction) : m_szLogFile(szLogFile), m_szFunction(szFunction) {}
+    CRestMessageCall(const char* szLogFile, const char* szFunction)
+        : m_szLogFile(szLogFile)
+        , m_szFunction(szFunction)
+    {
+    }
 
     // 0 on success; otherwise the error: the pass-through's result, the API code, the HTTP status, or -1
     // when a record could not be created.

@@ -14,10 +14,10 @@ class CSubscribeReplyParser
 public:
     enum Result
     {
-        Result_Ok,               // nNextMsgId and vecAlarmText are set
-        Result_NotJson,          // the body is not a JSON object
-        Result_MissingMembers,   // one of the three members is absent: nothing to take
-        Result_WrongTypes,       // the members are there with the wrong types
+        Result_Ok,             // nNextMsgId and vecAlarmText are set
+        Result_NotJson,        // the body is not a JSON object
+        Result_MissingMembers, // one of the three members is absent: nothing to take
+        Result_WrongTypes,     // the members are there with the wrong types
     };
 
     Result Parse(const QByteArray& body);

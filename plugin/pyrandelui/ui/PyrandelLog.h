@@ -6,11 +6,16 @@
 
 // One log line through the client's log facility, with the module's empty module text.
 // szFile is the source name the log readers know ("UI\\QPyrandelCtrl"), szFunction the qualified name.
-#define PYRANDEL_LOG(szFile, szFunction, nLevel, ...) \
+#define PYRANDEL_LOG(szFile, szFunction, nLevel, ...)                                                                  \
     kvl::DPrintLog::instance()->Log(szFile, __LINE__, szFunction, "", nLevel, __VA_ARGS__)
 
 namespace PyrandelUI {
-enum LogLevel { LogDebug = 2, LogInfo = 4, LogError = 6 };
+enum LogLevel
+{
+    LogDebug = 2,
+    LogInfo = 4,
+    LogError = 6
+};
 
 // Longest outside value (alarm text, answer body) one log line shows, in characters.
 const int kMaxLoggedValueChars = 2048;

@@ -39,7 +39,8 @@ QString Translate(const char* szText, const char* szDisambiguation = nullptr, in
 boost::mutex g_restMutex;
 } // namespace
 
-QAlarmDealWithDlg::QAlarmDealWithDlg(QWidget* pParent) : QWidget(pParent)
+QAlarmDealWithDlg::QAlarmDealWithDlg(QWidget* pParent)
+    : QWidget(pParent)
 {
     ui.setupUi(this);
     connect(ui.m_radioResolve, SIGNAL(clicked()), this, SLOT(OnRadioClicked()));
@@ -109,8 +110,8 @@ bool QAlarmDealWithDlg::GetAlarmDescribe(const QString& strAlarmId, QString& str
     message.fillRequest = [&strAlarmId](Orvex::PSDKRequest* pRequest) {
         pRequest->strUri = Orvex::const_string_new(kDescribeUri);
         // The codec percent-encodes query parameters itself.
-        reinterpret_cast<GetAlarmDescribeRequest_t*>(pRequest)->query.alarmCode =
-            CRestMessageCall::NewString(strAlarmId.toUtf8());
+        reinterpret_cast<GetAlarmDescribeRequest_t*>(pRequest)->query.alarmCode = CRestMessageCall::NewString(
+            strAlarmId.toUtf8());
     };
     message.readResponse = [&strText, &nState](Orvex::PSDKResponse* pResponse) {
         const auto* pRecord = reinterpret_cast<GetAlarmDescribeResponse_t*>(pResponse);

@@ -5,7 +5,9 @@
 #include "ui/QPyrandelDefine.h"
 #include "ui_QAlarmDealWithDlg.h"
 
-namespace Idrel { class CUserManagerExternal; }
+namespace Idrel {
+class CUserManagerExternal;
+}
 
 namespace PyrandelUI {
 

@@ -96,7 +96,8 @@ QPixmap Letterboxed(const QImage& image, const QSize& sizeLabel, qreal dDpr)
 } // namespace
 
 QAlarmDetailInfoDlg::QAlarmDetailInfoDlg(QWidget* pParent)
-    : RuRAV::KvCustomDialog(QDialogButtonBox::NoButton, pParent, kDialogFlag), ui(new Ui::QAlarmDetailInfoDlg)
+    : RuRAV::KvCustomDialog(QDialogButtonBox::NoButton, pParent, kDialogFlag)
+    , ui(new Ui::QAlarmDetailInfoDlg)
 {
     // The dialog's sheet replaces the kit's before the form exists, so that no rule of the kit's (a minimum
     // button height) is ever applied over the sizes the form fixes.
@@ -271,8 +272,7 @@ void QAlarmDetailInfoDlg::LoadPicture2(QString strPath)
     LoadPicture(ui->labelPic2, m_imagePic2, strPath, kFnLoadPicture2);
 }
 
-void QAlarmDetailInfoDlg::LoadPicture(QLabel* pLabel, QImage& imageKept, const QString& strPath,
-                                      const char* szFunction)
+void QAlarmDetailInfoDlg::LoadPicture(QLabel* pLabel, QImage& imageKept, const QString& strPath, const char* szFunction)
 {
     // The file comes from the platform: its size is read before anything is decoded, and a picture beyond
     // the reader's bounds is refused instead of taking the machine's memory.
@@ -281,8 +281,8 @@ void QAlarmDetailInfoDlg::LoadPicture(QLabel* pLabel, QImage& imageKept, const Q
     QSize sizeSource;
     CPictureReader::Result nResult = CPictureReader::ReadFile(strPath, bytes);
     if (nResult == CPictureReader::Read_Ok) {
-        nResult = CPictureReader::Decode(bytes, kKeptPictureBound * devicePixelRatioF(),
-                                         CPictureReader::Fit_KeepAspect, image, &sizeSource);
+        nResult = CPictureReader::Decode(bytes, kKeptPictureBound * devicePixelRatioF(), CPictureReader::Fit_KeepAspect,
+                                         image, &sizeSource);
     }
     if (nResult != CPictureReader::Read_Ok) {
         PYRANDEL_LOG(kLogFile, szFunction, LogError, "pic load fail");
@@ -340,8 +340,7 @@ void QAlarmDetailInfoDlg::OnTabChange(int index)
         }
         OpenVideo();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -389,8 +388,8 @@ int QAlarmDetailInfoDlg::OpenRecord()
             }
         }
         const int nWnd = m_pPlayerCtrl->GetSelectWndIndex();
-        m_pPlayerCtrl->QueryRecord(nWnd, param, kQueryModeByTime, param.nStartTime, false, std::string(),
-                                   std::string(), channel, true);
+        m_pPlayerCtrl->QueryRecord(nWnd, param, kQueryModeByTime, param.nStartTime, false, std::string(), std::string(),
+                                   channel, true);
         m_pPlayerCtrl->GotoNextWnd(nWnd);
     }
     if (!m_pPlayerCtrl->isVisible())

@@ -12,11 +12,22 @@
 class QLabel;
 class QShowEvent;
 
-namespace Idrel { class CUserManagerExternal; }
-namespace Orvex { class CInterfaceSetManager; }
-namespace Quorin { class CGroupManagerExternal; }
-namespace Velmo { class CPlayerCtrl; class CPlayerWnd; }
-namespace Ui { class QAlarmDetailInfoDlg; }
+namespace Idrel {
+class CUserManagerExternal;
+}
+namespace Orvex {
+class CInterfaceSetManager;
+}
+namespace Quorin {
+class CGroupManagerExternal;
+}
+namespace Velmo {
+class CPlayerCtrl;
+class CPlayerWnd;
+} // namespace Velmo
+namespace Ui {
+class QAlarmDetailInfoDlg;
+}
 
 namespace PyrandelUI {
 

@@ -181,7 +181,7 @@ bool QPyrandelAlarmPic::IsLaidOut() const
 
 QSize QPyrandelAlarmPic::FrameSize(QLabel* pLabel)
 {
-    pLabel->ensurePolished();   // the skin's border comes with the style sheet
+    pLabel->ensurePolished(); // the skin's border comes with the style sheet
     return pLabel->size() - pLabel->contentsRect().size();
 }
 
@@ -342,8 +342,10 @@ QPixmap QPyrandelAlarmPic::RenderPlaceholder(const AlarmInfo_t& alarm, const QSi
     // The alarm's facts on a dark band across the lower half, one line each, cut with an ellipsis when the
     // tile is too narrow.
     const QStringList listLine{alarm.strAlarmType, alarm.strAlarmTime,
-                               alarm.strTemperature.isEmpty() ? QString()
-                                                              : alarm.strTemperature + " " + QCoreApplication::translate(kTrContext, "centigrade")};
+                               alarm.strTemperature.isEmpty()
+                                   ? QString()
+                                   : alarm.strTemperature + " "
+                                         + QCoreApplication::translate(kTrContext, "centigrade")};
     const QSize sizeLogical = pixmap.size() / dDpr;
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -501,7 +503,7 @@ void QPyrandelAlarmPic::OnDeleteAlarmPic(QString strAlarmId)
 
 bool QPyrandelAlarmPic::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (!ui)    // the labels are being deleted with the strip
+    if (!ui) // the labels are being deleted with the strip
         return QObject::eventFilter(pWatched, pEvent);
     if (pWatched == m_pPicWindow && pEvent->type() == QEvent::Resize)
         FitCanvas();
@@ -575,8 +577,8 @@ void QPyrandelAlarmPic::UpdateNewAlarmsMark()
         m_pNewAlarmsMark->hide();
         return;
     }
-    m_pNewAlarmsMark->setText(QCoreApplication::translate(kTrContext, "%n new alarm(s) - show newest", nullptr,
-                                                          m_nUnseen));
+    m_pNewAlarmsMark->setText(
+        QCoreApplication::translate(kTrContext, "%n new alarm(s) - show newest", nullptr, m_nUnseen));
     m_pNewAlarmsMark->show();
 }
 

@@ -16,7 +16,9 @@
 class QLabel;
 class QPushButton;
 class QSpacerItem;
-namespace Ui { class QPyrandelAlarmPic; }
+namespace Ui {
+class QPyrandelAlarmPic;
+}
 
 namespace PyrandelUI {
 
@@ -29,9 +31,9 @@ struct AlarmPicItem
     QLabel* pSecondPicLabel = nullptr;
     QString strFirstPicPath;
     QString strSecondPicPath;
-    QList<QLabel*> vecMorePicLabel;     // third and later pictures, in arrival order
-    QList<QString> vecMorePicPath;      // their files, same order
-    bool bPlaceholder = false;          // the first label shows the placeholder picture, no snapshot yet
+    QList<QLabel*> vecMorePicLabel; // third and later pictures, in arrival order
+    QList<QString> vecMorePicPath;  // their files, same order
+    bool bPlaceholder = false;      // the first label shows the placeholder picture, no snapshot yet
 };
 
 // The strip of alarm snapshots along the bottom of the monitor page, newest picture at the left. Shows a
@@ -125,8 +127,8 @@ private:
     // nothing else moves.
     QWidget* m_pPicWindow = nullptr;
     QWidget* m_pPicCanvas = nullptr;
-    QList<QLabel*> m_listPicLabel;      // every alarm picture label, oldest first
-    int m_nPicRowWidth = 0;             // their widths together
+    QList<QLabel*> m_listPicLabel; // every alarm picture label, oldest first
+    int m_nPicRowWidth = 0;        // their widths together
 
     // The picture each tile shows, encoded (JPEG for snapshots, PNG for drawn placeholders), at the tile's
     // size and device pixel ratio.
@@ -136,10 +138,10 @@ private:
         qreal dDpr = 1.0;
     };
     QHash<const QLabel*, TileThumb> m_hashThumb;
-    QSet<QLabel*> m_setDecoded;         // tiles whose label holds a decoded pixmap now
+    QSet<QLabel*> m_setDecoded; // tiles whose label holds a decoded pixmap now
 
     bool m_bPointerInside = false;
-    QElapsedTimer m_sinceClick;         // started by a press on a tile
+    QElapsedTimer m_sinceClick; // started by a press on a tile
     int m_nUnseen = 0;
     QPushButton* m_pNewAlarmsMark = nullptr;
 };

@@ -82,8 +82,9 @@ QPyrandelCtrl::QPyrandelCtrl(QWidget* pParent)
     connect(m_pSubscription, &CAlarmSubscription::sgnImageAddressChanged, m_pStore, &CAlarmStore::SetImageAddress);
     connect(m_pSubscription, &CAlarmSubscription::sgnAlarmFlow, this, [](bool bArriving) {
         RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
-            bArriving ? QCoreApplication::translate(kTrContext, "Alarms are arriving again.")
-                      : QCoreApplication::translate(kTrContext, "No alarms are arriving: the event center does not answer."));
+            bArriving
+                ? QCoreApplication::translate(kTrContext, "Alarms are arriving again.")
+                : QCoreApplication::translate(kTrContext, "No alarms are arriving: the event center does not answer."));
     });
     connect(m_pStore, &CAlarmStore::sgnAddAlarmPic, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPic);
     connect(m_pStore, &CAlarmStore::sgnAddAlarmPlaceholder, m_pAlarmPic, &QPyrandelAlarmPic::OnAddAlarmPlaceholder);
@@ -221,8 +222,7 @@ void QPyrandelCtrl::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
         if (auto pRecord = std::dynamic_pointer_cast<Revana::CRecordDataParam>(pParam))
             emit SignalRecordDateState(pRecord);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -260,14 +260,9 @@ void QPyrandelCtrl::OnTreeDoubleClicked(const QModelIndex& index)
         return;
     ApplySmartWndLayout();
     switch (index.data(Velmo::TreeRole_NodeKind).toInt()) {
-    case Velmo::TreeNode_Channel:
-        OpenChannelNode(index);
-        break;
-    case Velmo::TreeNode_Device:
-        OpenDeviceNode(index);
-        break;
-    default:
-        break;
+    case Velmo::TreeNode_Channel: OpenChannelNode(index); break;
+    case Velmo::TreeNode_Device: OpenDeviceNode(index); break;
+    default: break;
     }
 }
 
@@ -328,7 +323,8 @@ void QPyrandelCtrl::OpenChannelInCell(const QString& strChannelId, int nParam, i
 
 void QPyrandelCtrl::ShowChannelOffline(int nWnd, const QString& strChannelName)
 {
-    m_pRealMonitorWnd->ShowWndText(nWnd, QCoreApplication::translate(kTrContext, "Channel %1 is offline!").arg(strChannelName));
+    m_pRealMonitorWnd->ShowWndText(
+        nWnd, QCoreApplication::translate(kTrContext, "Channel %1 is offline!").arg(strChannelName));
     m_pRealMonitorWnd->SetWndBackground(nWnd, true);
 }
 

@@ -13,15 +13,25 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
-namespace Orvex { class CInterfaceSetManager; }
-namespace Quorin { class CGroupManagerExternal; }
+namespace Orvex {
+class CInterfaceSetManager;
+}
+namespace Quorin {
+class CGroupManagerExternal;
+}
 namespace Idrel {
 class CUserManagerExternal;
 class CLoginManagerExternal;
+} // namespace Idrel
+namespace Lvw {
+class QRealMonitorWnd;
 }
-namespace Lvw { class QRealMonitorWnd; }
-namespace Velmo { class CDownLoadManager; }
-namespace Ui { class QPyrandelCtrl; }
+namespace Velmo {
+class CDownLoadManager;
+}
+namespace Ui {
+class QPyrandelCtrl;
+}
 
 namespace PyrandelUI {
 
@@ -115,12 +125,12 @@ private:
     CPyrandelSortFilterProxyModel* m_pProxyModel = nullptr;
     Lvw::QRealMonitorWnd* m_pRealMonitorWnd = nullptr;
     QPyrandelAlarmPic* m_pAlarmPic = nullptr;
-    QAlarmDetailInfoDlg* m_pAlarmDetailDlg = nullptr;   // made on the first double-click on a tile
+    QAlarmDetailInfoDlg* m_pAlarmDetailDlg = nullptr; // made on the first double-click on a tile
     Velmo::CDownLoadManager* m_pDownLoadManager = nullptr;
     QNetworkAccessManager* m_pNetworkManager = nullptr;
     QTimer* m_pTimer = nullptr;
-    CAlarmSubscription* m_pSubscription = nullptr;   // child object
-    CAlarmStore* m_pStore = nullptr;                 // child object
+    CAlarmSubscription* m_pSubscription = nullptr; // child object
+    CAlarmStore* m_pStore = nullptr;               // child object
 };
 
 } // namespace PyrandelUI

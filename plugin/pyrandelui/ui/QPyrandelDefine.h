@@ -26,11 +26,11 @@ struct LinkVideoInfo_t
 {
     QString strChannelId;
     int nStreamType = 3;
-    QString strStartTime;     // "yyyy-MM-dd hh:mm:ss"
+    QString strStartTime; // "yyyy-MM-dd hh:mm:ss"
     QString strEndTime;
     int nRecordSource = 1;
-    int nRecordTime = 0;      // seconds recorded after the alarm
-    int nPreRecordTime = 0;   // seconds recorded before the alarm
+    int nRecordTime = 0;    // seconds recorded after the alarm
+    int nPreRecordTime = 0; // seconds recorded before the alarm
 };
 
 // One alarm as the page keeps it for its whole life.
@@ -39,8 +39,8 @@ struct AlarmInfo_t
     QString strAlarmCode;
     int nAlarmType = 0;
     QString strAlarmType;
-    QString strAlarmTime;     // local time, "yyyy-MM-dd hh:mm:ss"
-    double dAlarmTime = 0;    // seconds since 1970
+    QString strAlarmTime;  // local time, "yyyy-MM-dd hh:mm:ss"
+    double dAlarmTime = 0; // seconds since 1970
     QString strDeviceName;
     QString strChannelName;
     QString strTemperature;
@@ -59,14 +59,14 @@ public:
 
     QString strAlarmCode;
     int nAlarmType = 0;
-    QString strAlarmDate;     // seconds since 1970, as text
+    QString strAlarmDate; // seconds since 1970, as text
     QString strDeviceName;
     QString strChannelName;
     QString strHighTemp;
     QList<LinkVideoInfo_t> vecLinkVideo;
     QList<QString> vecLinkRealMonitor;
     QList<int> vecPlanId;
-    QList<QString> vecPicture;  // at most two paths
+    QList<QString> vecPicture; // at most two paths
 };
 
 // The linked recordings of an alarm plan, decoded on construction; empty for text that does not parse.

@@ -89,7 +89,7 @@ void DestroyRequest(PSDKRequest* pRequest, const MessageInfo& info, const Messag
     Orvex::object_clear(pBase + layout.nPathOffset, info.pPath);
     Orvex::object_clear(pBase + layout.nQueryOffset, info.pQuery);
     const_string* pSlots = reinterpret_cast<const_string*>(pRequest);
-    for (int i = 0; i < 10; ++i)  // the ten string slots from offset 0 to 72
+    for (int i = 0; i < 10; ++i) // the ten string slots from offset 0 to 72
         Orvex::const_string_clear(pSlots[i]);
     std::free(pRequest);
 }
@@ -111,10 +111,11 @@ int CopyResponse(PSDKResponse* pDest, const PSDKResponse* pSource, const Message
     std::memcpy(pDest, pSource, sizeof(PSDKResponse));
     for (size_t nOffset : kHeaderStringOffsets) {
         const_string strSource = HeaderString(const_cast<PSDKResponse*>(pSource), nOffset);
-        HeaderString(pDest, nOffset) = strSource ? Orvex::const_string_new(Orvex::const_string_data(strSource)) : nullptr;
+        HeaderString(pDest, nOffset) = strSource ? Orvex::const_string_new(Orvex::const_string_data(strSource))
+                                                 : nullptr;
     }
-    Orvex::object_copy(Bytes(pDest) + sizeof(PSDKResponse), reinterpret_cast<const uint8_t*>(pSource) + sizeof(PSDKResponse),
-                       info.pResponse);
+    Orvex::object_copy(Bytes(pDest) + sizeof(PSDKResponse),
+                       reinterpret_cast<const uint8_t*>(pSource) + sizeof(PSDKResponse), info.pResponse);
     return 0;
 }
 
@@ -187,11 +188,26 @@ void CreateAddressResponseInfo()
     g_addressInfo.pResponse = pInfo;
 }
 
-int AddressBuild(PSDKRequest* p) { return BuildRequest(p, g_addressInfo, kAddressLayout); }
-void AddressDestroyRequest(PSDKRequest* p) { DestroyRequest(p, g_addressInfo, kAddressLayout); }
-int AddressParse(PSDKResponse* p) { return ParseResponse(p, g_addressInfo); }
-int AddressCopy(PSDKResponse* pDest, const PSDKResponse* pSource) { return CopyResponse(pDest, pSource, g_addressInfo); }
-void AddressDestroyResponse(PSDKResponse* p) { DestroyResponse(p, g_addressInfo); }
+int AddressBuild(PSDKRequest* p)
+{
+    return BuildRequest(p, g_addressInfo, kAddressLayout);
+}
+void AddressDestroyRequest(PSDKRequest* p)
+{
+    DestroyRequest(p, g_addressInfo, kAddressLayout);
+}
+int AddressParse(PSDKResponse* p)
+{
+    return ParseResponse(p, g_addressInfo);
+}
+int AddressCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
+{
+    return CopyResponse(pDest, pSource, g_addressInfo);
+}
+void AddressDestroyResponse(PSDKResponse* p)
+{
+    DestroyResponse(p, g_addressInfo);
+}
 
 // ---- GetAlarmDescribe ----
 MessageInfo g_describeInfo;
@@ -229,11 +245,26 @@ void CreateDescribeResponseInfo()
     g_describeInfo.pResponse = pInfo;
 }
 
-int DescribeBuild(PSDKRequest* p) { return BuildRequest(p, g_describeInfo, kDescribeLayout); }
-void DescribeDestroyRequest(PSDKRequest* p) { DestroyRequest(p, g_describeInfo, kDescribeLayout); }
-int DescribeParse(PSDKResponse* p) { return ParseResponse(p, g_describeInfo); }
-int DescribeCopy(PSDKResponse* pDest, const PSDKResponse* pSource) { return CopyResponse(pDest, pSource, g_describeInfo); }
-void DescribeDestroyResponse(PSDKResponse* p) { DestroyResponse(p, g_describeInfo); }
+int DescribeBuild(PSDKRequest* p)
+{
+    return BuildRequest(p, g_describeInfo, kDescribeLayout);
+}
+void DescribeDestroyRequest(PSDKRequest* p)
+{
+    DestroyRequest(p, g_describeInfo, kDescribeLayout);
+}
+int DescribeParse(PSDKResponse* p)
+{
+    return ParseResponse(p, g_describeInfo);
+}
+int DescribeCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
+{
+    return CopyResponse(pDest, pSource, g_describeInfo);
+}
+void DescribeDestroyResponse(PSDKResponse* p)
+{
+    DestroyResponse(p, g_describeInfo);
+}
 
 // ---- HandleAlarm ----
 MessageInfo g_handleInfo;
@@ -267,11 +298,26 @@ void CreateHandleResponseInfo()
         g_handleInfo.pResponse = NewPlaceholderInfo();
 }
 
-int HandleBuild(PSDKRequest* p) { return BuildRequest(p, g_handleInfo, kHandleLayout); }
-void HandleDestroyRequest(PSDKRequest* p) { DestroyRequest(p, g_handleInfo, kHandleLayout); }
-int HandleParse(PSDKResponse* p) { return ParseResponse(p, g_handleInfo); }
-int HandleCopy(PSDKResponse* pDest, const PSDKResponse* pSource) { return CopyResponse(pDest, pSource, g_handleInfo); }
-void HandleDestroyResponse(PSDKResponse* p) { DestroyResponse(p, g_handleInfo); }
+int HandleBuild(PSDKRequest* p)
+{
+    return BuildRequest(p, g_handleInfo, kHandleLayout);
+}
+void HandleDestroyRequest(PSDKRequest* p)
+{
+    DestroyRequest(p, g_handleInfo, kHandleLayout);
+}
+int HandleParse(PSDKResponse* p)
+{
+    return ParseResponse(p, g_handleInfo);
+}
+int HandleCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
+{
+    return CopyResponse(pDest, pSource, g_handleInfo);
+}
+void HandleDestroyResponse(PSDKResponse* p)
+{
+    DestroyResponse(p, g_handleInfo);
+}
 
 } // namespace
 

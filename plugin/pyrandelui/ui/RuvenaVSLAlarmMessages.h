@@ -21,11 +21,11 @@ static_assert(sizeof(RestPlaceholder_t) == 8, "placeholder record");
 // GetAlarmMessagesAddress: where to subscribe and where pictures are.
 struct GetAlarmMessagesAddressResponseBody_t
 {
-    const_string subscribePassword;   // 0
-    const_string subscribeAddress;    // 8
-    const_string imageAddress;        // 16
-    int32_t subscribeAddrType;        // 24
-    const_string subscribeUser;       // 32
+    const_string subscribePassword; // 0
+    const_string subscribeAddress;  // 8
+    const_string imageAddress;      // 16
+    int32_t subscribeAddrType;      // 24
+    const_string subscribeUser;     // 32
 };
 struct GetAlarmMessagesAddressRequest_t
 {
@@ -43,14 +43,14 @@ struct GetAlarmMessagesAddressResponse_t
 // GetAlarmDescribe: the handling state and text of one alarm.
 struct GetAlarmDescribeQuery_t
 {
-    const_string alarmCode;           // 0
+    const_string alarmCode; // 0
 };
 struct GetAlarmDescribeResponseBody_t
 {
-    int32_t handleStatus;             // 0
-    const_string handleMessage;       // 8
-    const_string alarmDescribe;       // 16
-    const_string alarmCode;           // 24
+    int32_t handleStatus;       // 0
+    const_string handleMessage; // 8
+    const_string alarmDescribe; // 16
+    const_string alarmCode;     // 24
 };
 struct GetAlarmDescribeRequest_t
 {
@@ -68,9 +68,9 @@ struct GetAlarmDescribeResponse_t
 // HandleAlarm: records how an alarm was handled.
 struct HandleAlarmBody_t
 {
-    const_string handleUser;          // 0
-    const_string handleMessage;       // 8
-    int32_t handleStat;               // 16
+    const_string handleUser;    // 0
+    const_string handleMessage; // 8
+    int32_t handleStat;         // 16
 };
 struct HandleAlarmRequest_t
 {

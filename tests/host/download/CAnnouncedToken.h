@@ -10,7 +10,8 @@ namespace DownloadTest {
 class CAnnouncedToken : public Idrel::CUserManagerExternal
 {
 public:
-    explicit CAnnouncedToken(std::string strToken) : m_strToken(std::move(strToken))
+    explicit CAnnouncedToken(std::string strToken)
+        : m_strToken(std::move(strToken))
     {
         Orvex::CServiceDirectory::Services services;
         services.pUserManager = this;

@@ -7,7 +7,7 @@
 namespace DownloadTest {
 
 namespace {
-constexpr int kMaxHoldMs = 120 * 1000;   // a forgotten Release() must not hang the test run
+constexpr int kMaxHoldMs = 120 * 1000; // a forgotten Release() must not hang the test run
 
 std::shared_ptr<std::string> BodyText(int nSize, int nSeed)
 {
@@ -17,15 +17,14 @@ std::shared_ptr<std::string> BodyText(int nSize, int nSeed)
 
 void SetChunkedBody(httplib::Response& response, std::shared_ptr<std::string> pBody)
 {
-    response.set_chunked_content_provider("application/octet-stream",
-                                          [pBody](size_t nOffset, httplib::DataSink& sink) {
-                                              if (nOffset >= pBody->size()) {
-                                                  sink.done();
-                                                  return true;
-                                              }
-                                              const size_t nLength = std::min<size_t>(64 * 1024, pBody->size() - nOffset);
-                                              return sink.write(pBody->data() + nOffset, nLength);
-                                          });
+    response.set_chunked_content_provider("application/octet-stream", [pBody](size_t nOffset, httplib::DataSink& sink) {
+        if (nOffset >= pBody->size()) {
+            sink.done();
+            return true;
+        }
+        const size_t nLength = std::min<size_t>(64 * 1024, pBody->size() - nOffset);
+        return sink.write(pBody->data() + nOffset, nLength);
+    });
 }
 } // namespace
 
@@ -131,9 +130,8 @@ void CDownloadTestServer::AddRoutes()
         response.status = std::stoi(request.matches[1]);
         response.set_content("error page", "text/plain");
     });
-    server.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("/bytes/16/1");
-    });
+    server.Get("/redirect",
+               [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/bytes/16/1"); });
     server.Get("/short", [](const httplib::Request&, httplib::Response& response) {
         const auto pBody = BodyText(1000, 7);
         response.set_content_provider(1000, "application/octet-stream",
@@ -153,18 +151,17 @@ void CDownloadTestServer::AddRoutes()
                                       });
     });
     server.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/octet-stream",
-                                              [this](size_t, httplib::DataSink& sink) {
-                                                  if (WaitForRelease(100))
-                                                      return false;
-                                                  return sink.write("x", 1);
-                                              });
+        response.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+            if (WaitForRelease(100))
+                return false;
+            return sink.write("x", 1);
+        });
     });
     server.Get("/token", [this](const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_vecTokens.push_back(request.has_header("X-Subject-Token") ? request.get_header_value("X-Subject-Token")
-                                                                         : std::string("<none>"));
+                                                                        : std::string("<none>"));
         }
         response.set_content("ok", "text/plain");
     });

@@ -57,19 +57,24 @@ protected:
         auto pClient = VerifyingClient(*s_pSim);
         s_strToken = DataOf(pClient->Post("/videoService/accounts/authorize",
                                           R"({"userName": "admin", "password": "admin123"})", "application/json"))
-                         .value("token").toString().toStdString();
+                         .value("token")
+                         .toString()
+                         .toStdString();
         if (s_strToken.empty()) {
             s_strSetupError = "login failed";
             return;
         }
         const httplib::Headers headers = {{"X-Subject-Token", s_strToken}};
         s_strImageAddress = DataOf(pClient->Get("/videoService/eventCenter/messages/subscribeAddress", headers))
-                                .value("imageAddress").toString();
+                                .value("imageAddress")
+                                .toString();
         const std::string strAlarm = std::string(R"({"alarmCode": "DL-1", "alarmType": "15771", "deviceName": "Gate A",
-            "channelName": "Gate A thermal", "info": {"highTemp": 38.4}, "alarmPicture": ")") + kPicturePath + "\"}";
+            "channelName": "Gate A thermal", "info": {"highTemp": 38.4}, "alarmPicture": ")")
+                                     + kPicturePath + "\"}";
         const auto published = pClient->Post("/sim/alarms", strAlarm, "application/json");
         const auto picture = pClient->Get(kPicturePath, headers);
-        if (s_strImageAddress.isEmpty() || !published || published->status != 200 || !picture || picture->status != 200) {
+        if (s_strImageAddress.isEmpty() || !published || published->status != 200 || !picture
+            || picture->status != 200) {
             s_strSetupError = "cannot publish the alarm or read its picture";
             return;
         }

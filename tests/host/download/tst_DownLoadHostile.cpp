@@ -59,14 +59,13 @@ TEST(DownLoadHostile, EachTaskEndsInTimeWithinItsBoundsAndSaysWhyItFailed)
     CHostileHttpServer::Answer lying = Picture(0);
     lying.nContentLength = 900LL * 1024 * 1024;
     CHostileHttpServer::Answer unannounced = Picture(3 * 1024 * 1024);
-    unannounced.nContentLength = -2;   // no length: the body ends when the connection closes
+    unannounced.nContentLength = -2; // no length: the body ends when the connection closes
     CHostileHttpServer::Answer plain = Picture(10);
     const std::vector<Case> cases = {
         // A byte every 100 ms comes well inside the stall time-out: only the task's deadline ends it.
         {"trickleEndsAtTheTaskDeadline", false, false, CHostileHttpServer::Trickled(Picture(2000), 100), 1500,
          CDownLoadManager::DownLoad_TimedOut, "not done within 1500 ms"},
-        {"bodyBeyondTheCap", false, false, unannounced, 0, CDownLoadManager::DownLoad_TooLarge,
-         "body exceeds"},
+        {"bodyBeyondTheCap", false, false, unannounced, 0, CDownLoadManager::DownLoad_TooLarge, "body exceeds"},
         {"announcedBeyondTheCap", false, false, lying, 0, CDownLoadManager::DownLoad_TooLarge, "bytes announced"},
         {"untrustedCertificate", true, false, plain, 0, CDownLoadManager::DownLoad_NetworkError, "TLS check of"},
         {"trustedCertificate", true, true, plain, 0, CDownLoadManager::DownLoad_Ok, nullptr},

@@ -79,11 +79,11 @@ protected:
         ASSERT_TRUE(m_server.Start());
         ASSERT_TRUE(m_dir.isValid());
         m_pManager = std::make_unique<CDownLoadManager>();
-        QObject::connect(m_pManager.get(), &CDownLoadManager::SignalDownLoadFinish,
-                         [this](int nTaskId, int nRet, QString strFilePath) {
-                             m_vecFinish.push_back(
-                                 {nTaskId, nRet, strFilePath, QThread::currentThread() == qApp->thread()});
-                         });
+        QObject::connect(
+            m_pManager.get(), &CDownLoadManager::SignalDownLoadFinish,
+            [this](int nTaskId, int nRet, QString strFilePath) {
+                m_vecFinish.push_back({nTaskId, nRet, strFilePath, QThread::currentThread() == qApp->thread()});
+            });
     }
 
     void TearDown() override
@@ -121,8 +121,8 @@ protected:
     // Everything in the download folder, hidden files included (a temporary file must not survive).
     QStringList FolderEntries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     CDownloadTestServer m_server;
@@ -139,8 +139,9 @@ TEST_F(DownLoadManagerTest, WritesTheExactBytesAndReportsOnceLater)
         int nSize;
     };
     const Case_t aCases[] = {
-        {"bytes", 0},        {"bytes", 1},          {"bytes", 200000},
-        {"bytes", 3 * 1024 * 1024 + 7}, {"chunked", 1}, {"chunked", 3 * 1024 * 1024 + 7},
+        {"bytes", 0},      {"bytes", 1},
+        {"bytes", 200000}, {"bytes", 3 * 1024 * 1024 + 7},
+        {"chunked", 1},    {"chunked", 3 * 1024 * 1024 + 7},
     };
     QStringList listExpected;
     int nTaskId = 100;
@@ -216,7 +217,13 @@ TEST_F(DownLoadManagerTest, FailuresReportTheirCodeAndLeaveNoFile)
 TEST_F(DownLoadManagerTest, BadUrlsAreReportedLaterOnce)
 {
     const QStringList listUrls = {
-        "", "   ", "not a url", "/pictures/a.jpg", "ftp://127.0.0.1/a.jpg", "file:///etc/hostname", "http://",
+        "",
+        "   ",
+        "not a url",
+        "/pictures/a.jpg",
+        "ftp://127.0.0.1/a.jpg",
+        "file:///etc/hostname",
+        "http://",
         "http://exa mple.com/a.jpg",
     };
     for (int i = 0; i < listUrls.size(); ++i)
@@ -245,7 +252,7 @@ TEST_F(DownLoadManagerTest, UnwritableTargetsFailWithWriteFailed)
     const std::vector<Case_t> vecCases = {
         {Path("missing/folder/pic"), false},
         {QString(), false},
-        {Path("adir"), true},   // a folder in the way of the rename
+        {Path("adir"), true}, // a folder in the way of the rename
     };
     for (size_t i = 0; i < vecCases.size(); ++i)
         m_pManager->AddDownLoadTask(m_server.Url("/bytes/100/1"), vecCases[i].strFilePath, static_cast<int>(i),
@@ -373,7 +380,7 @@ TEST_F(DownLoadManagerTest, DestructionStopsQuietlyAndRemovesTemporaryFiles)
     ASSERT_TRUE(WaitUntil([&] { return m_server.WaitingArrivals() == 2; }));
     // Half of each body is written by now (where the system offers unnamed temporary files they stay unseen).
     QTest::qWait(200);
-    m_pManager->AddDownLoadTask(QString(), Path("bad"), 9, false);   // its report is queued, not delivered
+    m_pManager->AddDownLoadTask(QString(), Path("bad"), 9, false); // its report is queued, not delivered
 
     m_pManager.reset();
     QTest::qWait(300);

@@ -29,7 +29,7 @@ bool IsColour(const QImage& image, const QPoint& pt, const QColor& color)
 {
     const QColor pixel = image.pixelColor(pt);
     return qAbs(pixel.red() - color.red()) < 8 && qAbs(pixel.green() - color.green()) < 8
-        && qAbs(pixel.blue() - color.blue()) < 8;
+           && qAbs(pixel.blue() - color.blue()) < 8;
 }
 
 } // namespace
@@ -296,10 +296,9 @@ void tst_CSmartVideoWnd::pixmapPaintModes_data()
     const QPointF ptCorner(0.0, 0.0);
     QTest::newRow("stretch") << int(CSmartVideoWnd::PixmapStretch) << rcAll << ptCorner << QColor(Qt::red)
                              << QColor(Qt::red);
-    QTest::newRow("fit") << int(CSmartVideoWnd::PixmapFit) << rcAll << ptCorner << QColor(Qt::black)
-                         << QColor(Qt::red);
-    QTest::newRow("centre") << int(CSmartVideoWnd::PixmapCentre) << rcAll << QPointF(0.4, 0.4)
-                            << QColor(Qt::black) << QColor(Qt::red);
+    QTest::newRow("fit") << int(CSmartVideoWnd::PixmapFit) << rcAll << ptCorner << QColor(Qt::black) << QColor(Qt::red);
+    QTest::newRow("centre") << int(CSmartVideoWnd::PixmapCentre) << rcAll << QPointF(0.4, 0.4) << QColor(Qt::black)
+                            << QColor(Qt::red);
     // Only the right half of the picture (blue), stretched over the whole cell.
     QTest::newRow("stretch right half") << int(CSmartVideoWnd::PixmapStretch) << QRectF(0.5, 0, 0.5, 1)
                                         << QPointF(0.25, 0.25) << QColor(Qt::blue) << QColor(Qt::blue);

@@ -153,11 +153,11 @@ void tst_CSmartWndDivision::splitInfoValidity_data()
     QTest::newRow("regular too many") << 8 << 9 << QList<QRect>() << false;
     QTest::newRow("no rows") << 0 << 2 << QList<QRect>() << false;
     QTest::newRow("negative cols") << 2 << -1 << QList<QRect>() << false;
-    QTest::newRow("wide top, two below")
-        << 2 << 2 << QList<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)} << true;
+    QTest::newRow("wide top, two below") << 2 << 2
+                                         << QList<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 1, 1), QRect(1, 1, 1, 1)}
+                                         << true;
     QTest::newRow("units left empty") << 2 << 2 << QList<QRect>{QRect(0, 0, 1, 1)} << true;
-    QTest::newRow("overlap")
-        << 2 << 2 << QList<QRect>{QRect(0, 0, 2, 1), QRect(1, 0, 1, 2)} << false;
+    QTest::newRow("overlap") << 2 << 2 << QList<QRect>{QRect(0, 0, 2, 1), QRect(1, 0, 1, 2)} << false;
     QTest::newRow("outside units") << 2 << 2 << QList<QRect>{QRect(1, 1, 2, 1)} << false;
     QTest::newRow("negative place") << 2 << 2 << QList<QRect>{QRect(-1, 0, 1, 1)} << false;
     QTest::newRow("empty cell") << 2 << 2 << QList<QRect>{QRect(0, 0, 0, 1)} << false;

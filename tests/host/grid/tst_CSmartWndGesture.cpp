@@ -31,18 +31,15 @@ void tst_CSmartWndGesture::dragKindByPrecedence_data()
     QTest::addColumn<bool>("bFish");
     QTest::addColumn<bool>("bExchange");
     QTest::addColumn<int>("eDrag");
-    QTest::newRow("plain cell exchanges") << false << false << false << false << true
-                                          << int(CSmartWndGesture::DragExchange);
-    QTest::newRow("plain cell, exchange off") << false << false << false << false << false
-                                              << int(CSmartWndGesture::DragPending);
-    QTest::newRow("zoom wins over all") << true << true << true << true << true
-                                        << int(CSmartWndGesture::DragPan);
-    QTest::newRow("range before ptz") << false << true << true << false << true
-                                      << int(CSmartWndGesture::DragRange);
-    QTest::newRow("ptz before fisheye") << false << false << true << true << true
-                                        << int(CSmartWndGesture::DragPtz);
-    QTest::newRow("fisheye pans, never exchanges") << false << false << false << true << true
-                                                   << int(CSmartWndGesture::DragPan);
+    QTest::newRow("plain cell exchanges")
+        << false << false << false << false << true << int(CSmartWndGesture::DragExchange);
+    QTest::newRow("plain cell, exchange off")
+        << false << false << false << false << false << int(CSmartWndGesture::DragPending);
+    QTest::newRow("zoom wins over all") << true << true << true << true << true << int(CSmartWndGesture::DragPan);
+    QTest::newRow("range before ptz") << false << true << true << false << true << int(CSmartWndGesture::DragRange);
+    QTest::newRow("ptz before fisheye") << false << false << true << true << true << int(CSmartWndGesture::DragPtz);
+    QTest::newRow("fisheye pans, never exchanges")
+        << false << false << false << true << true << int(CSmartWndGesture::DragPan);
 }
 
 void tst_CSmartWndGesture::dragKindByPrecedence()
@@ -74,7 +71,7 @@ void tst_CSmartWndGesture::ptzDirection_data()
     QTest::newRow("left down") << QPoint(-40, 40) << 6;
     QTest::newRow("right up") << QPoint(40, -40) << 7;
     QTest::newRow("right down") << QPoint(40, 40) << 8;
-    QTest::newRow("mostly right, a little up") << QPoint(50, -15) << 4;   // 16.7 degrees
+    QTest::newRow("mostly right, a little up") << QPoint(50, -15) << 4;     // 16.7 degrees
     QTest::newRow("just past the right-up sector") << QPoint(50, -25) << 7; // 26.6 degrees
     QTest::newRow("mostly down, a little left") << QPoint(-15, 50) << 2;
     QTest::newRow("mostly left, a little down") << QPoint(-50, 15) << 3;

@@ -27,7 +27,7 @@ bool IsColour(const QImage& image, const QPoint& pt, const QColor& color)
 {
     const QColor pixel = image.pixelColor(pt);
     return qAbs(pixel.red() - color.red()) < 8 && qAbs(pixel.green() - color.green()) < 8
-        && qAbs(pixel.blue() - color.blue()) < 8;
+           && qAbs(pixel.blue() - color.blue()) < 8;
 }
 
 QPoint Centre(const QImage& image)
@@ -116,14 +116,13 @@ void tst_CVideoSurface::burstOfFramesIsCoalesced()
 void tst_CVideoSurface::playerHandOverThroughTheSlot()
 {
     QVERIFY(m_pSurface->metaObject()->indexOfMethod("OnPresentFrame(QImage)") >= 0);
-    QVERIFY(QMetaObject::invokeMethod(m_pSurface, "OnPresentFrame", Qt::DirectConnection,
-                                      Q_ARG(QImage, Solid(Qt::red))));
+    QVERIFY(
+        QMetaObject::invokeMethod(m_pSurface, "OnPresentFrame", Qt::DirectConnection, Q_ARG(QImage, Solid(Qt::red))));
     QVERIFY(m_pSurface->HasFrame());
     QTRY_VERIFY(m_pSurface->GetPaintedFrameCount() > 0);
     QVERIFY(IsColour(m_pSurface->Grab(), QPoint(10, 10), Qt::red));
     // A null picture: the stream stopped.
-    QVERIFY(QMetaObject::invokeMethod(m_pSurface, "OnPresentFrame", Qt::DirectConnection,
-                                      Q_ARG(QImage, QImage())));
+    QVERIFY(QMetaObject::invokeMethod(m_pSurface, "OnPresentFrame", Qt::DirectConnection, Q_ARG(QImage, QImage())));
     QVERIFY(!m_pSurface->HasFrame());
     QVERIFY(IsColour(m_pSurface->Grab(), QPoint(10, 10), Qt::black));
 }
@@ -177,10 +176,12 @@ void tst_CVideoSurface::scaleModes()
     m_pSurface->Grab();
     const QRect rcShown = m_pSurface->GetPictureRect();
     QVERIFY2(qAbs(rcShown.left() - rcPicture.left()) <= 1 && qAbs(rcShown.top() - rcPicture.top()) <= 1
-                 && qAbs(rcShown.width() - rcPicture.width()) <= 1
-                 && qAbs(rcShown.height() - rcPicture.height()) <= 1,
-             qPrintable(QString("shown %1,%2 %3x%4").arg(rcShown.left()).arg(rcShown.top())
-                            .arg(rcShown.width()).arg(rcShown.height())));
+                 && qAbs(rcShown.width() - rcPicture.width()) <= 1 && qAbs(rcShown.height() - rcPicture.height()) <= 1,
+             qPrintable(QString("shown %1,%2 %3x%4")
+                            .arg(rcShown.left())
+                            .arg(rcShown.top())
+                            .arg(rcShown.width())
+                            .arg(rcShown.height())));
 }
 
 void tst_CVideoSurface::sinkOutlivesItsSurface()

@@ -203,8 +203,8 @@ void tst_GridInput::wheel()
     QSignalSpy spyPtzWheel(m_pGrid, &CSmartVideoWnd::sgnMouseSimPtzWheel);
     auto sendWheel = [&](const QPoint& pt) {
         Move(pt);
-        QWheelEvent event(QPointF(pt), QPointF(m_pHost->mapToGlobal(pt)), QPoint(), QPoint(0, nDelta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(pt), QPointF(m_pHost->mapToGlobal(pt)), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Win(), &event);
     };
     sendWheel(At(3, QPoint(50, 50)));
@@ -280,8 +280,7 @@ void tst_GridInput::rangeSelectIsClampedToTheCell()
     // Past the cell's right and bottom edges, into cell 3.
     Drag(At(0, QPoint(100, 100)), {At(0, QPoint(150, 120))}, At(3, QPoint(30, 30)));
     QCOMPARE(spyRange.count(), 1);
-    QCOMPARE(spyRange.at(0),
-             QVariantList({0, 100, 100, sizeSurface.width() - 1, sizeSurface.height() - 1}));
+    QCOMPARE(spyRange.at(0), QVariantList({0, 100, 100, sizeSurface.width() - 1, sizeSurface.height() - 1}));
 }
 
 void tst_GridInput::dragInZoomedCellPans()

@@ -24,9 +24,13 @@ inline ProbeResult Ffprobe(const QString& strPath)
 {
     ProbeResult result;
     QProcess process;
-    process.start("ffprobe", QStringList() << "-v" << "error" << "-count_packets" << "-show_entries"
+    process.start("ffprobe", QStringList() << "-v"
+                                           << "error"
+                                           << "-count_packets"
+                                           << "-show_entries"
                                            << "format=format_name,duration:stream=codec_name,nb_read_packets"
-                                           << "-of" << "json" << strPath);
+                                           << "-of"
+                                           << "json" << strPath);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
         result.strError = "ffprobe did not run: " + process.errorString();
         return result;

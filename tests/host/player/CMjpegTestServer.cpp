@@ -24,21 +24,21 @@ const int kHoldLimitMs = 60000;
 
 enum class Behaviour
 {
-    Stream,           // "cam…": steady frames until the client leaves; "camnolen…": parts without length
-    Offline,          // 404, code 1404
-    Refused,          // 403, code 1403
-    Silent,           // holds the request without an answer
-    Drop,             // five frames, then the connection is cut
-    Ended,            // three frames, then the closing delimiter
-    Stall,            // three frames, then nothing while the connection stays open
-    Garbage,          // parts of random bytes
-    NoBoundary,       // a multipart answer whose body has no delimiter at all
-    Empty,            // parts of zero bytes
-    ZeroJpeg,         // JPEGs whose frame header declares a height of 0
-    Huge,             // a part larger than any player accepts
-    Text,             // 200 text/plain
-    Error500,         // 500 without an envelope
-    NoSub,            // the main stream whatever stream was asked for
+    Stream,     // "cam…": steady frames until the client leaves; "camnolen…": parts without length
+    Offline,    // 404, code 1404
+    Refused,    // 403, code 1403
+    Silent,     // holds the request without an answer
+    Drop,       // five frames, then the connection is cut
+    Ended,      // three frames, then the closing delimiter
+    Stall,      // three frames, then nothing while the connection stays open
+    Garbage,    // parts of random bytes
+    NoBoundary, // a multipart answer whose body has no delimiter at all
+    Empty,      // parts of zero bytes
+    ZeroJpeg,   // JPEGs whose frame header declares a height of 0
+    Huge,       // a part larger than any player accepts
+    Text,       // 200 text/plain
+    Error500,   // 500 without an envelope
+    NoSub,      // the main stream whatever stream was asked for
 };
 
 bool StartsWith(const std::string& strText, const char* pPrefix)
@@ -49,10 +49,12 @@ bool StartsWith(const std::string& strText, const char* pPrefix)
 Behaviour BehaviourOf(const std::string& strChannel)
 {
     static const std::pair<const char*, Behaviour> kTable[] = {
-        {"offline", Behaviour::Offline}, {"refused", Behaviour::Refused},     {"silent", Behaviour::Silent},
-        {"drop", Behaviour::Drop},       {"ended", Behaviour::Ended},         {"stall", Behaviour::Stall},
-        {"garbage", Behaviour::Garbage}, {"noboundary", Behaviour::NoBoundary}, {"empty", Behaviour::Empty},
-        {"zerojpeg", Behaviour::ZeroJpeg}, {"huge", Behaviour::Huge},         {"text", Behaviour::Text},
+        {"offline", Behaviour::Offline},   {"refused", Behaviour::Refused},
+        {"silent", Behaviour::Silent},     {"drop", Behaviour::Drop},
+        {"ended", Behaviour::Ended},       {"stall", Behaviour::Stall},
+        {"garbage", Behaviour::Garbage},   {"noboundary", Behaviour::NoBoundary},
+        {"empty", Behaviour::Empty},       {"zerojpeg", Behaviour::ZeroJpeg},
+        {"huge", Behaviour::Huge},         {"text", Behaviour::Text},
         {"error500", Behaviour::Error500}, {"nosub", Behaviour::NoSub},
     };
     for (const auto& entry : kTable) {
@@ -89,7 +91,7 @@ QByteArray RandomBytes(size_t nSize, unsigned nSeed)
     QByteArray bytes(static_cast<int>(nSize), '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(generator() & 0xFF);
-    bytes[0] = 'x';   // never a JPEG start
+    bytes[0] = 'x'; // never a JPEG start
     // No line may look like a delimiter.
     bytes.replace("--", "++");
     return bytes;
@@ -111,7 +113,10 @@ QByteArray WithZeroHeight(QByteArray jpeg)
 class CQuietPipePool : public httplib::TaskQueue
 {
 public:
-    explicit CQuietPipePool(size_t nThreads) : m_pool(nThreads) {}
+    explicit CQuietPipePool(size_t nThreads)
+        : m_pool(nThreads)
+    {
+    }
     void enqueue(std::function<void()> fn) override
     {
         m_pool.enqueue([fn] {
@@ -144,7 +149,8 @@ QByteArray CMjpegTestServer::QuadrantJpeg(const QSize& size, bool bTextured)
         std::mt19937 generator(7);
         for (int i = 0; i < size.width() * size.height() / 40; ++i) {
             painter.setPen(QColor::fromRgb(generator() & 0xFFFFFF));
-            painter.drawPoint(static_cast<int>(generator() % size.width()), static_cast<int>(generator() % size.height()));
+            painter.drawPoint(static_cast<int>(generator() % size.width()),
+                              static_cast<int>(generator() % size.height()));
         }
         painter.setPen(Qt::black);
         painter.setFont(QFont(QStringLiteral("Sans"), size.height() / 20));
@@ -274,19 +280,13 @@ void CMjpegTestServer::OnLive(const httplib::Request& req, httplib::Response& re
         Hold();
         res.status = 503;
         return;
-    case Behaviour::Text:
-        res.set_content("no video here", "text/plain");
-        return;
+    case Behaviour::Text: res.set_content("no video here", "text/plain"); return;
     case Behaviour::Error500:
         res.status = 500;
         res.set_content("internal trouble", "text/plain");
         return;
-    case Behaviour::NoSub:
-        StartStream(res, strChannel, nStream, 1);
-        return;
-    default:
-        StartStream(res, strChannel, nStream, nStream);
-        return;
+    case Behaviour::NoSub: StartStream(res, strChannel, nStream, 1); return;
+    default: StartStream(res, strChannel, nStream, nStream); return;
     }
 }
 
@@ -327,25 +327,17 @@ void CMjpegTestServer::StartStream(httplib::Response& res, const std::string& st
             }
             strChunk = Part(jpeg, true);
             break;
-        case Behaviour::Garbage:
-            strChunk = Part(RandomBytes(4000, static_cast<unsigned>(nFrame)), true);
-            break;
+        case Behaviour::Garbage: strChunk = Part(RandomBytes(4000, static_cast<unsigned>(nFrame)), true); break;
         case Behaviour::NoBoundary:
             strChunk = RandomBytes(64 * 1024, static_cast<unsigned>(nFrame)).toStdString();
             break;
-        case Behaviour::Empty:
-            strChunk = Part(QByteArray(), true);
-            break;
-        case Behaviour::ZeroJpeg:
-            strChunk = Part(m_jpegZeroHeight, true);
-            break;
+        case Behaviour::Empty: strChunk = Part(QByteArray(), true); break;
+        case Behaviour::ZeroJpeg: strChunk = Part(m_jpegZeroHeight, true); break;
         case Behaviour::Huge:
             strChunk = std::string("--") + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
                        + std::to_string(kHugePartBytes) + "\r\n\r\n" + std::string(kHugePartBytes, 'h');
             break;
-        default:
-            strChunk = Part(jpeg, bWithLength);
-            break;
+        default: strChunk = Part(jpeg, bWithLength); break;
         }
         if (!sink.write(strChunk.data(), strChunk.size()))
             return false;

@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace PlayerTest {
 
@@ -41,9 +41,9 @@ public:
         std::string strCertPath;
         std::string strKeyPath;
         int nFps = 25;
-        int nPort = 0;            // 0: any free port
-        QSize mainSize {kMainWidth, kMainHeight};
-        bool bTextured = false;   // pictures with fine detail, as large as a camera's
+        int nPort = 0; // 0: any free port
+        QSize mainSize{kMainWidth, kMainHeight};
+        bool bTextured = false; // pictures with fine detail, as large as a camera's
     };
 
     CMjpegTestServer();
@@ -88,8 +88,8 @@ private:
     bool m_bStopping = false;
     std::string m_strLastTarget;
     bool m_bLastHadToken = false;
-    std::atomic<int> m_nActive {0};
-    std::atomic<int> m_nRequests {0};
+    std::atomic<int> m_nActive{0};
+    std::atomic<int> m_nRequests{0};
 };
 
 } // namespace PlayerTest

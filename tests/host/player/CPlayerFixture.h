@@ -15,7 +15,9 @@
 
 class QWidget;
 
-namespace Orvex { class CPlatformSession; }
+namespace Orvex {
+class CPlatformSession;
+}
 
 namespace PlayerTest {
 

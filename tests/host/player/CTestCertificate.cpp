@@ -46,8 +46,8 @@ bool CTestCertificate::Create(const std::string& strFolder)
     X509_gmtime_adj(X509_getm_notAfter(pCert.get()), 24 * 3600);
     X509_set_pubkey(pCert.get(), pKey.get());
     X509_NAME* pName = X509_get_subject_name(pCert.get());
-    X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(pCert.get(), pName);
     if (!AddExtension(pCert.get(), NID_subject_alt_name, "IP:127.0.0.1")
         || !AddExtension(pCert.get(), NID_basic_constraints, "critical,CA:TRUE")

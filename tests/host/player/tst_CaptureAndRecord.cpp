@@ -151,8 +151,8 @@ TEST_F(CaptureAndRecord, SnapshotIsThePlatformsJpegWrittenUnchangedIntoTheDateFo
     const std::string strDateFolder = Path("pictures/") + QDate::currentDate().toString("yyyyMMdd").toStdString() + "/";
     EXPECT_EQ(info.strPicturePath.compare(0, strDateFolder.size(), strDateFolder), 0) << info.strPicturePath;
     // Byte for byte what the platform sent: nothing was decoded and encoded again.
-    EXPECT_EQ(ReadFile(info.strPicturePath), CMjpegTestServer::QuadrantJpeg(QSize(CMjpegTestServer::kMainWidth,
-                                                                                  CMjpegTestServer::kMainHeight)));
+    EXPECT_EQ(ReadFile(info.strPicturePath),
+              CMjpegTestServer::QuadrantJpeg(QSize(CMjpegTestServer::kMainWidth, CMjpegTestServer::kMainHeight)));
 }
 
 TEST_F(CaptureAndRecord, BurstTakesItsPicturesApartIntoSeparateFiles)
@@ -160,7 +160,8 @@ TEST_F(CaptureAndRecord, BurstTakesItsPicturesApartIntoSeparateFiles)
     CPreviewExternal* pPreview = Playing("cam1");
     ASSERT_EQ(pPreview->MultiCapturePicture("cam1", Path("burst/")), 0);
     ASSERT_TRUE(WaitUntil([&] {
-        return static_cast<int>(m_capture.Of(CPreviewParam::Event_CapturePicture).size()) == CPreviewExternal::kBurstCount;
+        return static_cast<int>(m_capture.Of(CPreviewParam::Event_CapturePicture).size())
+               == CPreviewExternal::kBurstCount;
     }));
     std::vector<std::string> vecPath;
     std::vector<int> vecLeading;
@@ -236,7 +237,7 @@ TEST_F(CaptureAndRecord, RecordingIsAnMjpegMatroskaFileOfTheFramesReceived)
     info.nRecordParam = 7;
     ASSERT_EQ(pPreview->StartRecord(info), 0);
     EXPECT_TRUE(pPreview->IsRecord());
-    EXPECT_EQ(pPreview->StartRecord(info), -1);   // one recording at a time
+    EXPECT_EQ(pPreview->StartRecord(info), -1); // one recording at a time
     pPreview->SetRecordStartTime(1704103200);
     EXPECT_EQ(pPreview->GetRecordStartTime(), 1704103200);
     ASSERT_TRUE(WaitUntil([&] { return !m_capture.Of(CPreviewParam::Event_RecordStart).empty(); }));
@@ -257,7 +258,7 @@ TEST_F(CaptureAndRecord, RecordingIsAnMjpegMatroskaFileOfTheFramesReceived)
     EXPECT_EQ(record.nRecordParam, 7);
     EXPECT_GE(record.nEndTimeMs, record.nStartTimeMs + 1000);
     EXPECT_GE(record.nFrameCount, 20u);
-    EXPECT_EQ(record.nFramesReceived, record.nFrameCount);   // every picture the stream delivered
+    EXPECT_EQ(record.nFramesReceived, record.nFrameCount); // every picture the stream delivered
 
     const ProbeResult probe = Ffprobe(QString::fromStdString(record.strFilePath));
     ASSERT_TRUE(probe.bOk) << probe.strError.toStdString();
@@ -268,7 +269,7 @@ TEST_F(CaptureAndRecord, RecordingIsAnMjpegMatroskaFileOfTheFramesReceived)
 
 TEST_F(CaptureAndRecord, StreamEndingMidRecordingLeavesAFinishedFile)
 {
-    SlowPlatform(4);   // "drop" cuts the connection after five pictures: over a second at this rate
+    SlowPlatform(4); // "drop" cuts the connection after five pictures: over a second at this rate
     CPreviewExternal* pPreview = Playing("drop1");
     Lumora::LocalRecordInfo info;
     info.strFilePath = Path("cut.mkv");
@@ -277,7 +278,7 @@ TEST_F(CaptureAndRecord, StreamEndingMidRecordingLeavesAFinishedFile)
     EXPECT_FALSE(pPreview->IsRecord());
     EXPECT_EQ(m_capture.Of(CPreviewParam::Event_RecordStop).front()->GetEventResult(), 0);
     const CPreviewParam::RecordInfo_t record = m_capture.Of(CPreviewParam::Event_RecordInfo).front()->GetRecordInfo();
-    EXPECT_EQ(record.strFilePath, info.strFilePath);   // ".mkv" is not added twice
+    EXPECT_EQ(record.strFilePath, info.strFilePath); // ".mkv" is not added twice
     const ProbeResult probe = Ffprobe(QString::fromStdString(record.strFilePath));
     ASSERT_TRUE(probe.bOk) << probe.strError.toStdString();
     EXPECT_EQ(probe.strCodec, "mjpeg");
@@ -323,8 +324,9 @@ TEST_F(CaptureAndRecord, RecordFilesThatCannotBeMadeFailCleanly)
         Lumora::LocalRecordInfo info;
         info.strFilePath = Path(testCase.pName);
         ASSERT_EQ(pPreview->StartRecord(info), 0) << testCase.pName;
-        ASSERT_TRUE(WaitUntil([&] { return m_capture.Of(CPreviewParam::Event_RecordFileFailed).size() > nFailedBefore; }))
-            << testCase.pName;
+        ASSERT_TRUE(WaitUntil([&] {
+            return m_capture.Of(CPreviewParam::Event_RecordFileFailed).size() > nFailedBefore;
+        })) << testCase.pName;
         EXPECT_TRUE(WaitUntil([&] { return !pPreview->IsRecord(); })) << testCase.pName;
         EXPECT_TRUE(log.Text().contains(testCase.pLogged)) << log.Text().toStdString();
     }
@@ -347,14 +349,13 @@ TEST(RecordClock, TimesFollowTheFrameTimesAndNeverGoBack)
         int64_t nExpectedPts;
     };
     const Step steps[] = {
-        {1000000, 50, 0},        // the first picture starts the recording
-        {1000100, 150, 100},     // the platform's gaps
-        {1000140, 190, 140},
-        {1000140, 230, 180},     // a repeated time: the arrival gap
-        {1000050, 260, 210},     // going back: the arrival gap
-        {5000000, 300, 250},     // a leap of the platform's clock: the arrival gap
-        {5000100, 300, 350},     // and the platform's gaps again from there
-        {5000100, 300, 351},     // no gap at all: one millisecond
+        {1000000, 50, 0},                         // the first picture starts the recording
+        {1000100, 150, 100},                      // the platform's gaps
+        {1000140, 190, 140}, {1000140, 230, 180}, // a repeated time: the arrival gap
+        {1000050, 260, 210},                      // going back: the arrival gap
+        {5000000, 300, 250},                      // a leap of the platform's clock: the arrival gap
+        {5000100, 300, 350},                      // and the platform's gaps again from there
+        {5000100, 300, 351},                      // no gap at all: one millisecond
     };
     Lumora::CRecordClock clock;
     for (const Step& step : steps)
@@ -367,7 +368,7 @@ TEST(MatroskaJpegWriter, FileOfAKilledWriterStillPlays)
     ASSERT_TRUE(dir.isValid());
     const std::string strPath = dir.path().toStdString() + "/killed.mkv";
     const QByteArray jpeg = CMjpegTestServer::QuadrantJpeg(QSize(64, 48));
-    const int kFrames = 40;   // 4 s of pictures 100 ms apart
+    const int kFrames = 40; // 4 s of pictures 100 ms apart
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -45,8 +45,8 @@ TEST(JpegFrameDecoder, RegionAndTargetShapeThePicture)
          QColor(Qt::white)},
         {"region beyond the picture is cut", QRect(160, -50, 400, 170), QSize(), QSize(160, 120), QPointF(0.5, 0.5),
          QColor(Qt::green)},
-        {"region outside the picture shows all", QRect(400, 400, 10, 10), QSize(), QSize(320, 240),
-         QPointF(0.75, 0.25), QColor(Qt::green)},
+        {"region outside the picture shows all", QRect(400, 400, 10, 10), QSize(), QSize(320, 240), QPointF(0.75, 0.25),
+         QColor(Qt::green)},
         {"scaled down to a small surface", QRect(), QSize(80, 60), QSize(80, 60), QPointF(0.75, 0.75),
          QColor(Qt::white)},
         {"never scaled up", QRect(0, 120, 160, 120), QSize(640, 480), QSize(160, 120), QPointF(0.5, 0.5),
@@ -78,7 +78,8 @@ TEST(JpegFrameDecoder, EmptyAndBrokenPictures)
 
     QByteArray zeroHeight = jpeg;
     for (int i = 2; i + 8 < zeroHeight.size(); ++i) {
-        if (static_cast<unsigned char>(zeroHeight[i]) == 0xFF && static_cast<unsigned char>(zeroHeight[i + 1]) == 0xC0) {
+        if (static_cast<unsigned char>(zeroHeight[i]) == 0xFF
+            && static_cast<unsigned char>(zeroHeight[i + 1]) == 0xC0) {
             zeroHeight[i + 5] = 0;
             zeroHeight[i + 6] = 0;
             break;

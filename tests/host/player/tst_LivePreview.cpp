@@ -45,7 +45,10 @@ std::vector<int> Head(const std::vector<int>& vecType, size_t nCount)
 class CSessionUserManager : public Idrel::CUserManagerExternal
 {
 public:
-    explicit CSessionUserManager(int nSessionId) : m_nSessionId(nSessionId) {}
+    explicit CSessionUserManager(int nSessionId)
+        : m_nSessionId(nSessionId)
+    {
+    }
     Idrel::CLoginManagerExternal* GetLoginManager() override { return nullptr; }
     int GetUserSessionId() override { return m_nSessionId; }
     std::string GetUserID() override { return "1"; }
@@ -61,15 +64,22 @@ private:
 class CQueuingObserver : public Orvex::IObserver
 {
 public:
-    CQueuingObserver(CPreviewExternal*& pPreview, QObject& guiObject) : m_pPreview(pPreview), m_guiObject(guiObject) {}
+    CQueuingObserver(CPreviewExternal*& pPreview, QObject& guiObject)
+        : m_pPreview(pPreview)
+        , m_guiObject(guiObject)
+    {
+    }
 
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override
     {
         const int nType = pParam->GetEventType();
-        QMetaObject::invokeMethod(&m_guiObject, [this, nType] {
-            if (m_pPreview != nullptr)
-                m_vecSeen.emplace_back(nType, m_pPreview->GetVideoState());
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_guiObject,
+            [this, nType] {
+                if (m_pPreview != nullptr)
+                    m_vecSeen.emplace_back(nType, m_pPreview->GetVideoState());
+            },
+            Qt::QueuedConnection);
     }
 
     int StateSeenAt(int nType) const
@@ -90,8 +100,7 @@ private:
 } // namespace
 
 class LivePreview : public CPlayerFixture
-{
-};
+{};
 
 TEST_F(LivePreview, FramesArriveDecodedOnTheGuiThreadAndResultsFromThePlayerThread)
 {
@@ -103,8 +112,8 @@ TEST_F(LivePreview, FramesArriveDecodedOnTheGuiThreadAndResultsFromThePlayerThre
 
     ASSERT_TRUE(WaitUntil([&] { return sink.Frames() >= 5; }));
     EXPECT_EQ(Head(m_log.TypesOf(nHandle), 4),
-              (std::vector<int> {CPreviewParam::Event_StreamRequesting, CPreviewParam::Event_GetStreamResult,
-                                 CPreviewParam::Event_FirstDataParse, CPreviewParam::Event_FirstStreamOccur}));
+              (std::vector<int>{CPreviewParam::Event_StreamRequesting, CPreviewParam::Event_GetStreamResult,
+                                CPreviewParam::Event_FirstDataParse, CPreviewParam::Event_FirstStreamOccur}));
     for (const CPreviewEventLog::Event& event : m_log.Of(nHandle)) {
         EXPECT_FALSE(event.bOnGuiThread) << "event " << event.nType;
         EXPECT_EQ(event.nResult, 0) << "event " << event.nType;
@@ -142,7 +151,8 @@ TEST_F(LivePreview, RequestCarriesChannelAndStream)
         QSize picture;
     };
     const Case cases[] = {
-        {"cam 1/\xC3\xA4&x=1", 2, "/videoService/media/live?channel=cam%201%2F%C3%A4%26x%3D1&stream=2", QSize(160, 120)},
+        {"cam 1/\xC3\xA4&x=1", 2, "/videoService/media/live?channel=cam%201%2F%C3%A4%26x%3D1&stream=2",
+         QSize(160, 120)},
         {"camnolen-1", 1, "/videoService/media/live?channel=camnolen-1&stream=1", QSize(320, 240)},
         {"cam-3", 3, "/videoService/media/live?channel=cam-3&stream=3", QSize(160, 120)},
     };
@@ -170,8 +180,8 @@ TEST_F(LivePreview, FaultsMapToTheirEvents)
         int nResult;
         int nUserError;
         int nFinalState;
-        bool bStarted;    // the platform answered with a stream first
-        bool bPictures;   // good pictures came before the fault
+        bool bStarted;  // the platform answered with a stream first
+        bool bPictures; // good pictures came before the fault
     };
     const Case cases[] = {
         {"offline-1", CPreviewParam::Event_GetStreamResult, 404, 1404, Lumora::VideoState_Stopped, false, false},
@@ -247,7 +257,8 @@ TEST_F(LivePreview, FaultsMapToTheirEvents)
             ASSERT_EQ(vecType.size(), vecOther[i] + 1);
             EXPECT_EQ(vecType.back(), CPreviewParam::Event_CloseStreamResult);
         } else {
-            vecType.erase(std::remove(vecType.begin(), vecType.end(), CPreviewParam::Event_CloseStreamResult), vecType.end());
+            vecType.erase(std::remove(vecType.begin(), vecType.end(), CPreviewParam::Event_CloseStreamResult),
+                          vecType.end());
             EXPECT_EQ(vecType.size(), vecOther[i]);
         }
     }
@@ -285,9 +296,9 @@ TEST_F(LivePreview, CloseIsPromptAndSilentAfterwards)
         bool bStreaming;
     };
     const Case cases[] = {
-        {"cam-close", CPreviewParam::Event_FirstStreamOccur, true},      // reading the stream
-        {"silent-close", CPreviewParam::Event_StreamRequesting, false},  // waiting for the answer
-        {"stall-close", CPreviewParam::Event_FirstStreamOccur, false},   // the stream went quiet
+        {"cam-close", CPreviewParam::Event_FirstStreamOccur, true},     // reading the stream
+        {"silent-close", CPreviewParam::Event_StreamRequesting, false}, // waiting for the answer
+        {"stall-close", CPreviewParam::Event_FirstStreamOccur, false},  // the stream went quiet
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.pChannel);
@@ -311,7 +322,7 @@ TEST_F(LivePreview, CloseIsPromptAndSilentAfterwards)
         Settle(700);
         EXPECT_EQ(m_log.Of(nHandle).size(), vecEvent.size());
         EXPECT_EQ(sink.Frames(), nFramesAtClose);
-        EXPECT_EQ(sink.Stops(), nFramesAtClose > 0 ? 1 : 0);   // told once, if it showed anything
+        EXPECT_EQ(sink.Stops(), nFramesAtClose > 0 ? 1 : 0); // told once, if it showed anything
         EXPECT_EQ(pPreview->GetVideoState(), Lumora::VideoState_Idle);
         EXPECT_EQ(pPreview->CloseVideo(), -1);
         Destroy(pPreview);
@@ -340,7 +351,11 @@ TEST_F(LivePreview, DisplayRegionCropsThePicture)
     };
     const Case cases[] = {
         {"top-left quadrant", {0, 0, 160, 120}, false, true, QSize(160, 120), QColor(Qt::red)},
-        {"bottom-right quadrant, naming the surface", {160, 120, 320, 240}, true, true, QSize(160, 120),
+        {"bottom-right quadrant, naming the surface",
+         {160, 120, 320, 240},
+         true,
+         true,
+         QSize(160, 120),
          QColor(Qt::white)},
         {"top-right strip", {240, 0, 320, 60}, false, true, QSize(80, 60), QColor(Qt::green)},
         {"left half", {0, 0, 160, 240}, false, true, QSize(160, 240), QColor(Qt::blue)},
@@ -352,10 +367,14 @@ TEST_F(LivePreview, DisplayRegionCropsThePicture)
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.pName);
-        EXPECT_EQ(pPreview->SetDisplayRegion(testCase.region, testCase.bSurface ? &sink : nullptr, testCase.bEnable), 0);
-        EXPECT_TRUE(WaitUntil([&] {
-            return sink.LastImage().size() == testCase.size && Near(fnSample(sink.LastImage()), testCase.colour);
-        }, 10000)) << std::hex << fnSample(sink.LastImage());
+        EXPECT_EQ(pPreview->SetDisplayRegion(testCase.region, testCase.bSurface ? &sink : nullptr, testCase.bEnable),
+                  0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return sink.LastImage().size() == testCase.size && Near(fnSample(sink.LastImage()), testCase.colour);
+            },
+            10000))
+            << std::hex << fnSample(sink.LastImage());
     }
     QWidget other;
     EXPECT_EQ(pPreview->SetDisplayRegion({0, 0, 10, 10}, &other, true), -1);
@@ -381,9 +400,12 @@ TEST_F(LivePreview, SixteenPreviewsAtOnce)
         setHandle.insert(vecPreview.back()->GetObjectHandle());
     }
     EXPECT_EQ(setHandle.size(), 16u);
-    EXPECT_TRUE(WaitUntil([&] {
-        return std::all_of(vecSink.begin(), vecSink.end(), [](CCountingSink* pSink) { return pSink->Frames() >= 3; });
-    }, 60000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(vecSink.begin(), vecSink.end(),
+                               [](CCountingSink* pSink) { return pSink->Frames() >= 3; });
+        },
+        60000));
     EXPECT_EQ(m_server.ActiveStreams(), 16);
     for (size_t i = 0; i < vecSink.size(); ++i) {
         EXPECT_EQ(vecSink[i]->LastImage().size(), QSize(160, 120)) << i;
@@ -409,9 +431,9 @@ TEST_F(LivePreview, ExchangeStreamTypeReplacesTheStreamUnderANewHandle)
     const size_t nOldEvents = m_log.Of(nOldHandle).size();
     ASSERT_TRUE(WaitUntil([&] { return m_log.Has(nNewHandle, CPreviewParam::Event_FirstStreamOccur); }));
     EXPECT_EQ(Head(m_log.TypesOf(nNewHandle), 6),
-              (std::vector<int> {CPreviewParam::Event_StreamStopped, CPreviewParam::Event_HandleChanged,
-                                 CPreviewParam::Event_StreamRequesting, CPreviewParam::Event_GetStreamResult,
-                                 CPreviewParam::Event_FirstDataParse, CPreviewParam::Event_FirstStreamOccur}));
+              (std::vector<int>{CPreviewParam::Event_StreamStopped, CPreviewParam::Event_HandleChanged,
+                                CPreviewParam::Event_StreamRequesting, CPreviewParam::Event_GetStreamResult,
+                                CPreviewParam::Event_FirstDataParse, CPreviewParam::Event_FirstStreamOccur}));
     EXPECT_EQ(m_server.LastTarget(), "/videoService/media/live?channel=cam-exchange&stream=2");
     int nWidth = 0;
     int nHeight = 0;
@@ -423,7 +445,7 @@ TEST_F(LivePreview, ExchangeStreamTypeReplacesTheStreamUnderANewHandle)
     EXPECT_EQ(pPreview->ExchangeStreamType(0), -1);
     EXPECT_EQ(pPreview->ExchangeStreamType(4), -1);
     Settle(300);
-    EXPECT_EQ(m_log.Of(nOldHandle).size(), nOldEvents);   // the old stream went silently
+    EXPECT_EQ(m_log.Of(nOldHandle).size(), nOldEvents); // the old stream went silently
     Destroy(pPreview);
     EXPECT_EQ(pPreview, nullptr);
 
@@ -444,7 +466,7 @@ TEST_F(LivePreview, AnySurfaceShowsThePictures)
     CPreviewExternal* pCell = Open("cam-cell", &cell);
     ASSERT_TRUE(WaitUntil([&] { return cell.GetFrameSink()->GetFrameCount() >= 3; }));
     EXPECT_TRUE(cell.HasFrame());
-    EXPECT_EQ(cell.GetFrame().size(), QSize(160, 120));   // decoded at the cell's size
+    EXPECT_EQ(cell.GetFrame().size(), QSize(160, 120)); // decoded at the cell's size
     EXPECT_EQ(m_log.First(pCell->GetObjectHandle(), CPreviewParam::Event_FirstStreamOccur).nResult, 0);
     pCell->CloseVideo();
     EXPECT_FALSE(cell.HasFrame());
@@ -455,13 +477,15 @@ TEST_F(LivePreview, AnySurfaceShowsThePictures)
     CPreviewExternal* pPainted = Open("cam-paint", &plain);
     const int nHandle = pPainted->GetObjectHandle();
     ASSERT_TRUE(WaitUntil([&] { return m_log.Has(nHandle, CPreviewParam::Event_FirstStreamOccur); }));
-    EXPECT_TRUE(WaitUntil([&] {
-        const QImage image = plain.grab().toImage();
-        return Near(image.pixel(60, 50), Qt::red) && Near(image.pixel(260, 190), Qt::white);
-    }, 10000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const QImage image = plain.grab().toImage();
+            return Near(image.pixel(60, 50), Qt::red) && Near(image.pixel(260, 190), Qt::white);
+        },
+        10000));
     pPainted->CloseVideo();
     Settle(100);
-    EXPECT_FALSE(Near(plain.grab().toImage().pixel(60, 50), Qt::red));   // the widget paints itself again
+    EXPECT_FALSE(Near(plain.grab().toImage().pixel(60, 50), Qt::red)); // the widget paints itself again
     Destroy(pPainted);
 
     CPreviewExternal* pBlind = Open("cam-blind", nullptr);
@@ -522,7 +546,7 @@ TEST_F(LivePreview, VerifiedTlsOnly)
         EXPECT_EQ(m_log.First(nHandle, CPreviewParam::Event_GetStreamResult).nResult,
                   CPreviewParam::StreamResult_ConnectFailed);
         EXPECT_EQ(sink.Frames(), 0);
-        EXPECT_EQ(m_server.LiveRequests(), 0);   // nothing was sent to the untrusted server
+        EXPECT_EQ(m_server.LiveRequests(), 0); // nothing was sent to the untrusted server
         Destroy(pPreview);
     }
 }
@@ -548,7 +572,7 @@ TEST_F(LivePreview, SessionComesFromTheAnnouncedUserManager)
     pPreview->CloseVideo();
 
     Orvex::CServiceDirectory::Instance().Withdraw();
-    EXPECT_EQ(pPreview->OpenVideo(), -1);   // no user manager, no session
+    EXPECT_EQ(pPreview->OpenVideo(), -1); // no user manager, no session
     EXPECT_EQ(pPreview->GetVideoState(), Lumora::VideoState_Idle);
     manager.DestroyPreview(pPreview);
     manager.UnRegisterObserver(&m_log);
@@ -557,8 +581,8 @@ TEST_F(LivePreview, SessionComesFromTheAnnouncedUserManager)
 TEST_F(LivePreview, WrongCallsAreRefusedWithoutHarm)
 {
     CPreviewExternal* pPreview = m_pManager->CreatePreview();
-    EXPECT_EQ(pPreview->OpenVideo(), -1);                        // no channel
-    EXPECT_EQ(pPreview->CloseVideo(), -1);                       // nothing open
+    EXPECT_EQ(pPreview->OpenVideo(), -1);  // no channel
+    EXPECT_EQ(pPreview->CloseVideo(), -1); // nothing open
     EXPECT_EQ(pPreview->ExchangeStreamType(2), -1);
     EXPECT_EQ(pPreview->GetVideoState(), Lumora::VideoState_Idle);
     int nWidth = 0;
@@ -592,7 +616,7 @@ TEST_F(LivePreview, WrongCallsAreRefusedWithoutHarm)
     m_pManager->DestroyPreview(nullptr);
     Lumora::CPreviewManager other;
     CPreviewExternal* pForeign = other.CreatePreview();
-    m_pManager->DestroyPreview(pForeign);   // not ours: ignored
+    m_pManager->DestroyPreview(pForeign); // not ours: ignored
     EXPECT_EQ(other.PreviewCount(), 1u);
     other.DestroyPreview(pForeign);
     m_pManager->DestroyPreview(pPreview);

@@ -92,8 +92,9 @@ TEST(MultipartParser, BoundaryFromHeaderOrFirstLine)
     {
         CMultipartParser parser("", 1 << 20);
         Collected out;
-        EXPECT_EQ(FeedAll(parser, Part("a", true, "\r\n", "cam") + Part("b", false, "\r\n", "cam") + "--cam--\r\n", 3, out),
-                  CMultipartParser::Status_End);
+        EXPECT_EQ(
+            FeedAll(parser, Part("a", true, "\r\n", "cam") + Part("b", false, "\r\n", "cam") + "--cam--\r\n", 3, out),
+            CMultipartParser::Status_End);
         ASSERT_EQ(out.vecBody.size(), 2u);
         EXPECT_EQ(out.vecBody[1], "b");
     }
@@ -119,7 +120,13 @@ TEST(MultipartParser, OversizedOrUnframedInputIsAnError)
         {"unframed part over the cap", "--frame\r\n\r\n" + std::string(5000, 'y')},
         {"no delimiter at all", std::string(5000, 'z')},
         {"endless headers", "--frame\r\n" + std::string(20000, 'h')},
-        {"many header lines", "--frame\r\n" + [] { std::string s; for (int i = 0; i < 2000; ++i) s += "X-A: 1234567890\r\n"; return s; }()},
+        {"many header lines", "--frame\r\n" +
+                                  [] {
+                                      std::string s;
+                                      for (int i = 0; i < 2000; ++i)
+                                          s += "X-A: 1234567890\r\n";
+                                      return s;
+                                  }()},
         {"length that is no number", "--frame\r\nContent-Length: -5\r\n\r\n"},
         {"no boundary and no delimiter line", std::string(400, 'q') + "\r\n"},
     };
@@ -137,7 +144,8 @@ TEST(MultipartParser, OversizedOrUnframedInputIsAnError)
 
 TEST(MultipartParser, HandlerCanStopAndJunkBetweenPartsIsSkipped)
 {
-    const std::string strStream = Part("one", true) + "junk between parts\r\n" + Part("two", true) + Part("three", true);
+    const std::string strStream = Part("one", true) + "junk between parts\r\n" + Part("two", true)
+                                  + Part("three", true);
     CMultipartParser parser("frame", 1 << 20);
     std::vector<std::string> vecSeen;
     const auto eStatus = parser.Feed(strStream.data(), strStream.size(), [&](const CMultipartParser::Part& part) {
@@ -145,5 +153,5 @@ TEST(MultipartParser, HandlerCanStopAndJunkBetweenPartsIsSkipped)
         return vecSeen.size() < 2;
     });
     EXPECT_EQ(eStatus, CMultipartParser::Status_Stopped);
-    EXPECT_EQ(vecSeen, (std::vector<std::string> {"one", "two"}));
+    EXPECT_EQ(vecSeen, (std::vector<std::string>{"one", "two"}));
 }

@@ -115,10 +115,10 @@ TEST_F(PlayerAgainstSim, EveryChannelBehaviourEndsInItsResult)
     {
         const char* pChannel;
         int nStream;
-        int nType;          // the result that settles the case
+        int nType; // the result that settles the case
         int nResult;
         int nUserError;
-        QSize picture;      // valid: pictures of this size reach the cell
+        QSize picture; // valid: pictures of this size reach the cell
         bool bForceMain;
     };
     const Case cases[] = {
@@ -127,7 +127,8 @@ TEST_F(PlayerAgainstSim, EveryChannelBehaviourEndsInItsResult)
         {"9000001$1$0$1", 3, CPreviewParam::Event_FirstStreamOccur, 0, 0, QSize(1280, 720), true},
         {"9000001$1$0$2", 1, CPreviewParam::Event_GetStreamResult, 404, 1404, QSize(), false},
         {"9000001$1$0$3", 1, CPreviewParam::Event_NoDeviceRight, 403, 1403, QSize(), false},
-        {"9000001$1$0$4", 1, CPreviewParam::Event_RequestTimeout, CPreviewParam::StreamResult_TimedOut, 0, QSize(), false},
+        {"9000001$1$0$4", 1, CPreviewParam::Event_RequestTimeout, CPreviewParam::StreamResult_TimedOut, 0, QSize(),
+         false},
         {"9000001$1$0$5", 2, CPreviewParam::Event_StreamRunState, 0, 0, QSize(640, 360), false},
         {"no-such-channel", 1, CPreviewParam::Event_GetStreamResult, 404, 1404, QSize(), false},
     };
@@ -135,7 +136,7 @@ TEST_F(PlayerAgainstSim, EveryChannelBehaviourEndsInItsResult)
     std::vector<CPreviewExternal*> vecPreview;
     for (const Case& testCase : cases) {
         vecCell.emplace_back(new Velmo::CVideoSurface());
-        vecCell.back()->resize(1280, 720);   // large enough that pictures keep their own size
+        vecCell.back()->resize(1280, 720); // large enough that pictures keep their own size
         CPreviewExternal* pPreview = m_pManager->CreatePreview();
         Lumora::VideoParam param;
         param.strChannelId = testCase.pChannel;

@@ -42,7 +42,7 @@ using Revana::CPlaybackParam;
 
 namespace {
 
-const char* const kGateA = "1000001$1$0$0";   // "Gate A thermal" of the simulator's catalog
+const char* const kGateA = "1000001$1$0$0"; // "Gate A thermal" of the simulator's catalog
 
 // Keeps every result of one business.
 template <class TParam>
@@ -235,8 +235,8 @@ TEST_F(CaptureAgainstSim, ShareDialogShowsTheChannelAndSpanAsACopyableLinkWithou
     EXPECT_EQ(pDialog->GetTimeSpanText(), QString("Live"));
     const QString strExpected = s_pSim->Sim().BaseUrl() + "/videoService/media/live?channel=1000001%241%240%240";
     EXPECT_EQ(pDialog->GetShareText(), strExpected);
-    const std::shared_ptr<Orvex::CPlatformSession> pSession =
-        Orvex::CPlatformSession::Find(m_registry.GetUserManagerExternal()->GetUserSessionId());
+    const std::shared_ptr<Orvex::CPlatformSession> pSession = Orvex::CPlatformSession::Find(
+        m_registry.GetUserManagerExternal()->GetUserSessionId());
     ASSERT_TRUE(pSession);
     EXPECT_FALSE(pDialog->GetShareText().contains(QString::fromStdString(pSession->GetToken())));
 
@@ -261,8 +261,9 @@ TEST_F(CaptureAgainstSim, ShareDialogShowsTheChannelAndSpanAsACopyableLinkWithou
              + "&end=" + QString::number(start.toSecsSinceEpoch() + 30)},
     };
     for (const Case& testCase : cases)
-        EXPECT_EQ(Velmo::CVideoShareDlg::BuildShareLink("https://p:1", "c/1", testCase.start, testCase.end).toStdString(),
-                  ("https://p:1" + testCase.strQuery).toStdString());
+        EXPECT_EQ(
+            Velmo::CVideoShareDlg::BuildShareLink("https://p:1", "c/1", testCase.start, testCase.end).toStdString(),
+            ("https://p:1" + testCase.strQuery).toStdString());
     EXPECT_EQ(pDialog->ShowShareVideoInfoDlg(1, kGateA, start, start.addSecs(-1), "PyrandelUI", 3), -1);
     ASSERT_EQ(pDialog->ShowShareVideoInfoDlg(1, kGateA, start, start.addSecs(30), "PyrandelUI", 3), 0);
     EXPECT_EQ(pDialog->GetTimeSpanText(), QString("2024-01-01 10:00:00 - 2024-01-01 10:00:30"));

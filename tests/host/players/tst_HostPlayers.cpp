@@ -37,10 +37,10 @@ inline void PrintTo(const QString& strText, std::ostream* pOut)
 namespace {
 
 // Channels of the simulator's built-in catalog.
-const char* const kGateA = "1000001$1$0$0";        // "Gate A thermal"
-const char* const kEntranceB = "1000002$1$0$0";    // "Entrance B thermal"
-const char* const kDock = "1000004$1$0$0";         // offline device
-const char* const kDrops = "1000007$1$0$0";        // stream ends after 8 s
+const char* const kGateA = "1000001$1$0$0";     // "Gate A thermal"
+const char* const kEntranceB = "1000002$1$0$0"; // "Entrance B thermal"
+const char* const kDock = "1000004$1$0$0";      // offline device
+const char* const kDrops = "1000007$1$0$0";     // stream ends after 8 s
 const char* const kNeverAnswers = "1000007$1$0$1";
 const char* const kRefused = "1000007$1$0$2";
 const char* const kOnline[] = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1",
@@ -113,8 +113,10 @@ protected:
 
     bool WaitPlaying(int nWnd) const
     {
-        return WaitFor([&] { return m_pWnd->GetWndVideoState(nWnd) == Lumora::VideoState_Playing
-                                    && m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; });
+        return WaitFor([&] {
+            return m_pWnd->GetWndVideoState(nWnd) == Lumora::VideoState_Playing
+                   && m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying;
+        });
     }
 
     static PyrandelTest::CSimServices* s_pSim;
@@ -274,7 +276,7 @@ TEST_F(HostPlayersTest, PreviewCountsComeBackWhateverTheOrder)
     ASSERT_TRUE(WaitFor([] { return Count(kEntranceB) == 2; }));
     ASSERT_EQ(m_pWnd->CloseWnd(0), 0);
     EXPECT_EQ(Count(kGateA), 0);
-    EXPECT_EQ(m_pWnd->CloseWnd(0), 0);   // closing twice gives nothing back twice
+    EXPECT_EQ(m_pWnd->CloseWnd(0), 0); // closing twice gives nothing back twice
     EXPECT_EQ(Count(kGateA), 0);
 
     m_pWnd->Uninit();
@@ -289,7 +291,7 @@ TEST_F(HostPlayersTest, PreviewCountsComeBackWhateverTheOrder)
     ASSERT_EQ(m_pWnd->Init(&m_registry), 0);
     ASSERT_EQ(m_pWnd->OpenPreview(0, kGateA, kSubStream), 0);
     ASSERT_TRUE(WaitFor([] { return Count(kGateA) == 1; }));
-    delete m_pWnd;   // the destructor gives back what Uninit would
+    delete m_pWnd; // the destructor gives back what Uninit would
     m_pWnd = nullptr;
     EXPECT_EQ(Count(kGateA), 0);
 }
@@ -383,7 +385,8 @@ TEST_F(PlayerCtrlTest, PauseKeepsThePictureAndPlayGoesOn)
     const int64_t nStart = Now() - 7200;
     ASSERT_EQ(Query(0, Param(kGateA, nStart, nStart + 600), nStart), 0);
     auto* pGrid = m_pCtrlWnd->GetSmartVideoWnd();
-    ASSERT_TRUE(WaitFor([&] { return m_pCtrlWnd->GetWndFrameTime(0) >= static_cast<unsigned long long>(nStart + 1) * 1000; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return m_pCtrlWnd->GetWndFrameTime(0) >= static_cast<unsigned long long>(nStart + 1) * 1000; }));
     auto* pButton = m_pCtrl->findChild<QPushButton*>("PlayerCtrlPause");
     ASSERT_NE(pButton, nullptr);
 

@@ -13,7 +13,7 @@ CPlainHttpSession::CPlainHttpSession(const std::string& strServer)
 
     Orvex::CPlatformSession::Options options;
     options.strWorkDir = m_workDir.path().toStdString();
-    options.nConnectTimeoutMs = 10000;   // a loaded machine may be slow to accept
+    options.nConnectTimeoutMs = 10000; // a loaded machine may be slow to accept
     options.nReadTimeoutMs = 30000;
     m_pSession = Orvex::CPlatformSession::Create(strServer, options);
 }

@@ -29,7 +29,10 @@ private:
 class CSessionUserManager : public Idrel::CUserManagerExternal
 {
 public:
-    explicit CSessionUserManager(int nSessionId) : m_nSessionId(nSessionId) {}
+    explicit CSessionUserManager(int nSessionId)
+        : m_nSessionId(nSessionId)
+    {
+    }
 
     Idrel::CLoginManagerExternal* GetLoginManager() override { return nullptr; }
     int GetUserSessionId() override { return m_nSessionId; }

@@ -24,9 +24,9 @@ struct RawExchange
     }
     void ClearResponse()
     {
-        for (Orvex::const_string* pSlot : {&response.strReserved0, &response.strReserved8, &response.strRawBody,
-                                    &response.strApiDesc, &response.strApiMessage, &response.strData,
-                                    &response.strReserved96})
+        for (Orvex::const_string* pSlot :
+             {&response.strReserved0, &response.strReserved8, &response.strRawBody, &response.strApiDesc,
+              &response.strApiMessage, &response.strData, &response.strReserved96})
             Orvex::const_string_clear(*pSlot);
     }
     Orvex::PSDKRequest request;

@@ -27,7 +27,7 @@ using RestCodecTest::RawExchange;
 
 namespace {
 
-const char* const kNull = nullptr;   // "the slot stays null"
+const char* const kNull = nullptr; // "the slot stays null"
 
 void ExpectSlot(const_string str, const char* szExpected, const char* szWhat)
 {
@@ -126,7 +126,7 @@ TEST_F(PassThroughCanned, PutSendsTheBodyAsJson)
     s_pPlatform->SetAnswer(200, R"({"code":1000,"desc":"success"})");
     const char szBody[] = R"({"handleMessage":"已确认 \"ok\" \\","handleStat":2,"handleUser":"7"})";
     RawExchange exchange("PUT", "/videoService/eventCenter/alarm/messages/A1", szBody);
-    CHeadParamList headers;   // extra headers are not supported by the session; the call still goes out
+    CHeadParamList headers; // extra headers are not supported by the session; the call still goes out
     headers.Add("X-Extra", "1");
     ASSERT_EQ(DataPassThroughJson(s_pSession->Id(), &headers, &exchange.request, &exchange.response, 3, 0), 0);
     const CCannedPlatform::Seen seen = s_pPlatform->LastRequest();
@@ -246,7 +246,7 @@ TEST_F(PassThroughCanned, TimeOutArgumentBoundsTheWaitForTheAnswer)
 TEST_F(PassThroughCanned, CallsFromSeveralThreadsAtOnce)
 {
     s_pPlatform->SetAnswer(200, R"({"code":1000,"desc":"success","data":{"n":1}})");
-    std::atomic<int> nFailures {0};
+    std::atomic<int> nFailures{0};
     std::vector<std::thread> vecThread;
     for (int t = 0; t < 4; ++t) {
         vecThread.emplace_back([&nFailures] {
@@ -277,8 +277,10 @@ TEST_F(PassThroughCanned, MessageCallErrorRule)
         int nError;
     };
     const Case cases[] = {
-        {"success", 200, R"({"code":1000,"desc":"success","data":{"subscribeAddress":"10.0.0.1:9000",)"
-                         R"("imageAddress":"http://10.0.0.1:9001"}})", 0},
+        {"success", 200,
+         R"({"code":1000,"desc":"success","data":{"subscribeAddress":"10.0.0.1:9000",)"
+         R"("imageAddress":"http://10.0.0.1:9001"}})",
+         0},
         {"apiFailure", 200, R"({"code":1005,"desc":"busy"})", 1005},
         {"httpFailure", 500, R"({"code":1000,"desc":"success"})", 500},
         {"bothFail", 404, R"({"code":1404,"desc":"unknown"})", 1404},
@@ -295,7 +297,8 @@ TEST_F(PassThroughCanned, MessageCallErrorRule)
         message.newRequest = &PyrandelUI::NewGetAlarmMessagesAddressRequest;
         message.newResponse = &PyrandelUI::NewGetAlarmMessagesAddressResponse;
         message.fillRequest = [](PSDKRequest* pRequest) {
-            pRequest->strUri = PyrandelUI::CRestMessageCall::NewString("/videoService/eventCenter/messages/subscribeAddress");
+            pRequest->strUri = PyrandelUI::CRestMessageCall::NewString(
+                "/videoService/eventCenter/messages/subscribeAddress");
         };
         message.readResponse = [&](PSDKResponse* pResponse) {
             const auto* pRecord = reinterpret_cast<PyrandelUI::GetAlarmMessagesAddressResponse_t*>(pResponse);

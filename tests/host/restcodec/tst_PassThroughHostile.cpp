@@ -31,7 +31,7 @@ CHostileHttpServer::Answer TrickledEnvelope()
     // answer more than a minute.
     CHostileHttpServer::Answer answer = CHostileHttpServer::Json(CHostileHttpServer::Envelope(1000, "ok", "{}"));
     answer.headers.emplace_back("X-Padding", std::string(300, 'p'));
-    answer.nFillBytes = 400;   // JSON white space after the envelope
+    answer.nFillBytes = 400; // JSON white space after the envelope
     return CHostileHttpServer::Trickled(answer, 100);
 }
 
@@ -83,8 +83,8 @@ TEST(PassThroughHostile, EveryExchangeEndsInTimeAndWithinItsSizeBound)
         const auto tpStart = std::chrono::steady_clock::now();
         const int nResult = DataPassThroughJson(session.Id(), nullptr, &exchange.request, &exchange.response,
                                                 kCallerTimeoutSeconds, 0);
-        const auto nElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - tpStart).count();
+        const auto nElapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tpStart).count();
         EXPECT_EQ(nResult, c.nExpected);
         EXPECT_LT(nElapsedMs, kMustEndWithinMs);
         EXPECT_GE(nElapsedMs, c.nExpected == Platform_NoAnswer ? kCallerTimeoutSeconds * 1000 - 100 : 0);

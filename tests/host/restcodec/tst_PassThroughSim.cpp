@@ -32,7 +32,8 @@ const char kHandleUri[] = "/videoService/eventCenter/alarm/messages/";
 struct Exchange
 {
     Exchange(PSDKRequest* (*pfnNewRequest)(), PSDKResponse* (*pfnNewResponse)(), const std::string& strUri)
-        : pRequest(pfnNewRequest()), pResponse(pfnNewResponse())
+        : pRequest(pfnNewRequest())
+        , pResponse(pfnNewResponse())
     {
         pRequest->strUri = const_string_new(strUri.c_str());
     }
@@ -50,9 +51,15 @@ struct Exchange
         return DataPassThroughJson(nSessionId, nullptr, pRequest, pResponse, 3, 0);
     }
     template <typename Record>
-    Record* As() { return reinterpret_cast<Record*>(pResponse); }
+    Record* As()
+    {
+        return reinterpret_cast<Record*>(pResponse);
+    }
     template <typename Record>
-    Record* RequestAs() { return reinterpret_cast<Record*>(pRequest); }
+    Record* RequestAs()
+    {
+        return reinterpret_cast<Record*>(pRequest);
+    }
 
     PSDKRequest* pRequest;
     PSDKResponse* pResponse;

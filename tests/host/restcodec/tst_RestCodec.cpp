@@ -22,11 +22,11 @@ namespace {
 // after a string (alignment gap before it).
 struct SampleRecord
 {
-    int32_t nCount;              // 0  "count"
-    int32_t hasFieldOf_note;     // 4  guards "note"
-    const_string note;           // 8  "note"
-    const_string name;           // 16 "name"
-    int32_t nLevel;              // 24 "level"
+    int32_t nCount;          // 0  "count"
+    int32_t hasFieldOf_note; // 4  guards "note"
+    const_string note;       // 8  "note"
+    const_string name;       // 16 "name"
+    int32_t nLevel;          // 24 "level"
 };
 
 const MetaInfo* SampleInfo()
@@ -34,7 +34,8 @@ const MetaInfo* SampleInfo()
     static MetaInfo* s_pInfo = [] {
         MetaInfo* pInfo = metainfo_create(sizeof(SampleRecord));
         metainfo_add_member(pInfo, offsetof(SampleRecord, nCount), MetaMember_Int32, "count", 0);
-        metainfo_add_member(pInfo, offsetof(SampleRecord, hasFieldOf_note), MetaMember_PresenceFlag, "hasFieldOf_note", 0);
+        metainfo_add_member(pInfo, offsetof(SampleRecord, hasFieldOf_note), MetaMember_PresenceFlag, "hasFieldOf_note",
+                            0);
         metainfo_add_member(pInfo, offsetof(SampleRecord, note), MetaMember_String, "note", 0);
         metainfo_add_member(pInfo, offsetof(SampleRecord, name), MetaMember_String, "name", 0);
         metainfo_add_member(pInfo, offsetof(SampleRecord, nLevel), MetaMember_Int32, "level", 0);
@@ -64,7 +65,11 @@ const MetaInfo* PlaceholderInfo()
 template <typename Record>
 struct OwnedRecord
 {
-    explicit OwnedRecord(const MetaInfo* pInfo) : pInfo(pInfo) { std::memset(&record, 0, sizeof(record)); }
+    explicit OwnedRecord(const MetaInfo* pInfo)
+        : pInfo(pInfo)
+    {
+        std::memset(&record, 0, sizeof(record));
+    }
     ~OwnedRecord() { object_clear(&record, pInfo); }
     OwnedRecord(const OwnedRecord&) = delete;
     OwnedRecord& operator=(const OwnedRecord&) = delete;
@@ -76,7 +81,11 @@ struct OwnedRecord
 // A request head with room for nothing after it: the URI tests only touch its URI slot.
 struct OwnedRequest
 {
-    explicit OwnedRequest(const char* szUri) { std::memset(&head, 0, sizeof(head)); head.strUri = const_string_new(szUri); }
+    explicit OwnedRequest(const char* szUri)
+    {
+        std::memset(&head, 0, sizeof(head));
+        head.strUri = const_string_new(szUri);
+    }
     ~OwnedRequest() { const_string_clear(head.strUri); }
     std::string Uri() const { return const_string_data(head.strUri); }
     PSDKRequest head;
@@ -85,7 +94,11 @@ struct OwnedRequest
 // A response head carrying data text, as the pass-through leaves it.
 struct OwnedResponse
 {
-    explicit OwnedResponse(const char* szData) { std::memset(&head, 0, sizeof(head)); head.strData = const_string_new(szData); }
+    explicit OwnedResponse(const char* szData)
+    {
+        std::memset(&head, 0, sizeof(head));
+        head.strData = const_string_new(szData);
+    }
     ~OwnedResponse() { const_string_clear(head.strData); }
     PSDKResponse head;
 };
@@ -115,7 +128,7 @@ TEST(ConstString, NullIsEmptyAndTextIsCopied)
 
     char szBuffer[] = "体温 \"37.9\"";
     const_string str = const_string_new(szBuffer);
-    szBuffer[0] = 'x';   // the handle owns its own copy
+    szBuffer[0] = 'x'; // the handle owns its own copy
     EXPECT_EQ(Text(str), "体温 \"37.9\"");
     const_string_clear(str);
 
@@ -144,7 +157,7 @@ TEST(MetaInfo, RefusesMembersOutsideTheRecordUnknownKindsAndOverlaps)
 
 TEST(RequestBody, PlaceholderGivesEmptyObject)
 {
-    Placeholder placeholder {};
+    Placeholder placeholder{};
     const_string strBody = vsl_request_build(&placeholder, PlaceholderInfo());
     EXPECT_EQ(Text(strBody), "{}");
     const_string_clear(strBody);
@@ -171,8 +184,7 @@ struct RoundTripCase
 };
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase>
-{
-};
+{};
 
 TEST_P(RoundTrip, BodyTextReadsBackIntoTheSameRecord)
 {
@@ -207,14 +219,14 @@ TEST_P(RoundTrip, BodyTextReadsBackIntoTheSameRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Codec, RoundTrip,
-    testing::Values(RoundTripCase {"plain", 7, true, "note", "name", 1},
-                    RoundTripCase {"flagOff", 7, false, "not sent", "name", 2},
-                    RoundTripCase {"empty", 0, true, "", "", 0},
-                    RoundTripCase {"limits", INT32_MIN, true, "n", "m", INT32_MAX},
-                    RoundTripCase {"chinese", 3, true, "已确认，体温复测正常", "张三", 2},
-                    RoundTripCase {"quotesAndBackslashes", 1, true, "say \"hi\" \\ C:\\temp\\", "a\"b\\c", 5},
-                    RoundTripCase {"controlsAndSlash", 1, true, "line1\nline2\ttab\r/\x01", "</script>", 4},
-                    RoundTripCase {"emoji", 1, true, "\xF0\x9F\x8C\xA1 38.5\xE2\x84\x83", "x", 1}),
+    testing::Values(RoundTripCase{"plain", 7, true, "note", "name", 1},
+                    RoundTripCase{"flagOff", 7, false, "not sent", "name", 2},
+                    RoundTripCase{"empty", 0, true, "", "", 0},
+                    RoundTripCase{"limits", INT32_MIN, true, "n", "m", INT32_MAX},
+                    RoundTripCase{"chinese", 3, true, "已确认，体温复测正常", "张三", 2},
+                    RoundTripCase{"quotesAndBackslashes", 1, true, "say \"hi\" \\ C:\\temp\\", "a\"b\\c", 5},
+                    RoundTripCase{"controlsAndSlash", 1, true, "line1\nline2\ttab\r/\x01", "</script>", 4},
+                    RoundTripCase{"emoji", 1, true, "\xF0\x9F\x8C\xA1 38.5\xE2\x84\x83", "x", 1}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.szName); });
 
 TEST(RequestBody, WritesIntsAsNumbersAndStringsAsStrings)
@@ -236,9 +248,9 @@ TEST(RequestBody, WritesIntsAsNumbersAndStringsAsStrings)
 
 struct QueryRecord
 {
-    const_string alarmCode;      // 0
-    int32_t hasFieldOf_page;     // 8
-    int32_t nPage;               // 12 "page"
+    const_string alarmCode;  // 0
+    int32_t hasFieldOf_page; // 8
+    int32_t nPage;           // 12 "page"
 };
 
 const MetaInfo* QueryInfo()
@@ -264,8 +276,7 @@ struct QueryCase
 };
 
 class QueryString : public testing::TestWithParam<QueryCase>
-{
-};
+{};
 
 TEST_P(QueryString, IsPercentEncodedAndAppended)
 {
@@ -275,30 +286,30 @@ TEST_P(QueryString, IsPercentEncodedAndAppended)
     query->alarmCode = const_string_new(c.szAlarmCode);
     query->hasFieldOf_page = c.bPage ? 1 : 0;
     query->nPage = c.nPage;
-    Placeholder path {};
+    Placeholder path{};
     ASSERT_EQ(kvs_request_build_uri(&request.head, &path, PlaceholderInfo(), &query.record, QueryInfo()), 0);
     EXPECT_EQ(request.Uri(), c.szExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codec, QueryString,
-    testing::Values(
-        QueryCase {"plain", "/a/b", "A1", false, 0, "/a/b?alarmCode=A1"},
-        QueryCase {"unreservedKept", "/a", "Az09-._~", false, 0, "/a?alarmCode=Az09-._~"},
-        QueryCase {"reservedEncoded", "/a", "x y&z=1?#/+%", false, 0, "/a?alarmCode=x%20y%26z%3D1%3F%23%2F%2B%25"},
-        QueryCase {"utf8Encoded", "/a", "温度", false, 0, "/a?alarmCode=%E6%B8%A9%E5%BA%A6"},
-        QueryCase {"quotesEncoded", "/a", "\"\\'", false, 0, "/a?alarmCode=%22%5C%27"},
-        QueryCase {"emptyValue", "/a", "", false, 0, "/a?alarmCode="},
-        QueryCase {"flaggedIntOn", "/a", "A1", true, -3, "/a?alarmCode=A1&page=-3"},
-        QueryCase {"existingQuery", "/a?x=1", "A1", false, 0, "/a?x=1&alarmCode=A1"},
-        QueryCase {"existingBareQuestionMark", "/a?", "A1", false, 0, "/a?alarmCode=A1"}),
+    testing::Values(QueryCase{"plain", "/a/b", "A1", false, 0, "/a/b?alarmCode=A1"},
+                    QueryCase{"unreservedKept", "/a", "Az09-._~", false, 0, "/a?alarmCode=Az09-._~"},
+                    QueryCase{"reservedEncoded", "/a", "x y&z=1?#/+%", false, 0,
+                              "/a?alarmCode=x%20y%26z%3D1%3F%23%2F%2B%25"},
+                    QueryCase{"utf8Encoded", "/a", "温度", false, 0, "/a?alarmCode=%E6%B8%A9%E5%BA%A6"},
+                    QueryCase{"quotesEncoded", "/a", "\"\\'", false, 0, "/a?alarmCode=%22%5C%27"},
+                    QueryCase{"emptyValue", "/a", "", false, 0, "/a?alarmCode="},
+                    QueryCase{"flaggedIntOn", "/a", "A1", true, -3, "/a?alarmCode=A1&page=-3"},
+                    QueryCase{"existingQuery", "/a?x=1", "A1", false, 0, "/a?x=1&alarmCode=A1"},
+                    QueryCase{"existingBareQuestionMark", "/a?", "A1", false, 0, "/a?alarmCode=A1"}),
     [](const testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.szName); });
 
 TEST(RequestUri, PlaceholderRecordsLeaveTheUriAsItIs)
 {
     OwnedRequest request("/videoService/eventCenter/messages/subscribeAddress");
-    Placeholder path {};
-    Placeholder query {};
+    Placeholder path{};
+    Placeholder query{};
     ASSERT_EQ(kvs_request_build_uri(&request.head, &path, PlaceholderInfo(), &query, PlaceholderInfo()), 0);
     EXPECT_EQ(request.Uri(), "/videoService/eventCenter/messages/subscribeAddress");
 
@@ -309,8 +320,8 @@ TEST(RequestUri, PlaceholderRecordsLeaveTheUriAsItIs)
 
 struct PathRecord
 {
-    const_string alarmId;        // 0
-    int32_t nPlan;               // 8
+    const_string alarmId; // 0
+    int32_t nPlan;        // 8
 };
 
 const MetaInfo* PathInfo()
@@ -347,7 +358,7 @@ TEST(RequestUri, PathParametersAreSubstitutedEncodedAndOnlyInThePath)
         OwnedRecord<PathRecord> path(PathInfo());
         path->alarmId = const_string_new(c.szAlarmId);
         path->nPlan = 12;
-        Placeholder query {};
+        Placeholder query{};
         ASSERT_EQ(kvs_request_build_uri(&request.head, &path.record, PathInfo(), &query, PlaceholderInfo()), 0);
         EXPECT_EQ(request.Uri(), c.szExpected) << c.szUri << " with " << c.szAlarmId;
     }
@@ -358,9 +369,9 @@ TEST(RequestUri, PathParametersAreSubstitutedEncodedAndOnlyInThePath)
 struct ParseCase
 {
     const char* szName;
-    const char* szData;          // null: the answer had no data
+    const char* szData; // null: the answer had no data
     int nResult;
-    int32_t nCount;              // expected; the record starts as {count 99, name "old"}
+    int32_t nCount; // expected; the record starts as {count 99, name "old"}
     const char* szNote;
     int32_t nNoteFlag;
     const char* szTextName;
@@ -368,8 +379,7 @@ struct ParseCase
 };
 
 class ResponseParse : public testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(ResponseParse, FillsWhatIsThereWithTheRightType)
 {
@@ -389,27 +399,27 @@ TEST_P(ResponseParse, FillsWhatIsThereWithTheRightType)
 INSTANTIATE_TEST_SUITE_P(
     Codec, ResponseParse,
     testing::Values(
-        ParseCase {"noData", nullptr, 0, 99, "", 0, "old", 0},
-        ParseCase {"allMembers", R"({"count":1,"note":"n","name":"张三","level":-2})", 0, 1, "n", 1, "张三", -2},
-        ParseCase {"missingMembersUntouched", R"({"level":3})", 0, 99, "", 0, "old", 3},
-        ParseCase {"extraMembersIgnored", R"({"other":[1,2],"name":"x"})", 0, 99, "", 0, "x", 0},
-        ParseCase {"wrongTypesUntouched", R"({"count":"5","note":5,"name":null,"level":true})", 0, 99, "", 0, "old", 0},
-        ParseCase {"objectsAndArraysAreWrongTypes", R"({"name":{"a":1},"count":[1]})", 0, 99, "", 0, "old", 0},
-        ParseCase {"intOutOfRange", R"({"count":4294967296,"level":-2147483649})", 0, 99, "", 0, "old", 0},
-        ParseCase {"fractionRefusedWholeDoubleTaken", R"({"count":2.5,"level":3.0})", 0, 99, "", 0, "old", 3},
-        ParseCase {"escapes", R"({"name":"a\"b\\c\u4e2d\n"})", 0, 99, "", 0, "a\"b\\c中\n", 0},
-        ParseCase {"dataIsArray", "[1,2]", 0, 99, "", 0, "old", 0},
-        ParseCase {"dataIsString", "\"text\"", 0, 99, "", 0, "old", 0},
-        ParseCase {"notJson", "{\"count\":1", -1, 99, "", 0, "old", 0},
-        ParseCase {"trailingText", "{\"count\":1} x", -1, 99, "", 0, "old", 0},
-        ParseCase {"emptyText", "", -1, 99, "", 0, "old", 0},
-        ParseCase {"plainWords", "internal error", -1, 99, "", 0, "old", 0}),
+        ParseCase{"noData", nullptr, 0, 99, "", 0, "old", 0},
+        ParseCase{"allMembers", R"({"count":1,"note":"n","name":"张三","level":-2})", 0, 1, "n", 1, "张三", -2},
+        ParseCase{"missingMembersUntouched", R"({"level":3})", 0, 99, "", 0, "old", 3},
+        ParseCase{"extraMembersIgnored", R"({"other":[1,2],"name":"x"})", 0, 99, "", 0, "x", 0},
+        ParseCase{"wrongTypesUntouched", R"({"count":"5","note":5,"name":null,"level":true})", 0, 99, "", 0, "old", 0},
+        ParseCase{"objectsAndArraysAreWrongTypes", R"({"name":{"a":1},"count":[1]})", 0, 99, "", 0, "old", 0},
+        ParseCase{"intOutOfRange", R"({"count":4294967296,"level":-2147483649})", 0, 99, "", 0, "old", 0},
+        ParseCase{"fractionRefusedWholeDoubleTaken", R"({"count":2.5,"level":3.0})", 0, 99, "", 0, "old", 3},
+        ParseCase{"escapes", R"({"name":"a\"b\\c\u4e2d\n"})", 0, 99, "", 0, "a\"b\\c中\n", 0},
+        ParseCase{"dataIsArray", "[1,2]", 0, 99, "", 0, "old", 0},
+        ParseCase{"dataIsString", "\"text\"", 0, 99, "", 0, "old", 0},
+        ParseCase{"notJson", "{\"count\":1", -1, 99, "", 0, "old", 0},
+        ParseCase{"trailingText", "{\"count\":1} x", -1, 99, "", 0, "old", 0},
+        ParseCase{"emptyText", "", -1, 99, "", 0, "old", 0},
+        ParseCase{"plainWords", "internal error", -1, 99, "", 0, "old", 0}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.szName); });
 
 TEST(ResponseParse, RefusesMissingRecordOrDescriptor)
 {
     OwnedResponse response("{}");
-    SampleRecord body {};
+    SampleRecord body{};
     EXPECT_EQ(kvs_response_parse(nullptr, &body, SampleInfo()), -1);
     EXPECT_EQ(kvs_response_parse(&response.head, nullptr, SampleInfo()), -1);
     EXPECT_EQ(kvs_response_parse(&response.head, &body, nullptr), -1);
@@ -442,14 +452,14 @@ TEST(ObjectCopy, DuplicatesStringsSoBothRecordsLiveApart)
     object_clear(&source.record, SampleInfo());
     EXPECT_EQ(source->note, nullptr);
     EXPECT_EQ(source->nCount, 5) << "clear releases strings only";
-    object_clear(&source.record, SampleInfo());   // a second clear is harmless
+    object_clear(&source.record, SampleInfo()); // a second clear is harmless
 
     EXPECT_EQ(copy->nCount, 5);
     EXPECT_EQ(copy->hasFieldOf_note, 1);
     EXPECT_EQ(Text(copy->note), "备注 \"x\"");
     EXPECT_EQ(copy->nLevel, 9);
 
-    object_copy(&copy.record, &copy.record, SampleInfo());   // onto itself: nothing changes, nothing leaks
+    object_copy(&copy.record, &copy.record, SampleInfo()); // onto itself: nothing changes, nothing leaks
     EXPECT_EQ(Text(copy->note), "备注 \"x\"");
     object_copy(nullptr, &copy.record, SampleInfo());
     object_clear(nullptr, SampleInfo());

@@ -28,7 +28,8 @@ void CPlatformFixture::SetUp()
 void CPlatformFixture::TearDown()
 {
     if (HasFailure())
-        std::cerr << "--- simulator output ---\n" << m_sim.Output().toStdString() << "\n--- host log ---\n"
+        std::cerr << "--- simulator output ---\n"
+                  << m_sim.Output().toStdString() << "\n--- host log ---\n"
                   << LogText() << std::endl;
     m_sim.Stop();
     kvl::DPrintLog::instance()->SetLogFile(m_strOldLogFile);
@@ -96,7 +97,7 @@ std::string CPlatformFixture::LogText() const
 int CPlatformFixture::UnusedPort()
 {
     const int nSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -105,7 +106,7 @@ int CPlatformFixture::UnusedPort()
     if (bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
         && getsockname(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) == 0)
         nPort = ntohs(address.sin_port);
-    close(nSocket);   // never listened: connecting is refused
+    close(nSocket); // never listened: connecting is refused
     return nPort;
 }
 

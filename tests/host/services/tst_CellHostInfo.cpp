@@ -21,7 +21,8 @@ using Velmo::CGlobalPlayInfo;
 
 // The remote-record marks of a channel as the live window moves them: a start asked (99), its result,
 // a stop asked (100), its result. Each row is one step and the marks after it.
-struct SRemoteStep {
+struct SRemoteStep
+{
     const char* m_szStep;
     bool m_bIncrease;
     int m_nType;
@@ -54,7 +55,7 @@ TEST(GlobalPlayInfo, RemoteRecordMarksFollowStartAndStop)
         EXPECT_EQ(info.IsRemoteRecord(strChannel, CGlobalPlayInfo::kRemoteRecordStopPending), step.m_bStopPending)
             << step.m_szStep;
         EXPECT_EQ(info.IsRemoteRecord(strChannel, 1), step.m_bRecordingMain) << step.m_szStep;
-        EXPECT_FALSE(info.IsRemoteRecord(strChannel, 2)) << step.m_szStep;   // other streams are apart
+        EXPECT_FALSE(info.IsRemoteRecord(strChannel, 2)) << step.m_szStep; // other streams are apart
         EXPECT_FALSE(info.IsRemoteRecord("other", 1)) << step.m_szStep;
     }
     // A stop counted before any start must not hide the next start.
@@ -109,7 +110,8 @@ TEST(UIPluginMessage, EventsCarryTwoValuesAndAreKept)
     QCoreApplication::processEvents();
 }
 
-struct SPicNameCase {
+struct SPicNameCase
+{
     const char* m_szName;
     QString m_strChannel;
     int m_nRule;
@@ -142,18 +144,19 @@ TEST_P(PicChannelNameTest, NamesAChannelSafely)
               row.m_strExpected.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, PicChannelNameTest,
-    testing::Values(SPicNameCase {"code", "ch-1", 0, "", "ch-1"},
-                    SPicNameCase {"name", "ch-1", 1, "", "Lobby"},
-                    SPicNameCase {"device_and_name", "ch-1", 2, "", "East_Gate_Lobby"},
-                    SPicNameCase {"unknown_rule_is_code", "ch-1", 9, "", "ch-1"},
-                    SPicNameCase {"climbing_name", "ch-2", 1, "", ".._.._etc"},
-                    SPicNameCase {"device_name", "ch-3", 1, "", "_CON"},
-                    SPicNameCase {"unknown_channel_fallback", "ch-9", 1, "Spare", "Spare"},
-                    SPicNameCase {"unknown_channel_id", "ch/9", 1, "", "ch_9"},
-                    SPicNameCase {"climbing_id", "..", 0, "", "_"}),
-    [](const testing::TestParamInfo<SPicNameCase>& param) { return std::string(param.param.m_szName); });
+INSTANTIATE_TEST_SUITE_P(Rules, PicChannelNameTest,
+                         testing::Values(SPicNameCase{"code", "ch-1", 0, "", "ch-1"},
+                                         SPicNameCase{"name", "ch-1", 1, "", "Lobby"},
+                                         SPicNameCase{"device_and_name", "ch-1", 2, "", "East_Gate_Lobby"},
+                                         SPicNameCase{"unknown_rule_is_code", "ch-1", 9, "", "ch-1"},
+                                         SPicNameCase{"climbing_name", "ch-2", 1, "", ".._.._etc"},
+                                         SPicNameCase{"device_name", "ch-3", 1, "", "_CON"},
+                                         SPicNameCase{"unknown_channel_fallback", "ch-9", 1, "Spare", "Spare"},
+                                         SPicNameCase{"unknown_channel_id", "ch/9", 1, "", "ch_9"},
+                                         SPicNameCase{"climbing_id", "..", 0, "", "_"}),
+                         [](const testing::TestParamInfo<SPicNameCase>& param) {
+                             return std::string(param.param.m_szName);
+                         });
 
 TEST(PicChannelName, WithoutDirectoryTheFallbackNamesIt)
 {
@@ -168,14 +171,15 @@ TEST(PluginJumpParam, OnlyWhatTheClientAllows)
     EXPECT_FALSE(Velmo::PluginJump_Param::GetLightModuleRight("Fetchora"));
     Velmo::PluginJump_Param::SetLightModuleRight("Fetchora", true);
     EXPECT_TRUE(Velmo::PluginJump_Param::GetLightModuleRight("Fetchora"));
-    EXPECT_FALSE(Velmo::PluginJump_Param::GetModuleJump("Fetchora"));   // the two tables are apart
+    EXPECT_FALSE(Velmo::PluginJump_Param::GetModuleJump("Fetchora")); // the two tables are apart
     Velmo::PluginJump_Param::SetLightModuleRight("Fetchora", false);
     EXPECT_FALSE(Velmo::PluginJump_Param::GetLightModuleRight("Fetchora"));
 }
 
 TEST(ClientOptions, ClientType)
 {
-    struct SCase {
+    struct SCase
+    {
         QStringList m_listArgs;
         bool m_bOk;
         int m_nType;

@@ -96,12 +96,13 @@ protected:
 
 TEST_F(CellServicesPlatformTest, RightsPerAccount)
 {
-    struct SCase {
+    struct SCase
+    {
         const char* m_szUser;
         const char* m_szPassword;
         bool m_bLocalRecord;
     };
-    for (const SCase& row : {SCase {"admin", "admin123", true}, SCase {"operator", "operator123", false}}) {
+    for (const SCase& row : {SCase{"admin", "admin123", true}, SCase{"operator", "operator123", false}}) {
         Idrel::CUserManager user(SessionOf(row.m_szUser, row.m_szPassword), 60000);
         Idrel::CLoginManagerExternal* pLogin = user.GetLoginManager();
         EXPECT_EQ(pLogin->GetMenuRightExist("vsl_002005"), row.m_bLocalRecord) << row.m_szUser;
@@ -152,7 +153,7 @@ TEST_F(CellServicesPlatformTest, OperationLogReachesThePlatformInOrder)
     EXPECT_EQ(entries[0]["module"].asString(), "PyrandelUI");
     EXPECT_EQ(entries[0]["userName"].asString(), "operator");
     EXPECT_EQ(entries[1]["type"].asInt(), 2);
-    EXPECT_EQ(entries[2]["text"].asString(), u8"bad \uFFFD byte");   // repaired, still sent
+    EXPECT_EQ(entries[2]["text"].asString(), u8"bad \uFFFD byte"); // repaired, still sent
     const std::string strLog = LogText();
     EXPECT_NE(strLog.find("operation log entry of type 4 not written"), std::string::npos) << strLog;
 }
@@ -168,14 +169,15 @@ TEST_F(CellServicesPlatformTest, RemoteRecordResultsComeAsEventsFromTheServiceTh
     ASSERT_NE(pFunction, nullptr);
 
     EXPECT_EQ(pFunction->StartRecord(strChannel, 1, 43200, "", "PyrandelUI"), 0);
-    EXPECT_EQ(pFunction->StartRecord(strChannel, 1, 43200, "", "PyrandelUI"), 0);   // already recording
+    EXPECT_EQ(pFunction->StartRecord(strChannel, 1, 43200, "", "PyrandelUI"), 0); // already recording
     EXPECT_EQ(pFunction->StopRecord(strChannel, 1, false, "PyrandelUI"), 0);
-    EXPECT_EQ(pFunction->StopRecord("PyrandelUI", strChannel, 1, 0), 0);            // nothing to stop any more
+    EXPECT_EQ(pFunction->StopRecord("PyrandelUI", strChannel, 1, 0), 0); // nothing to stop any more
     EXPECT_EQ(pFunction->StartRecord("no-such-channel", 2, 60, "", "PyrandelUI"), 0);
-    EXPECT_EQ(pFunction->StartRecord(strChannel, 7, 60, "", "PyrandelUI"), -1);     // refused here, still answered
+    EXPECT_EQ(pFunction->StartRecord(strChannel, 7, 60, "", "PyrandelUI"), -1); // refused here, still answered
     EXPECT_EQ(pFunction->StopRecord("", 1, false, "PyrandelUI"), -1);
 
-    struct SExpected {
+    struct SExpected
+    {
         int nEvent;
         int nResult;
         int nStream;
@@ -224,7 +226,8 @@ TEST(DeviceFunctionManager, WithoutSessionThereIsNoDeviceFunction)
     EXPECT_EQ(manager.GetDeviceFunctionExternal(), nullptr);
 }
 
-struct SReplyCase {
+struct SReplyCase
+{
     const char* m_szName;
     int nError;
     int nStatus;
@@ -232,7 +235,8 @@ struct SReplyCase {
     int nResult;
 };
 
-class RemoteRecordResultTest : public testing::TestWithParam<SReplyCase> {};
+class RemoteRecordResultTest : public testing::TestWithParam<SReplyCase>
+{};
 
 TEST_P(RemoteRecordResultTest, ResultOfReply)
 {
@@ -249,14 +253,14 @@ TEST_P(RemoteRecordResultTest, ResultOfReply)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, RemoteRecordResultTest,
-    testing::Values(SReplyCase {"success", Orvex::Platform_Ok, 200, R"({"code":1000,"desc":"ok"})", 0},
-                    SReplyCase {"not_recording", Orvex::Platform_Ok, 409, R"({"code":101850,"desc":"no"})", 101850},
-                    SReplyCase {"already", Orvex::Platform_Ok, 409, R"({"code":1409,"desc":"busy"})", 1409},
-                    SReplyCase {"no_envelope", Orvex::Platform_Ok, 502, "Bad Gateway", 502},
-                    SReplyCase {"ok_status_bad_code", Orvex::Platform_Ok, 200, R"({"code":1500})", 1500},
-                    SReplyCase {"ok_status_no_envelope", Orvex::Platform_Ok, 200, "<html>", -1},
-                    SReplyCase {"unreachable", Orvex::Platform_Unreachable, 0, "", -1},
-                    SReplyCase {"no_answer", Orvex::Platform_NoAnswer, 0, "", -1}),
+    testing::Values(SReplyCase{"success", Orvex::Platform_Ok, 200, R"({"code":1000,"desc":"ok"})", 0},
+                    SReplyCase{"not_recording", Orvex::Platform_Ok, 409, R"({"code":101850,"desc":"no"})", 101850},
+                    SReplyCase{"already", Orvex::Platform_Ok, 409, R"({"code":1409,"desc":"busy"})", 1409},
+                    SReplyCase{"no_envelope", Orvex::Platform_Ok, 502, "Bad Gateway", 502},
+                    SReplyCase{"ok_status_bad_code", Orvex::Platform_Ok, 200, R"({"code":1500})", 1500},
+                    SReplyCase{"ok_status_no_envelope", Orvex::Platform_Ok, 200, "<html>", -1},
+                    SReplyCase{"unreachable", Orvex::Platform_Unreachable, 0, "", -1},
+                    SReplyCase{"no_answer", Orvex::Platform_NoAnswer, 0, "", -1}),
     [](const testing::TestParamInfo<SReplyCase>& param) { return std::string(param.param.m_szName); });
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     {
         Setrix::CLocalConfigManager manager(m_dir.path().toStdString());
         Setrix::RecordSettingInfo info;
-        info.nNameRule = -7;   // must be overwritten
+        info.nNameRule = -7; // must be overwritten
         EXPECT_EQ(manager.GetRecordConfig()->GetRecordSettingInfo(info), 0);
         return info;
     }
@@ -50,7 +50,8 @@ protected:
     std::string m_strOldLog;
 };
 
-struct SRecordCase {
+struct SRecordCase
+{
     const char* m_szName;
     std::string m_strIni;
     std::string m_strPath;
@@ -59,7 +60,8 @@ struct SRecordCase {
     bool m_bLogsBadValue;
 };
 
-class RecordSettingsTest : public CellSettingsTest, public testing::WithParamInterface<SRecordCase> {};
+class RecordSettingsTest : public CellSettingsTest, public testing::WithParamInterface<SRecordCase>
+{};
 
 TEST_P(RecordSettingsTest, ReadsValuesOrKeepsDefaults)
 {
@@ -75,17 +77,16 @@ TEST_P(RecordSettingsTest, ReadsValuesOrKeepsDefaults)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RecordSettingsTest,
-    testing::Values(
-        SRecordCase {"no_record_section", "[Https]\nenable=1\n", "", 30, 0, false},
-        SRecordCase {"all_set", "[Record]\npath=D:\\Rec, ords\\\nfileMinutes=15\nnameRule=3\n", "D:\\Rec, ords\\", 15,
-                     3, false},
-        SRecordCase {"quoted_path_any_case_keys", "[record]\nPATH=\"/srv/rec\"\nNameRule=1\n", "/srv/rec", 30, 1,
-                     false},
-        SRecordCase {"rule_out_of_range", "[Record]\nnameRule=4\n", "", 30, 0, true},
-        SRecordCase {"rule_not_a_number", "[Record]\nnameRule=two\n", "", 30, 0, true},
-        SRecordCase {"negative_minutes", "[Record]\nfileMinutes=-5\nnameRule=2\n", "", 30, 2, true},
-        SRecordCase {"minutes_with_trailing_text", "[Record]\nfileMinutes=10min\n", "", 30, 0, true},
-        SRecordCase {"no_split", "[Record]\nfileMinutes=0\n", "", 0, 0, false}),
+    testing::Values(SRecordCase{"no_record_section", "[Https]\nenable=1\n", "", 30, 0, false},
+                    SRecordCase{"all_set", "[Record]\npath=D:\\Rec, ords\\\nfileMinutes=15\nnameRule=3\n",
+                                "D:\\Rec, ords\\", 15, 3, false},
+                    SRecordCase{"quoted_path_any_case_keys", "[record]\nPATH=\"/srv/rec\"\nNameRule=1\n", "/srv/rec",
+                                30, 1, false},
+                    SRecordCase{"rule_out_of_range", "[Record]\nnameRule=4\n", "", 30, 0, true},
+                    SRecordCase{"rule_not_a_number", "[Record]\nnameRule=two\n", "", 30, 0, true},
+                    SRecordCase{"negative_minutes", "[Record]\nfileMinutes=-5\nnameRule=2\n", "", 30, 2, true},
+                    SRecordCase{"minutes_with_trailing_text", "[Record]\nfileMinutes=10min\n", "", 30, 0, true},
+                    SRecordCase{"no_split", "[Record]\nfileMinutes=0\n", "", 0, 0, false}),
     [](const testing::TestParamInfo<SRecordCase>& param) { return std::string(param.param.m_szName); });
 
 TEST_F(CellSettingsTest, MissingFileGivesDefaultsAndOneLogLine)
@@ -119,8 +120,8 @@ TEST_F(CellSettingsTest, PictureSettingsWithLimits)
     const Setrix::PicAccessSettingInfo info = Picture();
     EXPECT_EQ(info.strPicturePath, "/data/pic");
     EXPECT_EQ(info.nPicNameRule, 2);
-    EXPECT_EQ(info.strPicFormat, "jpg");            // the frames are JPEG as the platform sends them
-    EXPECT_EQ(info.nContinuousCount, 3);            // 50 is beyond the limit: default kept
+    EXPECT_EQ(info.strPicFormat, "jpg"); // the frames are JPEG as the platform sends them
+    EXPECT_EQ(info.nContinuousCount, 3); // 50 is beyond the limit: default kept
     EXPECT_EQ(info.nContinuousIntervalMs, 250);
     EXPECT_TRUE(log.Text().contains("format=png")) << log.Text().toStdString();
     EXPECT_TRUE(log.Text().contains("continuousCount=50")) << log.Text().toStdString();

@@ -23,8 +23,7 @@ struct AtoiCase
 };
 
 class DStrAtoi : public testing::TestWithParam<AtoiCase>
-{
-};
+{};
 
 TEST_P(DStrAtoi, ReadsLeadingNumberAndClamps)
 {
@@ -32,15 +31,14 @@ TEST_P(DStrAtoi, ReadsLeadingNumberAndClamps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DStrAtoi,
-                         testing::Values(AtoiCase {"", 0}, AtoiCase {"abc", 0}, AtoiCase {"-", 0},
-                                         AtoiCase {"+", 0}, AtoiCase {"42", 42}, AtoiCase {"  \t42", 42},
-                                         AtoiCase {"-17", -17}, AtoiCase {"+5", 5}, AtoiCase {"12abc", 12},
-                                         AtoiCase {"0x10", 0}, AtoiCase {"007", 7}, AtoiCase {"1 2", 1},
-                                         AtoiCase {"2147483647", INT_MAX}, AtoiCase {"2147483648", INT_MAX},
-                                         AtoiCase {"-2147483648", INT_MIN}, AtoiCase {"-2147483649", INT_MIN},
-                                         AtoiCase {"99999999999999999999999", INT_MAX},
-                                         AtoiCase {"-99999999999999999999999", INT_MIN},
-                                         AtoiCase {"15771", 15771}, AtoiCase {"- 3", 0}));
+                         testing::Values(AtoiCase{"", 0}, AtoiCase{"abc", 0}, AtoiCase{"-", 0}, AtoiCase{"+", 0},
+                                         AtoiCase{"42", 42}, AtoiCase{"  \t42", 42}, AtoiCase{"-17", -17},
+                                         AtoiCase{"+5", 5}, AtoiCase{"12abc", 12}, AtoiCase{"0x10", 0},
+                                         AtoiCase{"007", 7}, AtoiCase{"1 2", 1}, AtoiCase{"2147483647", INT_MAX},
+                                         AtoiCase{"2147483648", INT_MAX}, AtoiCase{"-2147483648", INT_MIN},
+                                         AtoiCase{"-2147483649", INT_MIN}, AtoiCase{"99999999999999999999999", INT_MAX},
+                                         AtoiCase{"-99999999999999999999999", INT_MIN}, AtoiCase{"15771", 15771},
+                                         AtoiCase{"- 3", 0}));
 
 std::vector<std::string> ReadLines(const std::string& strPath)
 {
@@ -60,7 +58,7 @@ protected:
         m_strOldFile = kvl::DPrintLog::instance()->GetLogFile();
         m_strFile = m_dir.filePath("test.log").toStdString();
         kvl::DPrintLog::instance()->SetLogFile(m_strFile);
-        kvl::DPrintLog::instance()->SetStderrLevel(1000);   // keep the test output readable
+        kvl::DPrintLog::instance()->SetStderrLevel(1000); // keep the test output readable
     }
     void TearDown() override
     {
@@ -77,8 +75,7 @@ protected:
 };
 
 class DPrintLogTest : public DPrintLogTestBase
-{
-};
+{};
 
 TEST_F(DPrintLogTest, WritesTimeLevelPlaceAndText)
 {
@@ -142,7 +139,7 @@ TEST_F(DPrintLogTest, LinesFromManyThreadsStayWhole)
 TEST_F(DPrintLogTest, UnwritableFileDoesNotStopLogging)
 {
     kvl::DPrintLog::instance()->SetLogFile(m_dir.filePath("missing-folder/x.log").toStdString());
-    kvl::DPrintLog::instance()->Log("f", 1, "fn", "", 6, "still fine");   // goes to stderr; no crash
+    kvl::DPrintLog::instance()->Log("f", 1, "fn", "", 6, "still fine"); // goes to stderr; no crash
     kvl::DPrintLog::instance()->SetLogFile(m_strFile);
     kvl::DPrintLog::instance()->Log("f", 2, "fn", "", 4, "back");
     const auto vecLine = ReadLines(m_strFile);
@@ -154,7 +151,7 @@ TEST(DPrintLogEnvironment, OverridesFileAndStderrLevelAtFirstUse)
 {
     // The settings are read when the log is first used, so the check runs in a fresh process.
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    static QTemporaryDir s_dir;   // the parent's folder; the child re-runs this body and inherits the variables
+    static QTemporaryDir s_dir; // the parent's folder; the child re-runs this body and inherits the variables
     if (qEnvironmentVariableIsEmpty("PYRANDEL_LOG_FILE"))
         qputenv("PYRANDEL_LOG_FILE", s_dir.filePath("env.log").toUtf8());
     qputenv("PYRANDEL_LOG_STDERR_LEVEL", "4");
@@ -180,8 +177,7 @@ TEST(DPrintLogEnvironment, OverridesFileAndStderrLevelAtFirstUse)
 namespace {
 
 class DPrintLogBounds : public DPrintLogTestBase
-{
-};
+{};
 
 TEST_F(DPrintLogBounds, LongTextsAreCutAtACharacterWithANote)
 {

@@ -50,7 +50,7 @@ TEST(DeviceDirectory, ReadsDevicesAndChannelsInPlatformOrder)
     EXPECT_EQ(pLobby->info.nKind, 1026);
     EXPECT_EQ(pLobby->info.nOnline, 0);
     EXPECT_EQ(pLobby->info.nParam, 0);
-    EXPECT_EQ(pLobby->vecChannelCode, (std::vector<std::string> {"D3$1$0$0", "D3$1$0$1", "D3$1$0$2"}));
+    EXPECT_EQ(pLobby->vecChannelCode, (std::vector<std::string>{"D3$1$0$0", "D3$1$0$1", "D3$1$0$2"}));
 
     const Quorin::ChannelInfo* pChannel = directory.FindChannel("D3$1$0$2");
     ASSERT_NE(pChannel, nullptr);
@@ -93,9 +93,9 @@ TEST(DeviceDirectory, WrongTypesReadAsEmptyOrZero)
 
     const Quorin::DeviceInfoAll* pSecond = directory.FindDevice("D2");
     ASSERT_NE(pSecond, nullptr);
-    EXPECT_EQ(pSecond->info.nType, 3);        // an integral number written as 3.0 is still 3
+    EXPECT_EQ(pSecond->info.nType, 3); // an integral number written as 3.0 is still 3
     EXPECT_EQ(pSecond->info.nKind, -4);
-    EXPECT_EQ(pSecond->info.nOnline, 0);      // out of int range
+    EXPECT_EQ(pSecond->info.nOnline, 0); // out of int range
     const Quorin::ChannelInfo* pChannel = directory.FindChannel("C1");
     ASSERT_NE(pChannel, nullptr);
     EXPECT_EQ(pChannel->strName, "");
@@ -118,11 +118,11 @@ TEST(DeviceDirectory, EntriesWithoutCodesOrRepeatedAreSkippedAndReported)
     std::vector<std::string> vecProblem;
     ASSERT_TRUE(Quorin::CDeviceDirectory::FromJson(Parse(kBroken), directory, vecProblem));
     ASSERT_EQ(directory.GetDevices().size(), 2u);
-    EXPECT_EQ(directory.GetDevices()[0].vecChannelCode, (std::vector<std::string> {"C1", "C2"}));
-    EXPECT_EQ(directory.GetDevices()[1].vecChannelCode, (std::vector<std::string> {"C3"}));
+    EXPECT_EQ(directory.GetDevices()[0].vecChannelCode, (std::vector<std::string>{"C1", "C2"}));
+    EXPECT_EQ(directory.GetDevices()[1].vecChannelCode, (std::vector<std::string>{"C3"}));
     EXPECT_EQ(directory.FindChannel("C2")->strDevCode, "D1");
     EXPECT_EQ(directory.FindChannel("C2")->nIndex, 1);
-    EXPECT_EQ(directory.FindChannel("C3")->nIndex, 0);   // positions count the channels kept
+    EXPECT_EQ(directory.FindChannel("C3")->nIndex, 0); // positions count the channels kept
     EXPECT_EQ(directory.FindChannel("C9"), nullptr);
     EXPECT_GE(vecProblem.size(), 9u);
 }

@@ -65,8 +65,7 @@ TEST_F(GroupManagerOnSimulator, ThreeChannelDeviceKeepsItsChannelOrder)
     Quorin::DeviceInfoAll device;
     ASSERT_TRUE(m_pManager->GetDevInfoAllByCode("1000003", device));
     EXPECT_EQ(device.info.strName, "Lobby thermal dual");
-    EXPECT_EQ(device.vecChannelCode,
-              (std::vector<std::string> {"1000003$1$0$0", "1000003$1$0$1", "1000003$1$0$2"}));
+    EXPECT_EQ(device.vecChannelCode, (std::vector<std::string>{"1000003$1$0$0", "1000003$1$0$1", "1000003$1$0$2"}));
     for (size_t n = 0; n < device.vecChannelCode.size(); ++n) {
         Quorin::ChannelInfo channel;
         ASSERT_TRUE(m_pManager->GetChannelInfoByCode(device.vecChannelCode[n], channel));
@@ -120,14 +119,14 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
 
     Quorin::DeviceInfo deviceUntouched;
     deviceUntouched.strName = "sentinel";
-    EXPECT_FALSE(m_pManager->GetDevInfoByCode("1000003$1$0$0", deviceUntouched));   // a channel, not a device
-    EXPECT_FALSE(m_pManager->GetDevInfoByChnID("1000003", deviceUntouched));        // a device, not a channel
+    EXPECT_FALSE(m_pManager->GetDevInfoByCode("1000003$1$0$0", deviceUntouched)); // a channel, not a device
+    EXPECT_FALSE(m_pManager->GetDevInfoByChnID("1000003", deviceUntouched));      // a device, not a channel
     EXPECT_NE(m_pManager->GetDeviceInfoByDeviceID("", deviceUntouched), 0);
     Quorin::DeviceInfoAll allUntouched;
     allUntouched.vecChannelCode = {"x"};
     EXPECT_FALSE(m_pManager->GetDevInfoAllByCode("nope", allUntouched));
     EXPECT_EQ(deviceUntouched.strName, "sentinel");
-    EXPECT_EQ(allUntouched.vecChannelCode, std::vector<std::string> {"x"});
+    EXPECT_EQ(allUntouched.vecChannelCode, std::vector<std::string>{"x"});
 
     // The list form: one record per id found, in the order asked; non-zero when any is missing.
     std::vector<Quorin::ChannelInfo> vecInfo(5);
@@ -203,8 +202,9 @@ TEST_F(GroupManagerOnFakePlatform, EveryChangeIsAnnouncedOnceAndBadAnswersKeepTh
     EXPECT_EQ(device.strName, "B");
 
     // Extra members change nothing the directory holds.
-    m_platform.SetTree(200, R"({"code":1000,"desc":"ok","extra":1,"data":{"more":[],"devices":[{"code":"D1","name":"B",)"
-                            R"("online":1,"x":{"y":2},"channels":[{"code":"C1","z":null}]}]}})");
+    m_platform.SetTree(200,
+                       R"({"code":1000,"desc":"ok","extra":1,"data":{"more":[],"devices":[{"code":"D1","name":"B",)"
+                       R"("online":1,"x":{"y":2},"channels":[{"code":"C1","z":null}]}]}})");
     ASSERT_EQ(manager.Refresh(), Orvex::Platform_Ok);
     EXPECT_EQ(observer.Events().size(), 2u);
     manager.UnRegisterObserver(&observer);
@@ -230,7 +230,7 @@ TEST_F(GroupManagerOnFakePlatform, BackgroundRefreshPicksUpChanges)
 TEST_F(GroupManagerOnFakePlatform, LookupsRaceWithRefreshesSafely)
 {
     Quorin::CGroupManager manager(m_pSession, 1);
-    std::atomic<bool> bStop {false};
+    std::atomic<bool> bStop{false};
     std::thread flipper([&] {
         for (int n = 0; !bStop; ++n) {
             m_platform.SetTree(200, n % 2 ? kOneDevice : kRenamedDevice);

@@ -99,7 +99,7 @@ TEST(HostServicesOnFakePlatform, ReconnectRefreshesTheDirectory)
     Orvex::CHostServices::Options options;
     options.session.strWorkDir = dir.path().toStdString();
     options.nWatchdogIntervalMs = 100;
-    options.nDirectoryRefreshMs = 0;   // only the reconnect may refresh
+    options.nDirectoryRefreshMs = 0; // only the reconnect may refresh
     Orvex::CHostServices services(options);
     std::string strMessage;
     ASSERT_EQ(services.Start(platform.Server(), "admin", "x", strMessage), Orvex::Platform_Ok) << strMessage;
@@ -115,7 +115,7 @@ TEST(HostServicesOnFakePlatform, ReconnectRefreshesTheDirectory)
     platform.Stop();
     ASSERT_TRUE(loginObserver.WaitFor(Orvex::Business_Login, Idrel::CLoginParam::Event_Disconnect));
     platform.SetTree(200, R"({"code":1000,"desc":"ok","data":{"devices":[{"code":"D1","name":"after"}]}})");
-    groupObserver.Clear();   // the announcement of the first fetch may arrive late; only what follows counts
+    groupObserver.Clear(); // the announcement of the first fetch may arrive late; only what follows counts
     ASSERT_TRUE(platform.Start(nPort));
     ASSERT_TRUE(loginObserver.WaitFor(Orvex::Business_Login, Idrel::CLoginParam::Event_Reconnect));
     Quorin::DeviceInfo device;

@@ -77,7 +77,7 @@ TEST_F(HostilePlatform, LoginRefusesAnswersWithoutAUsableToken)
         const char* szName;
         std::string strBody;
         int nExpected;
-        const char* szMessage;   // part of the sentence for the user
+        const char* szMessage; // part of the sentence for the user
     };
     const Case cases[] = {
         {"plainToken", CHostileHttpServer::LoginBody("tok-1.a_b"), Orvex::Platform_Ok, "Logged in"},
@@ -156,7 +156,7 @@ TEST_F(HostilePlatform, StoppingTheWatchdogIsNotHeldByAStuckProbe)
     const Clock::time_point tpGiveUp = Clock::now() + std::chrono::seconds(60);
     while (m_server.RequestCount() < 2 && Clock::now() < tpGiveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(m_server.RequestCount(), 2u);   // the login and the probe now held
+    ASSERT_EQ(m_server.RequestCount(), 2u); // the login and the probe now held
 
     const Clock::time_point tpStop = Clock::now();
     pLogin->StopWatchdog();
@@ -177,14 +177,14 @@ TEST_F(HostilePlatform, HeaderValuesWithLineBreaksAreNeverWritten)
     const char* const values[] = {"a\r\nX-Injected: 1", "a\nX-Injected: 1", "a\rX", "a\0b"};
     for (const char* szValue : values) {
         const std::string strValue = szValue == values[3] ? std::string("a\0b", 3) : std::string(szValue);
-        const Orvex::PlatformReply reply =
-            transport.Send("GET", kTreePath, {{"X-Subject-Token", strValue}}, std::string(), "application/json");
+        const Orvex::PlatformReply reply = transport.Send("GET", kTreePath, {{"X-Subject-Token", strValue}},
+                                                          std::string(), "application/json");
         EXPECT_EQ(reply.nError, Orvex::Platform_Failed);
         EXPECT_NE(reply.strMessage.find("line break"), std::string::npos) << reply.strMessage;
     }
     EXPECT_EQ(m_server.RequestCount(), 0u);
-    EXPECT_TRUE(transport.Send("GET", kTreePath, {{"X-Subject-Token", "fine"}}, std::string(), "application/json")
-                    .HasAnswer());
+    EXPECT_TRUE(
+        transport.Send("GET", kTreePath, {{"X-Subject-Token", "fine"}}, std::string(), "application/json").HasAnswer());
     EXPECT_EQ(m_server.RequestCount(), 1u);
 }
 

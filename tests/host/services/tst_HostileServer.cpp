@@ -45,7 +45,7 @@ TEST_P(HostileServer, AnswersAsScriptedAndRecordsTheRawRequest)
     m_server.SetAnswer("/a/b", CHostileHttpServer::Trickled(CHostileHttpServer::Json("{\"deep\":true}"), 1, 3));
     auto pClient = ClientFor(m_server);
 
-    httplib::Headers headers {{"X-Subject-Token", "tok"}};
+    httplib::Headers headers{{"X-Subject-Token", "tok"}};
     auto result = pClient->Get("/a/b?q=1", headers);
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->body, "{\"deep\":true}");
@@ -82,7 +82,7 @@ TEST_P(HostileServer, LiesAboutTheLengthAndBombsWithoutHoldingTheBody)
     EXPECT_EQ(result->body.size(), bomb.BodySize());
     pClient->set_read_timeout(1, 0);
     result = pClient->Get("/lie");
-    EXPECT_FALSE(result);   // the connection closes before the promised bytes
+    EXPECT_FALSE(result); // the connection closes before the promised bytes
 }
 
 TEST_P(HostileServer, StopEndsAHeldAnswerPromptly)
@@ -99,7 +99,7 @@ TEST_P(HostileServer, StopEndsAHeldAnswerPromptly)
     while (m_server.RequestCount() == 0 && std::chrono::steady_clock::now() < tpGiveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(m_server.RequestCount(), 1u);
-    m_server.Stop();   // would hold the test for ten minutes if the hold ignored the stop
+    m_server.Stop(); // would hold the test for ten minutes if the hold ignored the stop
     client.join();
     EXPECT_EQ(m_server.OpenConnections(), 0);
 }
@@ -113,7 +113,8 @@ TEST(HostileServerJpeg, ClaimsTheSizeItIsAskedFor)
     ASSERT_GT(strJpeg.size(), 100u);
     const size_t nSof = strJpeg.find("\xFF\xC0");
     ASSERT_NE(nSof, std::string::npos);
-    EXPECT_EQ(static_cast<unsigned char>(strJpeg[nSof + 5]) * 256 + static_cast<unsigned char>(strJpeg[nSof + 6]), 60000);
+    EXPECT_EQ(static_cast<unsigned char>(strJpeg[nSof + 5]) * 256 + static_cast<unsigned char>(strJpeg[nSof + 6]),
+              60000);
 }
 
 } // namespace

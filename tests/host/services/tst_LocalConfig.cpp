@@ -36,8 +36,8 @@ TEST(IniFile, ReadsSectionsKeysAndValuesLikeTheClient)
                  "key=a=b\n"
                  "empty=\n");
     EXPECT_TRUE(ini.Contains("https", "ENABLE"));
-    EXPECT_EQ(ini.Value("HTTPS", "enable"), "0");                       // first occurrence wins
-    EXPECT_EQ(ini.Value("Https", "caFile"), "certs\\my ca,1.pem");      // quotes gone, commas kept
+    EXPECT_EQ(ini.Value("HTTPS", "enable"), "0");                  // first occurrence wins
+    EXPECT_EQ(ini.Value("Https", "caFile"), "certs\\my ca,1.pem"); // quotes gone, commas kept
     EXPECT_EQ(ini.Value("Other", "key"), "a=b");
     EXPECT_TRUE(ini.Contains("Other", "empty"));
     EXPECT_EQ(ini.Value("Other", "empty", "dflt"), "");
@@ -49,14 +49,13 @@ TEST(IniFile, ReadsSectionsKeysAndValuesLikeTheClient)
 struct SchemeCase
 {
     const char* pName;
-    const char* pIni;             // nullptr: no Localcfg.ini at all
+    const char* pIni; // nullptr: no Localcfg.ini at all
     bool bHttps;
-    const char* pCaFileSuffix;    // expected end of GetCaFile(), "" for none
+    const char* pCaFileSuffix; // expected end of GetCaFile(), "" for none
 };
 
 class PlatformSessionConfig : public testing::TestWithParam<SchemeCase>
-{
-};
+{};
 
 TEST_P(PlatformSessionConfig, SchemeAndCaFileFollowLocalcfg)
 {
@@ -81,17 +80,17 @@ TEST_P(PlatformSessionConfig, SchemeAndCaFileFollowLocalcfg)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlatformSessionConfig,
-    testing::Values(SchemeCase {"NoFile", nullptr, true, ""},
-                    SchemeCase {"NoKey", "[Https]\ncaFile=ca.pem\n", true, "ca.pem"},
-                    SchemeCase {"EnableOne", "[Https]\nenable=1\n", true, ""},
-                    SchemeCase {"EnableZero", "[Https]\nenable=0\n", false, ""},
-                    SchemeCase {"EnableTwo", "[Https]\nenable=2\n", false, ""},
-                    SchemeCase {"EnableWord", "[Https]\nenable=true\n", false, ""},
-                    SchemeCase {"EnableEmpty", "[Https]\nenable=\n", false, ""},
-                    SchemeCase {"OtherSection", "[Http]\nenable=0\n", true, ""},
-                    SchemeCase {"AbsoluteCa", "[Https]\nenable=1\ncaFile=/etc/pyrandel/ca.pem\n", true,
-                                "/etc/pyrandel/ca.pem"},
-                    SchemeCase {"RelativeCa", "[HTTPS]\nENABLE = 1\ncafile = certs/ca.pem\n", true, "certs/ca.pem"}),
+    testing::Values(SchemeCase{"NoFile", nullptr, true, ""},
+                    SchemeCase{"NoKey", "[Https]\ncaFile=ca.pem\n", true, "ca.pem"},
+                    SchemeCase{"EnableOne", "[Https]\nenable=1\n", true, ""},
+                    SchemeCase{"EnableZero", "[Https]\nenable=0\n", false, ""},
+                    SchemeCase{"EnableTwo", "[Https]\nenable=2\n", false, ""},
+                    SchemeCase{"EnableWord", "[Https]\nenable=true\n", false, ""},
+                    SchemeCase{"EnableEmpty", "[Https]\nenable=\n", false, ""},
+                    SchemeCase{"OtherSection", "[Http]\nenable=0\n", true, ""},
+                    SchemeCase{"AbsoluteCa", "[Https]\nenable=1\ncaFile=/etc/pyrandel/ca.pem\n", true,
+                               "/etc/pyrandel/ca.pem"},
+                    SchemeCase{"RelativeCa", "[HTTPS]\nENABLE = 1\ncafile = certs/ca.pem\n", true, "certs/ca.pem"}),
     [](const testing::TestParamInfo<SchemeCase>& paramInfo) { return std::string(paramInfo.param.pName); });
 
 TEST(PlatformSessionAddress, AcceptsHostColonPortOnly)
@@ -104,14 +103,22 @@ TEST(PlatformSessionAddress, AcceptsHostColonPortOnly)
         int nPort;
     };
     const Case cases[] = {
-        {"127.0.0.1:8443", true, "127.0.0.1", 8443}, {" platform.example:443 ", true, "platform.example", 443},
-        {"[::1]:8443", true, "::1", 8443},          {"", false, "", 0},
-        {"127.0.0.1", false, "", 0},                 {":8443", false, "", 0},
-        {"host:", false, "", 0},                     {"host:0", false, "", 0},
-        {"host:65536", false, "", 0},                {"host:80:90", false, "", 0},
-        {"ho st:80", false, "", 0},                  {"user@host:80", false, "", 0},
-        {"host/path:80", false, "", 0},              {"host:8o", false, "", 0},
-        {"[::1]8443", false, "", 0},                 {"[::1:8443", false, "", 0},
+        {"127.0.0.1:8443", true, "127.0.0.1", 8443},
+        {" platform.example:443 ", true, "platform.example", 443},
+        {"[::1]:8443", true, "::1", 8443},
+        {"", false, "", 0},
+        {"127.0.0.1", false, "", 0},
+        {":8443", false, "", 0},
+        {"host:", false, "", 0},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:80:90", false, "", 0},
+        {"ho st:80", false, "", 0},
+        {"user@host:80", false, "", 0},
+        {"host/path:80", false, "", 0},
+        {"host:8o", false, "", 0},
+        {"[::1]8443", false, "", 0},
+        {"[::1:8443", false, "", 0},
     };
     for (const Case& c : cases) {
         auto pSession = Orvex::CPlatformSession::Create(c.pServer);
@@ -170,7 +177,7 @@ TEST(PlatformReplyEnvelope, ReadsMembersAndToleratesWrongTypes)
     EXPECT_EQ(reply.GetApiDesc(), "ok");
     EXPECT_EQ(reply.GetData()["x"].asInt(), 1);
 
-    reply.jsonBody["code"] = "1000";     // wrong type reads as 0
+    reply.jsonBody["code"] = "1000"; // wrong type reads as 0
     reply.jsonBody["desc"] = 5;
     EXPECT_EQ(reply.GetApiCode(), 0);
     EXPECT_EQ(reply.GetApiDesc(), "");
@@ -184,9 +191,9 @@ TEST(PlatformReplyEnvelope, ReadsMembersAndToleratesWrongTypes)
 class RecordingConfigObserver : public Orvex::IObserver
 {
 public:
-    std::atomic<int> nCalls {0};
-    std::atomic<int> nEventType {0};
-    std::atomic<bool> bOnCallerThread {false};
+    std::atomic<int> nCalls{0};
+    std::atomic<int> nEventType{0};
+    std::atomic<bool> bOnCallerThread{false};
     std::thread::id idCaller = std::this_thread::get_id();
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override
     {

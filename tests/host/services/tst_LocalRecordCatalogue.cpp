@@ -76,7 +76,7 @@ TEST_F(LocalRecordCatalogueTest, CreatedOnFirstUseAndReadableBack)
     Arkiv::CLocalDBManager manager(m_dir.path().toStdString());
     const QString strFile = m_dir.filePath("LocalRecord.db");
     EXPECT_EQ(manager.GetDatabaseFile(), strFile);
-    EXPECT_FALSE(QFile::exists(strFile));   // nothing until someone records
+    EXPECT_FALSE(QFile::exists(strFile)); // nothing until someone records
 
     Arkiv::CLocalRecordDBExternal* pDB = manager.CreateLocalRecordDB();
     ASSERT_NE(pDB, nullptr);
@@ -90,7 +90,7 @@ TEST_F(LocalRecordCatalogueTest, CreatedOnFirstUseAndReadableBack)
     std::vector<Arkiv::LocalRecordInfo_t> vecAll;
     ASSERT_EQ(pDB->QueryRecords("", vecAll), 0);
     ASSERT_EQ(vecAll.size(), 2u);
-    EXPECT_EQ(vecAll[0].strChannelName, u8"北门");   // oldest first
+    EXPECT_EQ(vecAll[0].strChannelName, u8"北门"); // oldest first
     EXPECT_EQ(vecAll[1].strChannelCode, "ch-1");
     EXPECT_EQ(vecAll[1].strDeviceName, "Gate device");
     EXPECT_EQ(vecAll[1].strFileDir, "/rec/20240101");
@@ -109,7 +109,7 @@ TEST_F(LocalRecordCatalogueTest, CreatedOnFirstUseAndReadableBack)
     for (const char* szColumn : {"device_code", "device_name", "channel_code", "channel_name", "file_dir", "file_name",
                                  "start_time", "end_time", "added_at"})
         EXPECT_TRUE(listTables.first().contains(szColumn)) << szColumn;
-    EXPECT_EQ(reader.Column("PRAGMA user_version"), QStringList {"1"});
+    EXPECT_EQ(reader.Column("PRAGMA user_version"), QStringList{"1"});
     EXPECT_EQ(reader.Column("SELECT file_name FROM local_record ORDER BY id").size(), 2);
 }
 

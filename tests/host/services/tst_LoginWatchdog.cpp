@@ -87,7 +87,7 @@ TEST_F(LoginWatchdog, ObserverLeavingInsideTheNotificationIsSafe)
     {
     public:
         Idrel::CLoginManager* pLogin = nullptr;
-        std::atomic<int> nCalls {0};
+        std::atomic<int> nCalls{0};
         void NotifyObserver(std::shared_ptr<Orvex::BaseParam>) override
         {
             ++nCalls;
@@ -129,7 +129,7 @@ TEST_F(LoginWatchdog, CheckOnDemandReportsTheState)
     m_sim.Kill();
     EXPECT_FALSE(m_pLogin->CheckConnection());
     EXPECT_FALSE(m_pLogin->CheckConnection());
-    ASSERT_EQ(m_observer.Events().size(), 1u);   // the second failed check is no new transition
+    ASSERT_EQ(m_observer.Events().size(), 1u); // the second failed check is no new transition
     EXPECT_EQ(m_observer.Events()[0].nType, Idrel::CLoginParam::Event_Disconnect);
 }
 

@@ -26,12 +26,14 @@ const char* const kRights = R"({
     "sca": []
   }})";
 
-struct SRightCase {
+struct SRightCase
+{
     const char* m_szRight;
     bool m_bHeld;
 };
 
-class MenuRightExistTest : public testing::TestWithParam<SRightCase> {};
+class MenuRightExistTest : public testing::TestWithParam<SRightCase>
+{};
 
 TEST_P(MenuRightExistTest, PrefixedOrWholeCode)
 {
@@ -42,26 +44,26 @@ TEST_P(MenuRightExistTest, PrefixedOrWholeCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, MenuRightExistTest,
-                         testing::Values(SRightCase {"vsl_002005", true}, SRightCase {"vsl_002002", true},
-                                         SRightCase {"002005", true}, SRightCase {"vsl_003001", false},
-                                         SRightCase {"videoex_003008", true}, SRightCase {"tz_001001", false},
-                                         SRightCase {"vsl_", false}, SRightCase {"vsl", false},
-                                         SRightCase {"", false}, SRightCase {"sca_", false}));
+                         testing::Values(SRightCase{"vsl_002005", true}, SRightCase{"vsl_002002", true},
+                                         SRightCase{"002005", true}, SRightCase{"vsl_003001", false},
+                                         SRightCase{"videoex_003008", true}, SRightCase{"tz_001001", false},
+                                         SRightCase{"vsl_", false}, SRightCase{"vsl", false}, SRightCase{"", false},
+                                         SRightCase{"sca_", false}));
 
 TEST(MenuRights, SubServicesAndEntries)
 {
     Idrel::CMenuRights rights;
     std::string strError;
     ASSERT_TRUE(rights.Parse(Parsed(kRights), strError)) << strError;
-    EXPECT_TRUE(rights.HasSubService("tz"));     // listed, without menu rights
-    EXPECT_TRUE(rights.HasSubService("sca"));    // only a key of menuRights
+    EXPECT_TRUE(rights.HasSubService("tz"));  // listed, without menu rights
+    EXPECT_TRUE(rights.HasSubService("sca")); // only a key of menuRights
     EXPECT_FALSE(rights.HasSubService("face"));
 
     std::vector<Idrel::MenuRight_t> vecRight;
     ASSERT_TRUE(rights.GetMenuRight("videoex", vecRight));
-    ASSERT_EQ(vecRight.size(), 2u);   // entries without a numeric id or a text code are skipped
+    ASSERT_EQ(vecRight.size(), 2u); // entries without a numeric id or a text code are skipped
     EXPECT_EQ(vecRight[0].llId, 154003001);
-    EXPECT_EQ(vecRight[1].llId, 154003008);   // an id may come as decimal text
+    EXPECT_EQ(vecRight[1].llId, 154003008); // an id may come as decimal text
     EXPECT_EQ(vecRight[1].strCode, "003008");
     ASSERT_TRUE(rights.GetMenuRight("tz", vecRight));
     EXPECT_TRUE(vecRight.empty());

@@ -31,7 +31,7 @@ class CActionObserver : public Orvex::IObserver
 {
 public:
     std::function<void()> fnAction;
-    std::atomic<int> nCalls {0};
+    std::atomic<int> nCalls{0};
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam>) override
     {
         ++nCalls;
@@ -54,7 +54,7 @@ TEST(ObserverList, RegisterRejectsNullAndDuplicates)
     EXPECT_FALSE(list.UnRegister(&observer));
     list.Notify(LoginEvent(2));
     EXPECT_EQ(observer.nCalls, 1);
-    list.Notify(nullptr);   // ignored
+    list.Notify(nullptr); // ignored
 }
 
 TEST(ObserverList, ObserverLeavingDuringNotificationStopsFurtherCalls)
@@ -86,8 +86,8 @@ TEST(ObserverList, UnRegisterWaitsForRunningNotificationOnAnotherThread)
 {
     Orvex::CObserverList list;
     CActionObserver observer;
-    std::atomic<bool> bEntered {false};
-    std::atomic<bool> bFinished {false};
+    std::atomic<bool> bEntered{false};
+    std::atomic<bool> bFinished{false};
     observer.fnAction = [&] {
         bEntered = true;
         std::this_thread::sleep_for(200ms);
@@ -105,16 +105,16 @@ TEST(ObserverList, UnRegisterWaitsForRunningNotificationOnAnotherThread)
 TEST(ObserverList, ConcurrentNotifyAndChurnIsSafe)
 {
     Orvex::CObserverList list;
-    std::atomic<bool> bStop {false};
-    std::atomic<int> nDelivered {0};
-    std::atomic<int> nAfterLeaving {0};
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nDelivered{0};
+    std::atomic<int> nAfterLeaving{0};
     std::thread notifier([&] {
         while (!bStop)
             list.Notify(LoginEvent(2));
     });
     // At least 2000 rounds, and on until one notification met a registered observer (or a generous limit).
     for (int n = 0; n < 2000 || (nDelivered == 0 && n < 2000000); ++n) {
-        std::atomic<bool> bLeft {false};
+        std::atomic<bool> bLeft{false};
         auto pObserver = std::make_unique<CActionObserver>();
         pObserver->fnAction = [&] {
             ++nDelivered;
@@ -124,7 +124,7 @@ TEST(ObserverList, ConcurrentNotifyAndChurnIsSafe)
         list.Register(pObserver.get());
         list.UnRegister(pObserver.get());
         bLeft = true;
-    }   // each observer is destroyed right after it left: a notification reaching it would be a fault
+    } // each observer is destroyed right after it left: a notification reaching it would be a fault
     bStop = true;
     notifier.join();
     EXPECT_EQ(nAfterLeaving, 0) << "a notification ran after UnRegister returned";
@@ -219,7 +219,7 @@ TEST(GlobalDataCenter, IsOneInstancePerProcess)
 TEST(ServiceThread, RunsPostedTasksInOrderOnItsOwnThread)
 {
     Orvex::CServiceThread thread("test-thread");
-    EXPECT_FALSE(thread.Post([] {}));   // not started
+    EXPECT_FALSE(thread.Post([] {})); // not started
     thread.Start();
     std::mutex mutex;
     std::condition_variable cv;
@@ -235,14 +235,14 @@ TEST(ServiceThread, RunsPostedTasksInOrderOnItsOwnThread)
     }
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return vecOrder.size() == 5; }));
-    EXPECT_EQ(vecOrder, (std::vector<int> {0, 1, 2, 3, 4}));
+    EXPECT_EQ(vecOrder, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_NE(idWorker, std::this_thread::get_id());
 }
 
 TEST(ServiceThread, PeriodicTaskRepeatsAndStopJoinsPromptly)
 {
     Orvex::CServiceThread thread("test-periodic");
-    std::atomic<int> nRuns {0};
+    std::atomic<int> nRuns{0};
     thread.SetPeriodic(20, [&] { ++nRuns; });
     thread.Start();
     const auto tpDeadline = std::chrono::steady_clock::now() + 30s;

@@ -12,8 +12,7 @@ namespace {
 using PyrandelTest::CPlatformFixture;
 
 class PlatformLogin : public CPlatformFixture
-{
-};
+{};
 
 TEST_F(PlatformLogin, HttpsWithTheSimulatorCertificateAsCaFile)
 {
@@ -93,7 +92,7 @@ TEST_F(PlatformLogin, NothingListeningIsReportedAsUnreachable)
 TEST_F(PlatformLogin, UntrustedCertificateIsRefused)
 {
     StartSim();
-    WriteLocalcfg("[Https]\nenable=1\n");   // no caFile: only the system CAs, which do not know the simulator
+    WriteLocalcfg("[Https]\nenable=1\n"); // no caFile: only the system CAs, which do not know the simulator
     auto pSession = NewSession();
     std::string strMessage;
     EXPECT_EQ(pSession->Login(kUser, kPassword, &strMessage), Orvex::Platform_TlsUntrusted);
@@ -130,7 +129,10 @@ TEST_F(PlatformLogin, CertificateForAnotherAddressIsRefused)
 {
     // A trusted certificate that names 127.0.0.1 and localhost, served on 127.0.0.2: the name check must fail.
     PyrandelTest::CSimProcess::Options options;
-    options.extraArgs << "--bind" << "127.0.0.2" << "--public-host" << "127.0.0.1";
+    options.extraArgs << "--bind"
+                      << "127.0.0.2"
+                      << "--public-host"
+                      << "127.0.0.1";
     QString strError;
     ASSERT_TRUE(m_sim.Start(options, &strError)) << strError.toStdString();
     TrustSimCertificate();
@@ -168,8 +170,9 @@ TEST_F(PlatformLogin, RequestsSendQueryAndBodyAndReturnTheEnvelope)
     auto pSession = LoggedInSession();
 
     // Unknown alarm: the platform's 404 envelope comes back untouched, with the query delivered.
-    Orvex::PlatformReply reply = pSession->Request(
-        "GET", "/videoService/eventCenter/alarm/messages/getAlarmMessage/alarmCode", {{"alarmCode", "no such & alarm"}});
+    Orvex::PlatformReply reply = pSession->Request("GET",
+                                                   "/videoService/eventCenter/alarm/messages/getAlarmMessage/alarmCode",
+                                                   {{"alarmCode", "no such & alarm"}});
     ASSERT_TRUE(reply.HasAnswer()) << reply.strMessage;
     EXPECT_EQ(reply.nHttpStatus, 404);
     EXPECT_TRUE(reply.bJson);
@@ -187,7 +190,7 @@ TEST_F(PlatformLogin, RequestsSendQueryAndBodyAndReturnTheEnvelope)
 
     // Requests from many threads at once each get their own answer.
     std::vector<std::thread> vecThread;
-    std::atomic<int> nSuccess {0};
+    std::atomic<int> nSuccess{0};
     for (int n = 0; n < 6; ++n) {
         vecThread.emplace_back([&] {
             for (int k = 0; k < 3; ++k) {

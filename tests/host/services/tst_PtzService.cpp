@@ -22,8 +22,8 @@ using namespace PyrandelTest;
 
 namespace {
 
-constexpr const char* kPtzChannel = "1000001$1$0$0";     // Gate A thermal, a PTZ camera
-constexpr const char* kFixedChannel = "1000003$1$0$0";   // Lobby thermal dual 1, no PTZ
+constexpr const char* kPtzChannel = "1000001$1$0$0";   // Gate A thermal, a PTZ camera
+constexpr const char* kFixedChannel = "1000003$1$0$0"; // Lobby thermal dual 1, no PTZ
 
 // Keeps every PTZ notification with the thread it came on.
 class CPtzRecorder : public Orvex::IObserver
@@ -135,7 +135,11 @@ TEST_F(PtzServiceTest, AStartMovesTheCameraAndAStopHoldsIt)
 
 TEST_F(PtzServiceTest, RefusalsReachTheObserversOnTheServiceThreadWithTheirSequence)
 {
-    struct Case { const char* szChannel; int nExpected; };
+    struct Case
+    {
+        const char* szChannel;
+        int nExpected;
+    };
     for (const Case& c : {Case{kFixedChannel, 1403}, Case{"no-such-channel", 1404}}) {
         SCOPED_TRACE(c.szChannel);
         const int nSeq = m_service.PtzDirection(c.szChannel, Mekan::Direction_LeftDown, false, 4, std::string());
@@ -247,7 +251,7 @@ TEST(PtzServiceSilentPlatform, RequestsTimeOutAndAStormKeepsOnlyTheLatestWish)
     CPtzRecorder recorder;
     service.RegisterObserver(&recorder);
     const int nFirst = service.PtzControl(kPtzChannel, Mekan::Ptz_Operator_ZoomIn, false, 4, std::string());
-    ASSERT_TRUE([&] {   // the first request is on the wire, held by the platform
+    ASSERT_TRUE([&] { // the first request is on the wire, held by the platform
         for (int i = 0; i < 3000 && server.RequestCount() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return server.RequestCount() == 2;

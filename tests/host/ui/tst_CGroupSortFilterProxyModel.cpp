@@ -66,8 +66,7 @@ QStandardItem* AddChannel(QStandardItem* pDevice, const QString& strName, int nT
 QStringList VisibleRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
 {
     QStringList list;
-    for (int nRow = 0; nRow < model.rowCount(parent); ++nRow)
-    {
+    for (int nRow = 0; nRow < model.rowCount(parent); ++nRow) {
         const QModelIndex index = model.index(nRow, 0, parent);
         list << index.data().toString();
         list << VisibleRows(model, index);
@@ -77,8 +76,8 @@ QStringList VisibleRows(const QAbstractItemModel& model, const QModelIndex& pare
 
 QModelIndex FindRow(const QAbstractItemModel& model, const QString& strName)
 {
-    const QModelIndexList hits =
-        model.match(model.index(0, 0), Qt::DisplayRole, strName, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList hits = model.match(model.index(0, 0), Qt::DisplayRole, strName, 1,
+                                             Qt::MatchExactly | Qt::MatchRecursive);
     return hits.value(0);
 }
 
@@ -146,17 +145,16 @@ void tst_CGroupSortFilterProxyModel::filterRules_data()
     QTest::newRow("page hook keeps thermal kind")
         << 0 << 0 << true << QString()
         << QStringList{"North Gate", "NG Thermal", "NG Backup", "Lobby", "Lobby Thermal"};
-    QTest::newRow("monitor page filters") << 1 << 5 << true << QString()
-                                          << QStringList{"North Gate", "NG Thermal", "NG Backup"};
-    QTest::newRow("search channel name, any case") << 0 << 0 << false << QString("ng backup")
-                                                   << QStringList{"North Gate", "NG Backup"};
-    QTest::newRow("search device name shows its channels") << 0 << 0 << false << QString("LOBBY")
-                                                           << QStringList{"Lobby", "Lobby Thermal"};
-    QTest::newRow("search with page hook") << 0 << 0 << true << QString("thermal")
-                                           << QStringList{"North Gate", "NG Thermal", "Lobby", "Lobby Thermal"};
+    QTest::newRow("monitor page filters")
+        << 1 << 5 << true << QString() << QStringList{"North Gate", "NG Thermal", "NG Backup"};
+    QTest::newRow("search channel name, any case")
+        << 0 << 0 << false << QString("ng backup") << QStringList{"North Gate", "NG Backup"};
+    QTest::newRow("search device name shows its channels")
+        << 0 << 0 << false << QString("LOBBY") << QStringList{"Lobby", "Lobby Thermal"};
+    QTest::newRow("search with page hook")
+        << 0 << 0 << true << QString("thermal") << QStringList{"North Gate", "NG Thermal", "Lobby", "Lobby Thermal"};
     QTest::newRow("search without match") << 0 << 0 << false << QString("garage") << QStringList{};
-    QTest::newRow("search cannot bring back a rejected device")
-        << 1 << 0 << false << QString("lobby") << QStringList{};
+    QTest::newRow("search cannot bring back a rejected device") << 1 << 0 << false << QString("lobby") << QStringList{};
     QTest::newRow("unit type without devices") << 4 << 0 << false << QString() << QStringList{};
 }
 
@@ -200,8 +198,7 @@ void tst_CGroupSortFilterProxyModel::statisticsFollowOnlineChanges()
 
     QCOMPARE(m_pProxy->data(gate, TreeRole_StatisticOnline).toInt(), 3);
     bool bDeviceAnnounced = false;
-    for (const QList<QVariant>& args : spyChanged)
-    {
+    for (const QList<QVariant>& args : spyChanged) {
         const QVector<int> roles = args.at(2).value<QVector<int>>();
         if (args.at(0).toModelIndex() == gate && roles.contains(TreeRole_StatisticOnline))
             bDeviceAnnounced = true;
@@ -226,7 +223,10 @@ void tst_CGroupSortFilterProxyModel::businessStatusReachesSourceAndView()
     struct CPaintCounter : QObject
     {
         int* pCount;
-        explicit CPaintCounter(int* p) : pCount(p) {}
+        explicit CPaintCounter(int* p)
+            : pCount(p)
+        {
+        }
         bool eventFilter(QObject*, QEvent* pEvent) override
         {
             if (pEvent->type() == QEvent::Paint)
@@ -236,7 +236,7 @@ void tst_CGroupSortFilterProxyModel::businessStatusReachesSourceAndView()
     } counter(&nPaints);
     view.viewport()->installEventFilter(&counter);
     view.viewport()->update();
-    QTRY_VERIFY(nPaints > 0);   // the first paint is behind us before counting
+    QTRY_VERIFY(nPaints > 0); // the first paint is behind us before counting
     nPaints = 0;
 
     QVERIFY(m_pProxy->setData(proxyChannel, 2, TreeRole_BusinessStatus));

@@ -45,20 +45,45 @@ void tst_DefaultSkin::pictureLoads_data()
     for (const QString& strFile : listPyrandel)
         QTest::newRow(qPrintable("PyrandelUI/" + strFile)) << "PyrandelUI" << strFile;
 
-    const QStringList listMenu{
-        "StopNormal.svg", "CloseNormal.svg", "AudioOnPress.svg", "AudioOffNormal.svg", "Talking.svg",
-        "TalkNormal.svg", "Recording.svg", "RecordNormal.svg", "remotevideorecording.svg", "remotevideo-n.svg",
-        "SnapNormal.svg", "SnapLinkCase.svg", "captures-n.svg", "supervise-n.svg", "AlarmNormal.svg",
-        "VideoAdjustNormal.svg", "FullScreenNormal.svg", "PlayBackNormal.svg", "fisheye/fisheye_menu_c.svg",
-        "fisheye/fisheye_fit_wall_c.svg", "fisheye/fisheye_fit_wall_n.svg", "fisheye/fisheye_fit_top_c.svg",
-        "fisheye/fisheye_fit_top_n.svg", "fisheye/fisheye_fit_terra_c.svg", "fisheye/fisheye_fit_terra_n.svg"};
+    const QStringList listMenu{"StopNormal.svg",
+                               "CloseNormal.svg",
+                               "AudioOnPress.svg",
+                               "AudioOffNormal.svg",
+                               "Talking.svg",
+                               "TalkNormal.svg",
+                               "Recording.svg",
+                               "RecordNormal.svg",
+                               "remotevideorecording.svg",
+                               "remotevideo-n.svg",
+                               "SnapNormal.svg",
+                               "SnapLinkCase.svg",
+                               "captures-n.svg",
+                               "supervise-n.svg",
+                               "AlarmNormal.svg",
+                               "VideoAdjustNormal.svg",
+                               "FullScreenNormal.svg",
+                               "PlayBackNormal.svg",
+                               "fisheye/fisheye_menu_c.svg",
+                               "fisheye/fisheye_fit_wall_c.svg",
+                               "fisheye/fisheye_fit_wall_n.svg",
+                               "fisheye/fisheye_fit_top_c.svg",
+                               "fisheye/fisheye_fit_top_n.svg",
+                               "fisheye/fisheye_fit_terra_c.svg",
+                               "fisheye/fisheye_fit_terra_n.svg"};
     for (const QString& strFile : listMenu)
         QTest::newRow(qPrintable("QPlayerWnd/" + strFile)) << "QPlayerWnd" << strFile;
 
-    const QStringList listCommon{"tree_device_online.png",  "tree_device_offline.png", "tree_channel_online.png",
-                                 "tree_channel_offline.png", "tree_channel_previewing.png", "dialog_close.png",
-                                 "notify_text.png",          "notify_picture.png",      "notify_record.png",
-                                 "msgbox_info.png",          "search.png"};
+    const QStringList listCommon{"tree_device_online.png",
+                                 "tree_device_offline.png",
+                                 "tree_channel_online.png",
+                                 "tree_channel_offline.png",
+                                 "tree_channel_previewing.png",
+                                 "dialog_close.png",
+                                 "notify_text.png",
+                                 "notify_picture.png",
+                                 "notify_record.png",
+                                 "msgbox_info.png",
+                                 "search.png"};
     for (const QString& strFile : listCommon)
         QTest::newRow(qPrintable("Common/" + strFile)) << "Common" << strFile;
 }
@@ -70,8 +95,7 @@ void tst_DefaultSkin::pictureLoads()
     const QString strPath = GetSkinPath(strFolder, strFile);
     QVERIFY2(QFile::exists(strPath), qPrintable(strPath));
 
-    if (strFile.endsWith(".svg"))
-    {
+    if (strFile.endsWith(".svg")) {
         QFile file(strPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<svg"));
@@ -92,7 +116,8 @@ void tst_DefaultSkin::styleSheetLoads_data()
 
     for (const char* pName : {"QPyrandelCtrl", "QPyrandelAlarmPic", "QAlarmDetailInfoDlg", "QAlarmDealWithDlg"})
         QTest::newRow(pName) << "PyrandelUI" << QString(pName) + ".qss";
-    QTest::newRow("QPyrandelCtrl/QPyrandelAlarmPic") << "QPyrandelCtrl" << "QPyrandelAlarmPic.qss";
+    QTest::newRow("QPyrandelCtrl/QPyrandelAlarmPic") << "QPyrandelCtrl"
+                                                     << "QPyrandelAlarmPic.qss";
     for (const char* pName : {"QBasePlayWnd", "QRealMonitorWnd", "VideoWndToolBar", "QRealMonitorMenu",
                               "CSplitTraceMenuDlg", "CSaveTaskDlg"})
         QTest::newRow(pName) << "QPlayerWnd" << QString(pName) + ".qss";
@@ -134,8 +159,7 @@ void tst_DefaultSkin::styleSheetLoads()
     // Every picture a sheet names is in the skin.
     QRegularExpression reUrl("url\\(\"?([^\")]+)\"?\\)");
     auto it = reUrl.globalMatch(strSheet);
-    while (it.hasNext())
-    {
+    while (it.hasNext()) {
         const QString strUrl = it.next().captured(1);
         QVERIFY2(QFile::exists(strUrl), qPrintable(strFile + " names " + strUrl));
     }
@@ -161,8 +185,8 @@ void tst_DefaultSkin::toolbarSheetGivesEveryButtonAnIcon()
 {
     QString strSheet;
     QVERIFY(loadStyleSheet(GetSkinPath("QPlayerWnd", "VideoWndToolBar.qss"), strSheet));
-    for (const char* pName : {"BTN_CLOSE", "BTN_PICSEARCHTZ", "BTN_RECORD", "BTN_UPLOADWORKDESK", "BTN_PIC",
-                              "BTN_TALK", "BTN_VOICE", "BTN_QUICKPLAY", "BTN_LOCK", "BTN_ALARMSEND", "BTN_OPENDOOR",
+    for (const char* pName : {"BTN_CLOSE", "BTN_PICSEARCHTZ", "BTN_RECORD", "BTN_UPLOADWORKDESK", "BTN_PIC", "BTN_TALK",
+                              "BTN_VOICE", "BTN_QUICKPLAY", "BTN_LOCK", "BTN_ALARMSEND", "BTN_OPENDOOR",
                               "BTN_CLOSEDOOR", "BTN_SHAREVIDEO", "BTN_VIEWOPERATION"})
         QVERIFY2(strSheet.contains(QString("#%1").arg(pName)), pName);
 }
@@ -171,8 +195,7 @@ void tst_DefaultSkin::skinStaysSmall()
 {
     qint64 nBytes = 0;
     QDirIterator it(GetSkinRoot(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-    {
+    while (it.hasNext()) {
         it.next();
         nBytes += it.fileInfo().size();
     }

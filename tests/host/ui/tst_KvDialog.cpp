@@ -118,8 +118,7 @@ void tst_KvDialog::standardButtons_data()
     QTest::addColumn<int>("nCancelSignals");
 
     QTest::newRow("OK accepts") << 0 << int(QDialogButtonBox::Ok) << false << int(QDialog::Accepted) << 1 << 0;
-    QTest::newRow("Cancel rejects") << 0 << int(QDialogButtonBox::Cancel) << false << int(QDialog::Rejected) << 0
-                                    << 1;
+    QTest::newRow("Cancel rejects") << 0 << int(QDialogButtonBox::Cancel) << false << int(QDialog::Rejected) << 0 << 1;
     QTest::newRow("manual OK only reports") << 1 << int(QDialogButtonBox::Ok) << true << -1 << 1 << 0;
     QTest::newRow("manual Cancel only reports") << 1 << int(QDialogButtonBox::Cancel) << true << -1 << 0 << 1;
 }
@@ -166,7 +165,7 @@ void tst_KvDialog::disabledButtonDoesNothing()
     dialog.SetButtonEnable(QDialogButtonBox::Ok, true);
     QTest::mouseClick(dialog.GetButton(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(spyOk.count(), 1);
-    dialog.SetButtonEnable(QDialogButtonBox::Help, false);   // absent button: nothing happens
+    dialog.SetButtonEnable(QDialogButtonBox::Help, false); // absent button: nothing happens
 }
 
 void tst_KvDialog::titleBarDragsTheDialog()
@@ -201,7 +200,7 @@ void tst_KvDialog::titleBarDragsTheDialog()
 void tst_KvDialog::messageBoxReturnsThePressedButton_data()
 {
     QTest::addColumn<int>("nButtons");
-    QTest::addColumn<int>("nPress");   // 0: the title bar's close button
+    QTest::addColumn<int>("nPress"); // 0: the title bar's close button
     QTest::addColumn<int>("nAnswer");
     QTest::addColumn<QString>("strPressedText");
 
@@ -231,8 +230,8 @@ void tst_KvDialog::messageBoxReturnsThePressedButton()
         strPressedSeen = pButton ? pButton->text() : QString();
         return pButton;
     });
-    const int nResult = RuRAV::KvMessageBox::ShowInformation(
-        nullptr, "Notice", "Are you sure close all window ?", QDialogButtonBox::StandardButtons(nButtons));
+    const int nResult = RuRAV::KvMessageBox::ShowInformation(nullptr, "Notice", "Are you sure close all window ?",
+                                                             QDialogButtonBox::StandardButtons(nButtons));
 
     QCOMPARE(nResult, nAnswer);
     QCOMPARE(strSeenTitle, QString("Notice"));

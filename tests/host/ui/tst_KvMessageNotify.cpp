@@ -55,7 +55,7 @@ void tst_KvMessageNotify::init()
 
     m_pNotify = new KvMessageNotify;
     m_pNotify->SetHostWindow(m_pHost);
-    m_pNotify->SetDisplayMilliseconds(60 * 1000);   // tests that want expiry shorten it
+    m_pNotify->SetDisplayMilliseconds(60 * 1000); // tests that want expiry shorten it
 }
 
 void tst_KvMessageNotify::cleanup()
@@ -92,8 +92,7 @@ void tst_KvMessageNotify::noticesStackNewestAtTheBottomCorner()
     const QList<QWidget*> listNotice = m_pNotify->GetVisibleNotices();
     QCOMPARE(listNotice.size(), 3);
     const QRect rcHost = m_pHost->rect();
-    for (QWidget* pNotice : listNotice)
-    {
+    for (QWidget* pNotice : listNotice) {
         QCOMPARE(pNotice->parentWidget(), m_pHost);
         QVERIFY(rcHost.contains(pNotice->geometry()));
         QCOMPARE(pNotice->geometry().right(), listNotice.first()->geometry().right());

@@ -30,8 +30,7 @@ void DoubleClick(QWidget* pViewport, const QPoint& pt)
 QStringList SourceCodes(const QStandardItemModel& model)
 {
     QStringList list;
-    for (int nRow = 0; nRow < model.rowCount(); ++nRow)
-    {
+    for (int nRow = 0; nRow < model.rowCount(); ++nRow) {
         const QModelIndex device = model.index(nRow, 0);
         list << device.data(TreeRole_DeviceCode).toString();
         for (int nChild = 0; nChild < model.rowCount(device); ++nChild)
@@ -44,14 +43,17 @@ QStringList SourceCodes(const QStandardItemModel& model)
 class CPaintCounter : public QObject
 {
 public:
-    CPaintCounter(QWidget* pWidget, const QRect& rcWatch) : m_rcWatch(rcWatch) { pWidget->installEventFilter(this); }
+    CPaintCounter(QWidget* pWidget, const QRect& rcWatch)
+        : m_rcWatch(rcWatch)
+    {
+        pWidget->installEventFilter(this);
+    }
     int Count() const { return m_nCount; }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(pEvent)->region().intersects(m_rcWatch))
+        if (pEvent->type() == QEvent::Paint && static_cast<QPaintEvent*>(pEvent)->region().intersects(m_rcWatch))
             ++m_nCount;
         return QObject::eventFilter(pWatched, pEvent);
     }
@@ -63,8 +65,7 @@ private:
 
 QModelIndex FindByRole(const QAbstractItemModel* pModel, int nRole, const QString& strValue)
 {
-    return pModel->match(pModel->index(0, 0), nRole, strValue, 1, Qt::MatchFixedString | Qt::MatchRecursive)
-        .value(0);
+    return pModel->match(pModel->index(0, 0), nRole, strValue, 1, Qt::MatchFixedString | Qt::MatchRecursive).value(0);
 }
 
 } // namespace
@@ -122,8 +123,8 @@ void tst_TreeWndCtrl::cleanup()
 {
     // Typing into the search box fades its clear button in or out; let the fade end (it then deletes
     // itself) before the box goes, so nothing of a test outlives it.
-    const QList<QToolButton*> listButton =
-        m_pTree ? m_pTree->GetSearchEdit()->findChildren<QToolButton*>() : QList<QToolButton*>();
+    const QList<QToolButton*> listButton = m_pTree ? m_pTree->GetSearchEdit()->findChildren<QToolButton*>()
+                                                   : QList<QToolButton*>();
     for (QToolButton* pButton : listButton) {
         QTRY_VERIFY(!pButton->property("opacity").isValid() || pButton->property("opacity").toDouble() <= 0.0
                     || pButton->property("opacity").toDouble() >= 1.0);
@@ -207,8 +208,7 @@ void tst_TreeWndCtrl::typeFilters_data()
     QTest::newRow("monitor page: unit 1, channels 1 and 3")
         << QList<int>{1} << QList<int>{1, 3} << QStringList{"D1", "D1C1", "D1C2"};
     QTest::newRow("unit 2 only") << QList<int>{2} << QList<int>{} << QStringList{"D2", "D2C1"};
-    QTest::newRow("channel type 2 only")
-        << QList<int>{} << QList<int>{2} << QStringList{"D1", "D1C3", "D2"};
+    QTest::newRow("channel type 2 only") << QList<int>{} << QList<int>{2} << QStringList{"D1", "D1C3", "D2"};
     QTest::newRow("unknown unit type") << QList<int>{9} << QList<int>{} << QStringList{};
 }
 
@@ -275,7 +275,7 @@ void tst_TreeWndCtrl::searchFiltersThroughTheProxy()
     QCOMPARE(m_pProxy->rowCount(), 1);
     const QModelIndex device = m_pProxy->index(0, 0);
     QCOMPARE(m_pProxy->rowCount(device), 1);
-    QVERIFY(pView->isExpanded(device));   // every match in sight
+    QVERIFY(pView->isExpanded(device)); // every match in sight
 
     // Clearing the search brings back the tree as the operator left it.
     m_pTree->GetSearchEdit()->clear();
@@ -288,8 +288,9 @@ void tst_TreeWndCtrl::foreignThreadDirectoryChangeReloadsOnGuiThread()
 {
     DisplayShown();
     QThread* pReloadThread = nullptr;
-    connect(m_pTree->GetSourceModel(), &QAbstractItemModel::rowsInserted, this,
-            [&pReloadThread]() { pReloadThread = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        m_pTree->GetSourceModel(), &QAbstractItemModel::rowsInserted, this,
+        [&pReloadThread]() { pReloadThread = QThread::currentThread(); }, Qt::DirectConnection);
 
     m_pGroupManager->AddDevice("D3", "Dock", 1, 1);
     m_pGroupManager->AddChannel("D3", "D3C1", "Dock Thermal", 1, 1026, 1);
@@ -343,7 +344,7 @@ void tst_TreeWndCtrl::reloadKeepsExpansionAndPreviewMarks()
     QVERIFY(!FindByRole(m_pProxy, TreeRole_ChannelCode, "D1C3").data(TreeRole_BusinessStatus).isValid());
     QVERIFY(pView->isExpanded(FindByRole(m_pProxy, TreeRole_DeviceCode, "D1")));
     QVERIFY(!pView->isExpanded(FindByRole(m_pProxy, TreeRole_DeviceCode, "D2")));
-    QVERIFY(pView->isExpanded(FindByRole(m_pProxy, TreeRole_DeviceCode, "D3")));   // new: the default
+    QVERIFY(pView->isExpanded(FindByRole(m_pProxy, TreeRole_DeviceCode, "D3"))); // new: the default
 }
 
 // The mark follows the count at once, without the pointer passing over the row: setting and clearing the
@@ -358,8 +359,7 @@ void tst_TreeWndCtrl::previewMarkRepaintsAsItsStatusChanges()
     const QImage imageBefore = pView->viewport()->grab(rcRow).toImage();
     QTest::qWait(0);
 
-    for (const QVariant& status : {QVariant(2), QVariant()})
-    {
+    for (const QVariant& status : {QVariant(2), QVariant()}) {
         CPaintCounter counter(pView->viewport(), rcRow);
         QVERIFY(m_pProxy->setData(channel, status, TreeRole_BusinessStatus));
         QTRY_VERIFY2(counter.Count() > 0, "the row is not repainted");
@@ -397,8 +397,7 @@ void tst_TreeWndCtrl::enterOpensTheSelectedRowLikeADoubleClick()
     QModelIndex row = FindByRole(m_pProxy, TreeRole_ChannelCode, strCode);
     if (!row.isValid())
         row = FindByRole(m_pProxy, TreeRole_DeviceCode, strCode);
-    if (!strCode.isEmpty())
-    {
+    if (!strCode.isEmpty()) {
         QVERIFY(row.isValid());
         QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, pView->visualRect(row).center());
     }

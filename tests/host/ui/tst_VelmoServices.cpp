@@ -85,11 +85,9 @@ void tst_VelmoServices::previewCountsFromManyThreads()
     constexpr int kRounds = 2000;
     std::atomic_bool bNegativeSeen{false};
     std::vector<std::thread> vecWorker;
-    for (int t = 0; t < kThreads; ++t)
-    {
+    for (int t = 0; t < kThreads; ++t) {
         vecWorker.emplace_back([&info, &bNegativeSeen]() {
-            for (int i = 0; i < kRounds; ++i)
-            {
+            for (int i = 0; i < kRounds; ++i) {
                 info.IncreasePreviewCount("ch1", 1);
                 info.IncreasePreviewCount("ch2", 0);
                 if (info.GetPreviewCount("ch1", 1) < 1)
@@ -105,7 +103,7 @@ void tst_VelmoServices::previewCountsFromManyThreads()
     QCOMPARE(info.GetPreviewCount("ch1", 1), 0);
     QVERIFY(!info.IsRunningPreview("ch1", 1));
     QCOMPARE(info.GetPreviewCount("ch2", 0), kThreads * kRounds);
-    QVERIFY(!info.IsRunningPreview("ch2", 1));   // another count type
+    QVERIFY(!info.IsRunningPreview("ch2", 1)); // another count type
 }
 
 void tst_VelmoServices::countsNeverGoBelowZero()
@@ -113,7 +111,7 @@ void tst_VelmoServices::countsNeverGoBelowZero()
     CGlobalPlayInfo info;
     info.DecreasePreviewCount("ch", 1);
     info.IncreasePreviewCount("ch", 1);
-    QVERIFY(info.IsRunningPreview("ch", 1));   // the stray decrease did not hide the start
+    QVERIFY(info.IsRunningPreview("ch", 1)); // the stray decrease did not hide the start
     info.DecreasePreviewCount("ch", 1);
     info.DecreasePreviewCount("ch", 1);
     QCOMPARE(info.GetPreviewCount("ch", 1), 0);
@@ -124,11 +122,11 @@ void tst_VelmoServices::countsNeverGoBelowZero()
 void tst_VelmoServices::remoteRecordMarksAreKeyedByType()
 {
     CGlobalPlayInfo info;
-    info.IncreaseRemoteRecord("ch", 99);   // start pending
+    info.IncreaseRemoteRecord("ch", 99); // start pending
     QVERIFY(info.IsRemoteRecord("ch", 99));
     QVERIFY(!info.IsRemoteRecord("ch", 1));
     info.DecreaseRemoteRecord("ch", 99);
-    info.IncreaseRemoteRecord("ch", 1);   // recording the main stream
+    info.IncreaseRemoteRecord("ch", 1); // recording the main stream
     QVERIFY(!info.IsRemoteRecord("ch", 99));
     QVERIFY(info.IsRemoteRecord("ch", 1));
     QVERIFY(!info.IsRemoteRecord("other", 1));
@@ -144,7 +142,7 @@ void tst_VelmoServices::soundInstanceBelongsToTheLastSaver()
     info.SaveOpenSoundPreviewInstance(&nPreviewB);
     QCOMPARE(info.GetOpenSoundInstance(), static_cast<void*>(&nPreviewB));
 
-    info.StopSoundWithInstance(&nPreviewA);   // not the owner any more: nothing changes
+    info.StopSoundWithInstance(&nPreviewA); // not the owner any more: nothing changes
     QCOMPARE(info.GetOpenSoundInstance(), static_cast<void*>(&nPreviewB));
     info.DetachComponent(&nPreviewB);
     QCOMPARE(info.GetOpenSoundInstance(), nullptr);
@@ -176,17 +174,39 @@ void tst_VelmoServices::iniValues_data()
     QTest::addColumn<QString>("strFile");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("value in the working folder") << "Https" << "enable" << "Localcfg.ini" << QVariant("0");
-    QTest::newRow("second section") << "Video" << "display" << "Localcfg.ini" << QVariant("2");
-    QTest::newRow("text with commas stays one text") << "Video" << "folders" << "Localcfg.ini" << QVariant("a,b");
-    QTest::newRow("absent key") << "Https" << "port" << "Localcfg.ini" << QVariant();
-    QTest::newRow("absent section") << "Proxy" << "enable" << "Localcfg.ini" << QVariant();
-    QTest::newRow("absent file") << "Https" << "enable" << "Missing.ini" << QVariant();
-    QTest::newRow("absolute path") << "Https" << "enable" << "<abs>" << QVariant("1");
-    QTest::newRow("not an ini file") << "Https" << "enable" << "garbage.ini" << QVariant();
-    QTest::newRow("quoted text with blanks") << "Video" << "title" << "Localcfg.ini" << QVariant("North Gate");
-    QTest::newRow("section name is not a key") << "" << "Video" << "Localcfg.ini" << QVariant();
-    QTest::newRow("key before the first section") << "" << "version" << "Localcfg.ini" << QVariant("3");
+    QTest::newRow("value in the working folder") << "Https"
+                                                 << "enable"
+                                                 << "Localcfg.ini" << QVariant("0");
+    QTest::newRow("second section") << "Video"
+                                    << "display"
+                                    << "Localcfg.ini" << QVariant("2");
+    QTest::newRow("text with commas stays one text") << "Video"
+                                                     << "folders"
+                                                     << "Localcfg.ini" << QVariant("a,b");
+    QTest::newRow("absent key") << "Https"
+                                << "port"
+                                << "Localcfg.ini" << QVariant();
+    QTest::newRow("absent section") << "Proxy"
+                                    << "enable"
+                                    << "Localcfg.ini" << QVariant();
+    QTest::newRow("absent file") << "Https"
+                                 << "enable"
+                                 << "Missing.ini" << QVariant();
+    QTest::newRow("absolute path") << "Https"
+                                   << "enable"
+                                   << "<abs>" << QVariant("1");
+    QTest::newRow("not an ini file") << "Https"
+                                     << "enable"
+                                     << "garbage.ini" << QVariant();
+    QTest::newRow("quoted text with blanks") << "Video"
+                                             << "title"
+                                             << "Localcfg.ini" << QVariant("North Gate");
+    QTest::newRow("section name is not a key") << ""
+                                               << "Video"
+                                               << "Localcfg.ini" << QVariant();
+    QTest::newRow("key before the first section") << ""
+                                                  << "version"
+                                                  << "Localcfg.ini" << QVariant("3");
 }
 
 void tst_VelmoServices::iniValues()
@@ -215,8 +235,7 @@ void tst_VelmoServices::iniValues()
 void tst_VelmoServices::iniEditOfSameLengthIsSeenAtOnce()
 {
     const QString strPath = RuRAV::KvDir::GetCurrentPath() + "/Edited.ini";
-    for (const char* pValue : {"1", "0", "1", "0"})
-    {
+    for (const char* pValue : {"1", "0", "1", "0"}) {
         WriteFile(strPath, QByteArray("[Https]\nenable=") + pValue + "\n");
         QCOMPARE(CLocalIniFile::ReadValue("Https", "enable", "Edited.ini").toString(), QString(pValue));
     }
@@ -295,8 +314,8 @@ void tst_VelmoServices::errorTexts_data()
                                        << QStringList{"Failed to open audio", "timed out", "-2"} << QString();
     QTest::newRow("without code") << "Failed to open audio" << -2 << false
                                   << QStringList{"Failed to open audio", "timed out"} << QString("-2");
-    QTest::newRow("empty text gives the meaning") << "" << 401 << true
-                                                  << QStringList{"Not authorized", "401"} << QString(":");
+    QTest::newRow("empty text gives the meaning")
+        << "" << 401 << true << QStringList{"Not authorized", "401"} << QString(":");
     QTest::newRow("not found") << "Camera [Gate] Lock video failed" << 404 << true
                                << QStringList{"Camera [Gate] Lock video failed", "Not found", "404"} << QString();
     QTest::newRow("refused") << "Capture Picture Failed" << -3 << true << QStringList{"Refused", "-3"} << QString();
@@ -326,18 +345,18 @@ void tst_VelmoServices::pluginEventsArriveQueuedOnGuiThread()
     QCOMPARE(&RuRAV::KvSingleton<CUIPluginMessage>::Instance(), &message);
     QList<PluginMsg_Param> listReceived;
     QList<QThread*> listThread;
-    QMetaObject::Connection connection =
-        connect(&message, &CUIPluginMessage::SignalPluginEvent, this, [&](const PluginMsg_Param& param) {
-            listReceived << param;
-            listThread << QThread::currentThread();
-        });
+    QMetaObject::Connection connection = connect(&message, &CUIPluginMessage::SignalPluginEvent, this,
+                                                 [&](const PluginMsg_Param& param) {
+                                                     listReceived << param;
+                                                     listThread << QThread::currentThread();
+                                                 });
 
     PluginMsg_Param param;
     param.nMsgType = 155;
     param.strSender = "PyrandelUI";
     param.value = QVariantList{"ch1", QString()};
     message.PostEvent(param);
-    QVERIFY(listReceived.isEmpty());   // never on the sender's stack
+    QVERIFY(listReceived.isEmpty()); // never on the sender's stack
 
     std::thread worker([&message]() {
         PluginMsg_Param other;
