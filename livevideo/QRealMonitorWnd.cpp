@@ -8,6 +8,8 @@
 #include "livevideo/CCellToolBarRules.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
+#include "livevideo/QRMRClickAction.h"
+#include "livevideo/QRealMonitorMenu.h"
 #include "lumora/CPreviewExternal.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "mekan/CPtzExternal.h"
@@ -20,6 +22,7 @@
 #include "velmo/CErrorCode.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoColorAdjustCtrl.h"
 #include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
 
@@ -103,6 +106,14 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
             m_pPtz->QuerySelectedPrePoints();
     });
     m_pSmartVideoWnd->installEventFilter(this);
+
+    // Right-click menu: the channels handed to the playback module; the colour panel of "Video Adjust",
+    // hidden until asked for.
+    qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
+    m_pColorAdjust = new Velmo::CVideoColorAdjustCtrl(this);
+    m_pColorAdjust->hide();
+    connect(m_pColorAdjust, SIGNAL(SignalColorValueChange(int, int, int, int)), this,
+            SLOT(OnColorValueChange(int, int, int, int)));
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -142,6 +153,8 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.RegisterObserver(this);
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
+    if (m_pOwnRClickAction != nullptr)
+        m_pOwnRClickAction->SetInterfaceSet(pManager);
     return 0;
 }
 
@@ -595,7 +608,21 @@ void QRealMonitorWnd::OnVideoWndCloseClicked(int nWnd)
 
 int QRealMonitorWnd::SetRClickAction(QObject* pAction)
 {
+    // A caller's action is used as it is; without one the window makes its own, once.
+    if (pAction == nullptr) {
+        if (m_pOwnRClickAction == nullptr) {
+            m_pOwnRClickAction = new QRMRClickAction(this, nullptr, true, false);
+            m_pOwnRClickAction->SetWnd(this);
+            m_pOwnRClickAction->SetInterfaceSet(m_services.Registry());
+        }
+        pAction = m_pOwnRClickAction;
+    }
+    if (m_pRClickAction != nullptr && m_pRClickAction != pAction)
+        disconnect(m_pSmartVideoWnd, SIGNAL(sgnRClick(int, int, int)), m_pRClickAction, nullptr);
     m_pRClickAction = pAction;
+    if (qobject_cast<QWndRClickAction*>(pAction) != nullptr)
+        connect(m_pSmartVideoWnd, SIGNAL(sgnRClick(int, int, int)), pAction, SLOT(DoAction(int, int, int)),
+                Qt::UniqueConnection);
     return 0;
 }
 
@@ -873,6 +900,92 @@ void QRealMonitorWnd::RepaintCellFrame(int nWnd)
 void QRealMonitorWnd::ShowNotice(const QString& strText) const
 {
     RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
+// ---- right-click menu ----
+
+QWndRClickAction* QRealMonitorWnd::GetRClickAction() const
+{
+    return qobject_cast<QWndRClickAction*>(m_pRClickAction);
+}
+
+void QRealMonitorWnd::SetSuperviseCaptureEntry(bool bAllowed)
+{
+    if (m_pOwnRClickAction && m_pOwnRClickAction->GetMenu())
+        m_pOwnRClickAction->GetMenu()->SetSuperviseCaptureEntry(bAllowed);
+}
+
+void QRealMonitorWnd::SetIllegalEntry(bool bAllowed)
+{
+    if (m_pOwnRClickAction && m_pOwnRClickAction->GetMenu())
+        m_pOwnRClickAction->GetMenu()->SetIllegalEntry(bAllowed);
+}
+
+void QRealMonitorWnd::SetPlaybackSwitchEntry(bool bAllowed)
+{
+    if (m_pOwnRClickAction && m_pOwnRClickAction->GetMenu())
+        m_pOwnRClickAction->GetMenu()->SetPlaybackSwitchEntry(bAllowed);
+}
+
+int QRealMonitorWnd::PlayModeValue(int nMode) const
+{
+    switch (nMode) {
+    case 0: return 40;
+    case 1: return 200;
+    case 2: return 120;
+    default: return m_nUserDefinePlayValue;
+    }
+}
+
+int QRealMonitorWnd::SetPlayStreamMode(int nWnd, int nMode)
+{
+    const WndChannel_Info_t* pInfo = IsValidWnd(nWnd) ? GetLiveWndInfo(nWnd) : nullptr;
+    if (pInfo == nullptr)
+        return -4;
+    if (pInfo->pPreview == nullptr)
+        return -3;
+    if (pInfo->pPreview->GetPlayStreamMode() == nMode)
+        return 0;
+    if (!pInfo->pPreview->SetPlayStreamMode(nMode, PlayModeValue(nMode))) {
+        LVW_LOG("Lvw::QRealMonitorWnd::SetPlayStreamMode", LogError, "cell %d: play mode %d refused", nWnd, nMode);
+        return -3;
+    }
+    return 0;
+}
+
+int QRealMonitorWnd::VideoAdjust(int nWnd)
+{
+    const WndChannel_Info_t* pInfo = IsValidWnd(nWnd) ? GetLiveWndInfo(nWnd) : nullptr;
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return -4;
+    m_nColorAdjustWnd = nWnd;
+    int nBrightness = 0, nContrast = 0, nSaturation = 0, nHue = 0;
+    pInfo->pPreview->GetVideoColor(nBrightness, nContrast, nSaturation, nHue);
+    m_pColorAdjust->SetColorValue(nBrightness, nContrast, nSaturation, nHue);
+    // Beside the cell, inside the window: over the cell's right part when there is no room to its right.
+    QRect rcCell;
+    QPoint ptGlobal;
+    GetWndMgrSize(nWnd, rcCell, ptGlobal);
+    const QPoint ptCell = mapFromGlobal(ptGlobal);
+    const QSize size = m_pColorAdjust->sizeHint();
+    int nX = ptCell.x() + rcCell.width() - size.width() - 8;
+    int nY = ptCell.y() + 8;
+    nX = qBound(0, nX, qMax(0, width() - size.width()));
+    nY = qBound(0, nY, qMax(0, height() - size.height()));
+    m_pColorAdjust->setGeometry(QRect(QPoint(nX, nY), size));
+    m_pColorAdjust->show();
+    m_pColorAdjust->raise();
+    return 0;
+}
+
+void QRealMonitorWnd::OnColorValueChange(int nBrightness, int nContrast, int nSaturation, int nHue)
+{
+    // The cell may have been closed or given another stream since the panel opened: the values go to the
+    // stream the cell shows now, and to none when it shows none.
+    const WndChannel_Info_t* pInfo = IsValidWnd(m_nColorAdjustWnd) ? GetLiveWndInfo(m_nColorAdjustWnd) : nullptr;
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return;
+    pInfo->pPreview->SetVideoColor(nBrightness, nContrast, nSaturation, nHue);
 }
 
 // ---- host notifications ----

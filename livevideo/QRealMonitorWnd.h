@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -30,11 +31,14 @@ class CPreviewExternal;
 }
 namespace Velmo {
 struct tagSplitInfo;
-}
+class CVideoColorAdjustCtrl;
+} // namespace Velmo
 
 namespace Lvw {
 
 class CDigitalZoomMgr;
+class QWndRClickAction;
+class QRMRClickAction;
 
 // The live-video window: a play window whose cells show the live streams of channels. It takes its host
 // services from the registry (InitLogic), makes one host preview object per opened cell, and turns the
@@ -198,6 +202,38 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- right-click menu (the work is QRMRClickAction's, QRealMonitorMenu's and QRealMonitorMenuCmd's) ----
+    // The action the grid's right click goes to (the window's own unless a caller gave one), or null.
+    QWndRClickAction* GetRClickAction() const;
+    // The two tour flags; while either is set the menu offers only "Stop Tour" and full screen.
+    void SetTourFlag(bool bTouring) { m_bTourFlag = bTouring; }
+    void SetViewTourFlag(bool bTouring) { m_bViewTourFlag = bTouring; }
+    bool IsTouring() const { return m_bTourFlag || m_bViewTourFlag; }
+    // The window shows full screen (the menu's full-screen entry then closes it).
+    void SetFullScreenFlag(bool bFullScreen) { m_bFullScreen = bFullScreen; }
+    bool IsFullScreen() const { return m_bFullScreen; }
+    void SetLocateDisabled(bool bDisabled) { m_bLocateDisabled = bDisabled; }
+    bool IsLocateDisabled() const { return m_bLocateDisabled; }
+    // Switches of the window's own menu (no effect on an action a caller gave).
+    void SetSuperviseCaptureEntry(bool bAllowed);
+    void SetIllegalEntry(bool bAllowed);
+    void SetPlaybackSwitchEntry(bool bAllowed);
+    // The buffer, in milliseconds, of the user-defined play mode (3).
+    void SetUserDefinePlayValue(int nValue) { m_nUserDefinePlayValue = nValue; }
+    int GetUserDefinePlayValue() const { return m_nUserDefinePlayValue; }
+    // Play mode of the cell's stream: 0 realtime, 1 fluency, 2 poise, 3 user-defined (see
+    // Lumora::CPreviewExternal::SetPlayStreamMode for what each does). -4 for a cell outside 0 to 63 or
+    // without a record, -3 without a preview or when the player refuses; 0 otherwise (also when the mode is
+    // the current one).
+    int SetPlayStreamMode(int nWnd, int nMode);
+    // The buffer a play mode asks of the player (40, 200, 120 ms, or the user-defined value).
+    int PlayModeValue(int nMode) const;
+    // Opens the colour adjustment panel beside cell nWnd, showing the values of the cell's stream; the
+    // panel's changes go to that stream (OnColorValueChange). -4 without a preview, else 0.
+    int VideoAdjust(int nWnd);
+    Velmo::CVideoColorAdjustCtrl* GetColorAdjust() const { return m_pColorAdjust; }
+    int GetColorAdjustWnd() const { return m_nColorAdjustWnd; }
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
@@ -233,6 +269,13 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Right-click menu: full screen asked for; a channel to play back; favourites; the alarm-window mark of a
+    // cell to set or clear; an illegal-entry snapshot of a cell.
+    void sgnChangeVideoScreen();
+    void sgnSwitchtoPlayback(std::vector<QString> vecChannelId);
+    void sgnAddToFavorite(bool bAll);
+    void sgnSetAlarmWnd(int nWndIndex, bool bEnable);
+    void SignalIllegalSnap(int nIndex);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
@@ -249,6 +292,8 @@ public slots:
     void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
                         Mekan::PrePointInfoVec vecPrePoint);
+    // The colour panel's values for the stream of the cell it was opened for.
+    void OnColorValueChange(int nBrightness, int nContrast, int nSaturation, int nHue);
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -318,6 +363,15 @@ private:
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
     QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
+    // Right-click menu.
+    QRMRClickAction* m_pOwnRClickAction = nullptr;          // child of the window; made by SetRClickAction
+    Velmo::CVideoColorAdjustCtrl* m_pColorAdjust = nullptr; // child of the window, hidden until VideoAdjust
+    int m_nColorAdjustWnd = -1;
+    int m_nUserDefinePlayValue = 80;
+    bool m_bTourFlag = false;
+    bool m_bViewTourFlag = false;
+    bool m_bFullScreen = false;
+    bool m_bLocateDisabled = false;
 };
 
 } // namespace Lvw

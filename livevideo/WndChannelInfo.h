@@ -65,13 +65,15 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Right-click menu: the cell is marked as an alarm window.
+    bool bAlarmWnd = false;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }
     bool IsPlayingBack() const { return !strPlaybackChannelId.isEmpty(); }
 
     // Back to an empty cell: every stream field returns to its default; the cell index, the fisheye and
-    // split-trace state of the base, the instant playback and the alarm mark are kept.
+    // split-trace state of the base, the instant playback, the alarm mark and the alarm-window mark are kept.
     void ResetStream()
     {
         WndChannel_Info_t empty;
@@ -87,6 +89,7 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
         empty.nAlarmKind = nAlarmKind;
         empty.strAlarmText = strAlarmText;
         empty.nAlarmValue = nAlarmValue;
+        empty.bAlarmWnd = bAlarmWnd;
         *this = empty;
     }
     void ClearAlarmConfirm()

@@ -33,6 +33,12 @@ CLivePreview::CLivePreview(std::shared_ptr<CPreviewContext> pContext)
     , m_pLink(std::make_shared<CPresenterLink>(m_pStatus))
     , m_nObjectHandle(CPreviewContext::NextObjectHandle())
 {
+    // Pictures of a buffered play mode reach the surface from the pacing's thread, through the link.
+    std::weak_ptr<CPresenterLink> pWeakLink = m_pLink;
+    m_pStatus->pacing.SetDeliver([pWeakLink](const QImage& image) {
+        if (std::shared_ptr<CPresenterLink> pLink = pWeakLink.lock())
+            pLink->OfferFrame(image);
+    });
     QCoreApplication* pApplication = QCoreApplication::instance();
     if (pApplication == nullptr)
         return;
@@ -44,6 +50,7 @@ CLivePreview::CLivePreview(std::shared_ptr<CPreviewContext> pContext)
 
 CLivePreview::~CLivePreview()
 {
+    m_pStatus->pacing.Stop();
     EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     {
@@ -210,6 +217,7 @@ int CLivePreview::CloseVideo()
     }
     if (pRun)
         pRun->Close(true);
+    m_pStatus->pacing.Clear();
     // After the thread is gone, so that nothing it posted can bring an old state back.
     ++m_pStatus->nGeneration;
     m_pStatus->nState = VideoState_Idle;

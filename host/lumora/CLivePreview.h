@@ -65,6 +65,11 @@ public:
     void SetRecordStartTime(int64_t nStartTime) override;
     int64_t GetRecordStartTime() const override;
     std::string GetPreviewCode() const override;
+    // Play mode and picture colour (CLivePreviewPicture.cpp).
+    bool SetPlayStreamMode(int nMode, int nValue) override;
+    int GetPlayStreamMode() const override;
+    bool SetVideoColor(int nBrightness, int nContrast, int nSaturation, int nHue) override;
+    void GetVideoColor(int& nBrightness, int& nContrast, int& nSaturation, int& nHue) const override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each

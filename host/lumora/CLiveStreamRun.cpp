@@ -147,6 +147,7 @@ void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
             return; // a close raced with the end: the close speaks for it
     }
     SetState(VideoState_Stopped);
+    m_pStatus->pacing.Clear();
     m_pLink->ClearPicture(m_config.nGeneration);
     m_pStatus->frameTap.EndStream();
 
@@ -215,7 +216,9 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
                                                                   : NowMs();
     if (IsPicturePart(part.strContentType))
         m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
-    if (bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {
+    // A buffered play mode keeps every picture: its buffer evens out the bursts.
+    const bool bRealtime = m_pStatus->nPlayMode.load() == 0;
+    if (bRealtime && bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {
         ++m_nSkippedInRow;
         return true;
     }
@@ -229,7 +232,7 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
         m_pStatus->nFrameTimeMs = nFrameTimeMs;
-        m_pLink->OfferFrame(frame.image);
+        ShowFrame(frame.image, nFrameTimeMs);
         if (!m_bFirstPicture) {
             m_bFirstPicture = true;
             Emit(CPreviewParam::Event_FirstStreamOccur, CPreviewParam::StreamResult_Ok);
@@ -255,6 +258,14 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         return ++m_nBadInRow < kMaxBadInRow;
     }
     return true;
+}
+
+void CLiveStreamRun::ShowFrame(const QImage& image, unsigned long long nFrameTimeMs)
+{
+    // The operator's colour, then the play mode: shown at once, or held and timed by the pacing.
+    const QImage shown = CPictureColor::Apply(image, m_pStatus->Color());
+    if (!m_pStatus->pacing.Offer(shown, static_cast<long long>(nFrameTimeMs)))
+        m_pLink->OfferFrame(shown);
 }
 
 void CLiveStreamRun::CountBytes(size_t nBytes)

@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include <QImage>
+
 #include "lumora/CMjpegStreamReader.h"
 
 namespace Lumora {
@@ -46,6 +48,7 @@ private:
     void OnStreamStarted(int nDeliveredStream) override;
     bool OnPart(const CMultipartParser::Part& part, bool bNewerWaiting) override;
     void ShowPicture(const CMultipartParser::Part& part);
+    void ShowFrame(const QImage& image, unsigned long long nFrameTimeMs);
     void CountBytes(size_t nBytes);
     void SetState(int nState);
     void Emit(int nEventType, int nResult);

@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QSize>
 
+#include "lumora/CFramePacing.h"
 #include "lumora/CFrameTap.h"
+#include "lumora/CPictureColor.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -97,6 +99,21 @@ public:
         return fnNotify;
     }
 
+    // ---- play mode and picture colour: set by the preview, read by the player's thread ----
+    // The play mode (0 realtime) and the pacing that holds and times the pictures of the buffered modes.
+    std::atomic<int> nPlayMode{0};
+    CFramePacing pacing;
+    void SetColor(const PictureColor_t& color)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_color = color;
+    }
+    PictureColor_t Color() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_color;
+    }
+
     static long long NowNs()
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -109,6 +126,7 @@ private:
     mutable std::mutex m_mutex;
     QRect m_rcRegion;
     IFrameNotifyFun m_fnIFrame;
+    PictureColor_t m_color;
 };
 
 } // namespace Lumora

@@ -26,3 +26,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CRecordClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)
+
+# Play modes (buffered, evenly timed pictures) and the picture colour of the live player.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CLivePreviewPicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFramePacer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFramePacing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPictureColor.cpp)

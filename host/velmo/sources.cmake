@@ -67,3 +67,8 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
   ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)
+
+# The colour adjustment panel of a video cell.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoColorAdjustCtrl.cpp
+  ${HOSTAPI_DIR}/velmo/CVideoColorAdjustCtrl.h)

@@ -138,6 +138,30 @@ public:
     virtual int64_t GetRecordStartTime() const { return 0; }
     // The channel code the preview plays (the one of its VideoParam).
     virtual std::string GetPreviewCode() const { return std::string(); }
+
+    // ---- play mode and picture colour ----
+    // How pictures are shown: mode 0 (realtime) shows each picture as soon as it is decoded (nValue is not
+    // used); modes 1, 2 and 3 hold the pictures in a buffer of nValue milliseconds (1 to 5000) and show them
+    // at the spacing the stream stamped them with, so an uneven arrival plays evenly, nValue later. Applies
+    // to the running stream and to later ones of this preview. false for another mode or value.
+    virtual bool SetPlayStreamMode(int nMode, int nValue)
+    {
+        (void)nMode, (void)nValue;
+        return false;
+    }
+    virtual int GetPlayStreamMode() const { return 0; }
+    // Brightness, contrast, saturation and hue of the shown pictures, each 0 to 100, 50 leaving the picture
+    // as it is. The player applies them to every picture it shows; snapshots and recordings keep the
+    // stream's pictures. false for a value outside 0 to 100.
+    virtual bool SetVideoColor(int nBrightness, int nContrast, int nSaturation, int nHue)
+    {
+        (void)nBrightness, (void)nContrast, (void)nSaturation, (void)nHue;
+        return false;
+    }
+    virtual void GetVideoColor(int& nBrightness, int& nContrast, int& nSaturation, int& nHue) const
+    {
+        nBrightness = nContrast = nSaturation = nHue = 50;
+    }
 };
 
 } // namespace Lumora

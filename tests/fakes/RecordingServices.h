@@ -364,6 +364,26 @@ public:
         Journal("MultiCapturePicture:" + strChannelId + "," + strPath);
         return 0;
     }
+    // Play mode and colour: journalled; m_bRefuseSettings makes them fail.
+    bool SetPlayStreamMode(int nMode, int nValue) override
+    {
+        Journal("SetPlayStreamMode:" + std::to_string(nMode) + "," + std::to_string(nValue));
+        if (m_bRefuseSettings)
+            return false;
+        m_nPlayMode = nMode;
+        return true;
+    }
+    int GetPlayStreamMode() const override { return m_nPlayMode; }
+    bool SetVideoColor(int nBrightness, int nContrast, int nSaturation, int nHue) override
+    {
+        Journal("SetVideoColor:" + std::to_string(nBrightness) + "," + std::to_string(nContrast) + ","
+                + std::to_string(nSaturation) + "," + std::to_string(nHue));
+        return !m_bRefuseSettings;
+    }
+    std::atomic<bool> m_bRefuseSettings{false};
+    std::atomic<int> m_nPlayMode{0};
+    std::atomic<bool> m_bRecording{false};
+    bool IsRecord() const override { return m_bRecording; }
 
     // Reports one result of this preview to the manager's observers on a thread of its own (joined before
     // returning). fnFill adds the fields of the result (address, user error code, ...).

@@ -31,6 +31,7 @@
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartWndLayout.h"
 #include "velmo/TreeRoles.h"
+#include "ui/CPageMenuActions.h"
 #include "velmo/TreeWndCtrl.h"
 #include "velmo/VelmoSkin.h"
 #include "velmo/CLocalIniFile.h"
@@ -161,6 +162,10 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
         m_pRealMonitorWnd->CreatePtzBtnMgr();
         if (!m_pRealMonitorWnd->findChild<Lvw::CPtzPrePointAction*>())
             new Lvw::CPtzPrePointAction(m_pRealMonitorWnd, m_pRealMonitorWnd);
+        // Right-click menu: the window's own; locating in the tree and full screen are the page's.
+        m_pRealMonitorWnd->InitRClickMenu(true, nullptr);
+        if (!findChild<CPageMenuActions*>())
+            new CPageMenuActions(this, m_pRealMonitorWnd, pTree, m_pUi->m_pTreeTopBox, m_pUi->m_pAlarmPic);
     }
 
     m_pSubscription->Start();

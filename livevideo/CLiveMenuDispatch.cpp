@@ -1,0 +1,161 @@
+#include "livevideo/CLiveMenuDispatch.h"
+
+#include <functional>
+#include <map>
+
+#include "livevideo/CLiveMenuModel.h"
+#include "livevideo/QRealMonitorMenuCmd.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "kvl/DPrintLog.h"
+#include "lumora/CPreviewExternal.h"
+#include "orvex/CGlobalDataCenter.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "velmo/CUIPluginMessage.h"
+
+namespace Lvw {
+
+namespace {
+
+using Id = CLiveMenuModel;
+
+const int kEventSubmitViolate = 155;
+const int kClientTypeNoPlayback = 4;
+
+// What a command is given: the command object with its window, the selected cell, the identifier and the
+// point of the right click.
+struct Call_t
+{
+    QRealMonitorMenuCmd& cmd;
+    QRealMonitorWnd& wnd;
+    int nWnd;
+    int nId;
+    int nX;
+    int nY;
+};
+
+using Command = std::function<int(Call_t&)>;
+
+// An operation of the window that this build does not have: logged, nothing done.
+int Unavailable(const char* szCommand)
+{
+    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::CLiveMenuDispatch::Dispatch", "", 4,
+                                    "%s: the live window offers no such operation", szCommand);
+    return -1;
+}
+
+// The cell's display type goes to 2, or from 2 back (0 for a kind-1 channel, else 3); then a click on the
+// cell at the menu's point is simulated while the cell plays.
+int SwitchDisplayType(Call_t& call)
+{
+    WndChannel_Info_t info;
+    if (call.wnd.GetWndInfo(&info, call.nWnd) != 0)
+        return -1;
+    if (info.nDisplayType != 2)
+        info.nDisplayType = 2;
+    else
+        info.nDisplayType = info.bChnFlag ? 0 : 3;
+    call.wnd.CopyWndInfoOut(call.nWnd, &info);
+    Velmo::CSmartVideoWnd* pGrid = call.wnd.GetSmartVideoWnd();
+    if (pGrid != nullptr && info.pPreview != nullptr && info.pPreview->GetVideoState() == Lumora::VideoState_Playing)
+        emit pGrid->sgnClick(call.nWnd, call.nX, call.nY);
+    return 0;
+}
+
+int SubmitViolate(Call_t& call)
+{
+    const WndChannel_Info_t* pInfo = call.wnd.GetLiveWndInfo(call.nWnd);
+    Velmo::PluginMsg_Param param;
+    param.nMsgType = kEventSubmitViolate;
+    param.value = pInfo ? pInfo->strChannelId : QString();
+    RuRAV::KvSingleton<Velmo::CUIPluginMessage>::Instance().PostEvent(param);
+    return call.cmd.CapturePicture();
+}
+
+int ToggleAlarmWnd(Call_t& call)
+{
+    const WndChannel_Info_t* pInfo = call.wnd.GetLiveWndInfo(call.nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    emit call.wnd.sgnSetAlarmWnd(call.nWnd, !pInfo->bAlarmWnd);
+    return 0;
+}
+
+int SwitchToPlayback(Call_t& call)
+{
+    if (Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType() == kClientTypeNoPlayback)
+        return -1;
+    return call.cmd.SwitchToPlayback();
+}
+
+const std::map<int, Command>& Table()
+{
+    static const std::map<int, Command> table = {
+        {Id::Id_Close, [](Call_t& c) { return c.cmd.CloseVideo(); }},
+        {Id::Id_CloseAll, [](Call_t& c) { return c.cmd.CloseAllVideo(); }},
+        {Id::Id_LocalRecord, [](Call_t& c) { return c.cmd.LocalRecord(); }},
+        {Id::Id_Capture, [](Call_t& c) { return c.cmd.CapturePicture(); }},
+        {Id::Id_ContinueCapture, [](Call_t& c) { return c.cmd.ContinueCapture(); }},
+        {Id::Id_MainStream, [](Call_t& c) { return c.cmd.SwitchMainStream(); }},
+        {Id::Id_AssistStream, [](Call_t& c) { return c.cmd.SwitchAssistStream(); }},
+        {Id::Id_PlayModeRealtime, [](Call_t& c) { return c.cmd.PlayModeRealtime(); }},
+        {Id::Id_PlayModeFluency, [](Call_t& c) { return c.cmd.PlayModeFluency(); }},
+        {Id::Id_Audio, [](Call_t& c) { return c.cmd.ToggleAudio(); }},
+        {Id::Id_Talk, [](Call_t& c) { return c.cmd.ToggleTalk(true); }},
+        {Id::Id_TalkOther, [](Call_t& c) { return c.cmd.ToggleTalk(false); }},
+        {Id::Id_FullScreen, [](Call_t& c) { return c.cmd.FullScreen(); }},
+        {Id::Id_IvsRule, [](Call_t& c) { return c.cmd.SwitchIvsRule(); }},
+        {Id::Id_IvsObj, [](Call_t& c) { return c.cmd.SwitchIvsObj(); }},
+        {Id::Id_VideoAdjust, [](Call_t& c) { return c.cmd.VideoAdjust(); }},
+        {Id::Id_PlayModePoise, [](Call_t& c) { return c.cmd.PlayModePoise(); }},
+        {Id::Id_PlayModeUserDefine, [](Call_t& c) { return c.cmd.PlayModeUserDefine(); }},
+        {Id::Id_ThirdStream, [](Call_t& c) { return c.cmd.SwitchThirdStream(); }},
+        {Id::Id_RemoteRecord, [](Call_t& c) { return c.cmd.RemoteRecord(); }},
+        {Id::Id_FishWall, [](Call_t&) { return Unavailable("fisheye wall mount"); }},
+        {Id::Id_FishCeiling, [](Call_t&) { return Unavailable("fisheye in-ceiling mount"); }},
+        {Id::Id_FishGround, [](Call_t&) { return Unavailable("fisheye ground mount"); }},
+        {Id::Id_DisplayType, SwitchDisplayType},
+        {Id::Id_AddFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(false), 0; }},
+        {Id::Id_AddAllFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(true), 0; }},
+        {Id::Id_SwitchPlayback, SwitchToPlayback},
+        {Id::Id_StopTour, [](Call_t&) { return Unavailable("StopTour"); }},
+        {Id::Id_AlarmWnd, ToggleAlarmWnd},
+        {Id::Id_ScreenNormal, [](Call_t&) { return Unavailable("split-trace screen mode 0"); }},
+        {Id::Id_Screen1And3, [](Call_t&) { return Unavailable("split-trace screen mode 1"); }},
+        {Id::Id_Screen1And5, [](Call_t&) { return Unavailable("split-trace screen mode 2"); }},
+        {Id::Id_SubmitViolate, SubmitViolate},
+        {Id::Id_LocateToTree, [](Call_t& c) { return c.wnd.EmitRCLocatingToTree(c.nWnd), 0; }},
+        {Id::Id_SuperviseCapture, [](Call_t& c) { return c.cmd.SuperviseCapture(); }},
+        {Id::Id_IllegalEntry, [](Call_t& c) { return emit c.wnd.SignalIllegalSnap(c.nWnd), 0; }},
+        {Id::Id_CaptureLinkCase, [](Call_t& c) { return c.cmd.CapturePictureLinkCase(); }},
+        {Id::Id_CaptureEx, [](Call_t& c) { return c.cmd.CapturePictureEx(); }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool CLiveMenuDispatch::IsKnown(int nId)
+{
+    return nId >= Id::Id_PrePointBase || Table().count(nId) != 0;
+}
+
+int CLiveMenuDispatch::Dispatch(QRealMonitorMenuCmd* pCmd, int nId, int nX, int nY)
+{
+    QRealMonitorWnd* pWnd = pCmd ? pCmd->GetWnd() : nullptr;
+    const int nWnd = pCmd ? pCmd->SelectedWnd() : -1;
+    if (pWnd == nullptr || nWnd < 0)
+        return -1;
+    // Presets: 768 + number; 768 itself asks for a new preset.
+    if (nId >= Id::Id_PrePointBase) {
+        pWnd->EmitPosORAddPrepoint(nWnd, nId - Id::Id_PrePointBase);
+        return 0;
+    }
+    const auto it = Table().find(nId);
+    if (it == Table().end())
+        return -1;
+    Call_t call{*pCmd, *pWnd, nWnd, nId, nX, nY};
+    return it->second(call);
+}
+
+} // namespace Lvw

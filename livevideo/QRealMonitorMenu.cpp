@@ -1,0 +1,149 @@
+#include "livevideo/QRealMonitorMenu.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+
+#include "idrel/CUserManagerExternal.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "orvex/CGlobalDataCenter.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "velmo/VelmoSkin.h"
+
+namespace Lvw {
+
+namespace {
+
+const char* const kSkinFolder = "QPlayerWnd";
+const char* const kTextContext = "Lvw::QRealMonitorMenu";
+// The host's fisheye popup is given one blank entry when made, so it has a size before its modes are set.
+const int kFishPopupBlanks = 25;
+
+QString EntryText(const LiveMenuEntry_t& entry)
+{
+    if (entry.bLiteral)
+        return entry.strText;
+    return QCoreApplication::translate(kTextContext, entry.strText.toUtf8().constData());
+}
+
+QIcon EntryIcon(const LiveMenuEntry_t& entry)
+{
+    if (entry.strIcon.isEmpty())
+        return QIcon();
+    return QIcon(Velmo::GetSkinPath(kSkinFolder, QString()) + entry.strIcon);
+}
+
+void Describe(QAction* pAction, const LiveMenuEntry_t& entry)
+{
+    if (entry.nId >= 0)
+        pAction->setData(entry.nId);
+    if (!entry.strObjectName.isEmpty())
+        pAction->setObjectName(entry.strObjectName);
+    if (!entry.strIcon.isEmpty())
+        pAction->setIcon(EntryIcon(entry));
+    pAction->setCheckable(entry.bCheckable);
+    pAction->setChecked(entry.bChecked);
+    pAction->setEnabled(entry.bEnabled);
+}
+
+bool IsIllegalEntryClient(int nClientType)
+{
+    return nClientType >= 11 && nClientType < 19;
+}
+
+} // namespace
+
+QRealMonitorMenu::QRealMonitorMenu(QWidget* pParent, bool bAlarmWndEntry, bool bEmbedded)
+    : RuRAV::KvMenu(pParent)
+{
+    m_switches.bAlarmWndEntry = bAlarmWndEntry;
+    m_switches.bEmbedded = bEmbedded;
+    m_switches.bIllegalEntry = IsIllegalEntryClient(
+        Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType());
+}
+
+QRealMonitorMenu::~QRealMonitorMenu() = default;
+
+void QRealMonitorMenu::SetInterfaceSet(Orvex::CInterfaceSetManager* pManager)
+{
+    m_pGroupManager = pManager ? pManager->GetGroupManagerExternal() : nullptr;
+    Idrel::CUserManagerExternal* pUsers = pManager ? pManager->GetUserManagerExternal() : nullptr;
+    m_pLoginManager = pUsers ? pUsers->GetLoginManager() : nullptr;
+}
+
+void QRealMonitorMenu::InitStyle()
+{
+    setObjectName("QRealMonitorMenu");
+    QString strStyle;
+    if (Velmo::loadStyleSheet(Velmo::GetSkinPath(kSkinFolder, objectName() + ".qss"), strStyle))
+        setStyleSheet(strStyle);
+}
+
+int QRealMonitorMenu::BuildMenu(int nWnd, QRealMonitorWnd* pWnd)
+{
+    if (pWnd == nullptr)
+        return -1;
+    LiveMenuFacts_t facts;
+    if (CLiveMenuFactsReader::Read(*pWnd, nWnd, m_pGroupManager, m_pLoginManager, m_switches, facts) != 0)
+        return -1;
+    std::vector<LiveMenuEntry_t> vecEntry = CLiveMenuModel::Build(facts);
+    ClearEntries();
+    const bool bFishPopup = std::any_of(vecEntry.begin(), vecEntry.end(), [](const LiveMenuEntry_t& entry) {
+        return entry.eKind == LiveMenuEntry_t::Kind_FishDisplayPopup;
+    });
+    QMenu* pFishPopup = bFishPopup ? FishShowPopup() : nullptr;
+    Render(this, vecEntry, pFishPopup);
+    m_lastFacts = facts;
+    m_vecLastEntries = std::move(vecEntry);
+    return 0;
+}
+
+void QRealMonitorMenu::ClearEntries()
+{
+    // The submenus of the last build go with their entries; the kept popup stays.
+    const QList<QMenu*> listSub = findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    clear();
+    for (QMenu* pSub : listSub)
+        if (pSub != m_pFishShowPopup)
+            delete pSub;
+}
+
+QMenu* QRealMonitorMenu::FishShowPopup()
+{
+    if (m_pFishShowPopup == nullptr) {
+        m_pFishShowPopup = new RuRAV::KvMenu(this);
+        QAction* pBlank = m_pFishShowPopup->addAction(QString(kFishPopupBlanks, QLatin1Char(' ')));
+        pBlank->setEnabled(false);
+    }
+    return m_pFishShowPopup;
+}
+
+void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup)
+{
+    for (const LiveMenuEntry_t& entry : vecEntry) {
+        switch (entry.eKind) {
+        case LiveMenuEntry_t::Kind_Separator: pMenu->addSeparator(); break;
+        case LiveMenuEntry_t::Kind_Action: Describe(pMenu->addAction(EntryText(entry)), entry); break;
+        case LiveMenuEntry_t::Kind_SubMenu: {
+            auto* pSub = new RuRAV::KvMenu(pMenu);
+            pSub->setTitle(EntryText(entry));
+            Render(pSub, entry.vecChild, pFishShowPopup);
+            Describe(pMenu->addMenu(pSub), entry);
+            break;
+        }
+        case LiveMenuEntry_t::Kind_FishDisplayPopup:
+            if (pFishShowPopup != nullptr) {
+                pFishShowPopup->setTitle(EntryText(entry));
+                pMenu->addMenu(pFishShowPopup);
+            }
+            break;
+        }
+    }
+}
+
+void QRealMonitorMenu::OnHideMenu()
+{
+    hide();
+}
+
+} // namespace Lvw
