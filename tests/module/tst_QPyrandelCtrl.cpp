@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTranslator>
+#include <QTreeView>
 
 #include "WaitFor.h"
 #include "CPyrandelSortFilterProxyModel.h"
@@ -24,7 +25,9 @@
 #include "ui/QPyrandelCtrl.h"
 #include "velmo/CDownLoadManager.h"
 #include "velmo/CGlobalPlayInfo.h"
+#include "livevideo/QWndRClickAction.h"
 #include "velmo/TreeRoles.h"
+#include "velmo/TreeWndCtrl.h"
 #include "velmo/tagTreeItemType.h"
 
 using namespace PyrandelUI;
@@ -438,4 +441,39 @@ TEST_F(PageTest, AlarmTypeTextsUseThePageTranslationContext)
     m_pPage->AddAlarm(Alarm("T1", nullptr));
     QCoreApplication::removeTranslator(&catalogue);
     EXPECT_EQ(m_pPage->FindAlarm("T1")->strAlarmType, QString::fromUtf8("体温过高报警"));
+}
+
+// The live cell's menu: the window has its own right-click action, "Locating to Tree" selects the cell's
+// channel in the tree and the full-screen entry puts the tree and the strip away and brings them back.
+TEST_F(PageTest, MenuLocatesTheCellsChannelInTheTreeAndTogglesFullScreen)
+{
+    EXPECT_NE(m_pWnd->GetRClickAction(), nullptr);
+    m_pPage->OnTreeDoubleClicked(FindDevice("D1"));
+    ASSERT_NE(m_pWnd->GetLiveWndInfo(1), nullptr);
+    ASSERT_EQ(m_pWnd->GetLiveWndInfo(1)->strChannelId, "C1b");
+    auto* pTree = m_pPage->findChild<Velmo::TreeWndCtrl*>();
+    ASSERT_NE(pTree, nullptr);
+    QTreeView* pView = pTree->GetTreeView();
+    pView->setCurrentIndex(QModelIndex());
+
+    m_pWnd->EmitRCLocatingToTree(1);
+    EXPECT_EQ(pView->currentIndex().data(Velmo::TreeRole_ChannelCode).toString(), "C1b");
+    EXPECT_TRUE(pView->selectionModel()->isSelected(pView->currentIndex()));
+    EXPECT_TRUE(pView->isExpanded(pView->currentIndex().parent()));
+    // An empty cell locates nothing and leaves the tree alone.
+    m_pWnd->EmitRCLocatingToTree(5);
+    EXPECT_EQ(pView->currentIndex().data(Velmo::TreeRole_ChannelCode).toString(), "C1b");
+
+    QWidget* pTreeBox = m_pPage->findChild<QWidget*>("m_pTreeTopBox");
+    ASSERT_NE(pTreeBox, nullptr);
+    m_pPage->show();
+    emit m_pWnd->sgnChangeVideoScreen();
+    EXPECT_TRUE(m_pWnd->IsFullScreen());
+    EXPECT_TRUE(pTreeBox->isHidden());
+    EXPECT_TRUE(m_pPage->GetAlarmPic()->isHidden());
+    EXPECT_TRUE(m_pPage->window()->windowState() & Qt::WindowFullScreen);
+    emit m_pWnd->sgnChangeVideoScreen();
+    EXPECT_FALSE(m_pWnd->IsFullScreen());
+    EXPECT_FALSE(pTreeBox->isHidden());
+    EXPECT_FALSE(m_pPage->window()->windowState() & Qt::WindowFullScreen);
 }
