@@ -75,7 +75,9 @@ void QRealMonitorMenu::InitStyle()
 {
     setObjectName("QRealMonitorMenu");
     QString strStyle;
-    if (Velmo::loadStyleSheet(Velmo::GetSkinPath(kSkinFolder, objectName() + ".qss"), strStyle))
+    // Applied again only when the skin's sheet changed: restyling re-polishes every entry.
+    if (Velmo::loadStyleSheet(Velmo::GetSkinPath(kSkinFolder, objectName() + ".qss"), strStyle)
+        && strStyle != styleSheet())
         setStyleSheet(strStyle);
 }
 

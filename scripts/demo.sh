@@ -49,7 +49,7 @@ else
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
   # then the newest alarm's dialog on each of its tabs. The test bench is also shot at once, while its
   # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
-  # the window at 1000 x 650.
+  # the window at 1000 x 650. A live cell's right-click menu is shot open, and the cell zoomed two levels.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
@@ -57,6 +57,9 @@ else
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
+    --open "menu:0:$work/screenshot-cell-menu.png" --open wait:2 \
+    --open zoom:0:2 --open wait:1.5 --open "shot:$work/screenshot-cell-zoomed.png" \
+    --open zoom:0:-2 \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

@@ -3,6 +3,7 @@
 #include "velmo/CSmartVideoWnd.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,10 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace PyrandelClient {
 
@@ -97,6 +101,14 @@ bool CDemoScript::RunStep(const QString& strStep)
         return DoubleClickCell(strStep.mid(8).toInt());
     if (strStep.startsWith(QLatin1String("size:")))
         return ResizeWindow(strStep.mid(5));
+    if (strStep.startsWith(QLatin1String("menu:"))) {
+        const int nColon = strStep.indexOf(QLatin1Char(':'), 5);
+        return nColon > 5 && ShowCellMenu(strStep.mid(5, nColon - 5).toInt(), strStep.mid(nColon + 1));
+    }
+    if (strStep.startsWith(QLatin1String("zoom:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 3 && WheelCell(listParts[1].toInt(), listParts[2].toInt());
+    }
     return OpenTreeRow(strStep);
 }
 
@@ -258,6 +270,73 @@ void CDemoScript::DoubleClick(QWidget* pTarget, const QPoint& pt)
     Send(QEvent::MouseButtonRelease, Qt::NoButton);
     Send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+QWidget* CDemoScript::FindCell(int nWnd) const
+{
+    QWidget* pGrid = m_pPage->findChild<QWidget*>(QStringLiteral("CSmartVideoWnd"));
+    QWidget* pCell = pGrid ? pGrid->findChild<QWidget*>(QString("VideoSurface%1").arg(nWnd)) : nullptr;
+    return pCell && pCell->isVisible() ? pCell : nullptr;
+}
+
+bool CDemoScript::ShowCellMenu(int nWnd, const QString& strShot)
+{
+    QPointer<QWidget> pCell = FindCell(nWnd);
+    if (!pCell)
+        return false;
+    QPointer<QWidget> pPage = m_pPage;
+    // Once the menu is up (it runs its own loop), the window and the menu over it are painted into one
+    // picture, and the menu is closed without a choice.
+    QTimer::singleShot(1200, this, [pPage, strShot, nWnd] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pPage || !pMenu) {
+            std::fprintf(stderr, "Demo: the menu of cell %d did not come up\n", nWnd);
+            return;
+        }
+        QWidget* pWindow = pPage->window();
+        QPixmap shot = pWindow->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(pWindow->mapFromGlobal(pMenu->pos()), pMenu->grab());
+        painter.end();
+        if (shot.save(strShot))
+            Say(QString("menu screenshot saved to %1").arg(strShot));
+        pMenu->close();
+    });
+    // The click itself from the event loop, so this step ends before the menu's loop starts.
+    QTimer::singleShot(0, this, [pCell] {
+        if (!pCell)
+            return;
+        const QPoint pt = pCell->rect().center();
+        const QPoint ptGlobal = pCell->mapToGlobal(pt);
+        QCursor::setPos(ptGlobal);
+        QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(pCell, &press);
+    });
+    Say(QString("right-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::WheelCell(int nWnd, int nSteps)
+{
+    QWidget* pCell = FindCell(nWnd);
+    QWidget* pGrid = pCell ? pCell->parentWidget() : nullptr;
+    while (pGrid && pGrid->objectName() != QLatin1String("CSmartVideoWnd"))
+        pGrid = pGrid->parentWidget();
+    if (!pCell || !pGrid)
+        return false;
+    // The zoom centres on the pointer; a wheel event made here reaches only the widget it is sent to (Qt
+    // passes on only the system's own), so it goes to the grid, which owns the wheel.
+    const QPoint ptGlobal = pCell->mapToGlobal(pCell->rect().center());
+    QCursor::setPos(ptGlobal);
+    const QPoint pt = pGrid->mapFromGlobal(ptGlobal);
+    // Forward notches magnify, backward ones (a negative count) shrink back.
+    for (int i = 0; i < std::abs(nSteps); ++i) {
+        QWheelEvent wheel(QPointF(pt), QPointF(ptGlobal), QPoint(), QPoint(0, nSteps > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pGrid, &wheel);
+    }
+    Say(QString("turned the wheel %1 notches over cell %2").arg(nSteps).arg(nWnd));
+    return true;
 }
 
 } // namespace PyrandelClient

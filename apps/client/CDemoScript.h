@@ -21,6 +21,10 @@ namespace PyrandelClient {
 //                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
 //   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
 //   size:WxH      resize the window to W x H pixels
+//   menu:N:FILE   right-click cell N, save a picture of the window with the cell's menu open over it to FILE,
+//                 and close the menu without a choice
+//   zoom:N:STEPS  turn the mouse wheel STEPS notches over the middle of cell N (digital zoom; forward for a
+//                 positive count, backward for a negative one)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -47,6 +51,10 @@ private:
     bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
     bool DoubleClickCell(int nWnd);
     bool ResizeWindow(const QString& strSize);
+    // The cell menu and the wheel over a cell.
+    bool ShowCellMenu(int nWnd, const QString& strShot);
+    bool WheelCell(int nWnd, int nSteps);
+    QWidget* FindCell(int nWnd) const;
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
