@@ -1,5 +1,6 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
+#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...)                                                                               \
@@ -103,6 +105,15 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
             m_pPtz->QuerySelectedPrePoints();
     });
     m_pSmartVideoWnd->installEventFilter(this);
+
+    // Sound and talk: the talk service's thread hands its results over queued.
+    qRegisterMetaType<std::shared_ptr<Vocel::CAudioTalkManagerParam>>("std::shared_ptr<Vocel::CAudioTalkManagerParam>");
+    connect(this, SIGNAL(signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), this,
+            SLOT(OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnHandleStartTalkResult(int, QString)), this, SLOT(OnHandleStartTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
+            SLOT(OnHandleTalkStreamTimeOut(int, QString)));
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -404,7 +415,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
 
     m_pDigitalZoom->Remove(pInfo->hWnd);
     pInfo->bLocked = false;
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
 
@@ -544,6 +555,9 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     CCellToolBarUpdater::Sources_t sources;
     sources.nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    sources.fnTalkRunStatus = [this] {
+        return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
+    };
     m_toolBarUpdater.Update(pLiveBar, GetLiveWndInfo(pBar->GetWndIndex()), m_toolBarSwitches, sources);
 }
 
@@ -567,10 +581,86 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
     case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
     case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
     case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
+    case CCellToolBarRules::Btn_Talk:
+        // A talk of another kind (channel, kind 4) keeps its kind when it is stopped.
+        ToggleCellTalk(nWnd, !(pInfo != nullptr && pInfo->bTalking && pInfo->nTalkType != Vocel::Talk_Type_Device));
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+        break;
+    case CCellToolBarRules::Btn_Audio: OnAudioButton(nWnd); break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
     }
+}
+
+void QRealMonitorWnd::OnAudioButton(int nWnd)
+{
+    ToggleCellSound(nWnd);
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    // The check box reports on press and flips itself when released: bring it back to the cell's state
+    // once the click is over.
+    Velmo::CVideoWndToolBar* pBar = m_pSmartVideoWnd->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->GetButton(CCellToolBarRules::Btn_Audio) : nullptr;
+    if (pButton == nullptr || !pButton->isDown())
+        return;
+    auto pConnection = std::make_shared<QMetaObject::Connection>();
+    *pConnection = connect(pButton, &QAbstractButton::released, this, [this, nWnd, pConnection] {
+        disconnect(*pConnection);
+        QTimer::singleShot(0, this, [this, nWnd] { m_pSmartVideoWnd->UpdateToolBar(nWnd); });
+    });
+}
+
+// ---- sound and talk ----
+
+int QRealMonitorWnd::ToggleCellSound(int nWnd)
+{
+    return m_sound.ToggleCellSound(nWnd);
+}
+
+int QRealMonitorWnd::SetCellSound(int nWnd, bool bOpen)
+{
+    return m_sound.SetCellSound(nWnd, bOpen);
+}
+
+int QRealMonitorWnd::ApplyCellSound(int nWnd)
+{
+    return m_sound.ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ApplyAudioState(int nWnd)
+{
+    return ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ToggleCellTalk(int nWnd, bool bDeviceTalk)
+{
+    return m_talk.ToggleCellTalk(nWnd, bDeviceTalk);
+}
+
+void QRealMonitorWnd::SoundTalk(WndChannel_Info_t* pInfo)
+{
+    if (pInfo != nullptr)
+        m_talk.SoundTalk(*pInfo);
+}
+
+void QRealMonitorWnd::OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam)
+{
+    m_talk.OnNotifyTalkState(pParam);
+}
+
+void QRealMonitorWnd::OnHandleStartTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStartTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleStopTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStopTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleTalkStreamTimeOut(int nSessonid, QString camid)
+{
+    m_talk.OnHandleTalkStreamTimeOut(nSessonid, camid);
 }
 
 int QRealMonitorWnd::CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5)
@@ -891,6 +981,12 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
         m_pPtz->TakePrePoints(pPtzParam);
         return;
     }
+    if (pParam && pParam->GetBusiness() == Orvex::Business_Talk) {
+        const auto pTalkParam = std::dynamic_pointer_cast<Vocel::CAudioTalkManagerParam>(pParam);
+        if (pTalkParam && pTalkParam->GetCallbackState() == static_cast<void*>(this))
+            emit signalNotifyTalkState(pTalkParam);
+        return;
+    }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
@@ -924,6 +1020,7 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
+    case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (GetWndInfoByHandle(nHandle) != nullptr)
             emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
@@ -1030,7 +1127,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
         ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
-    info.bTalking = false;
+    m_talk.StopCellTalk(info);
     // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
     if (info.bAudio && info.pPreview) {
         info.pPreview->StopSound();
@@ -1116,6 +1213,11 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
         m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
     emit sgnWndClick(nWnd, 0, 0);
     m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+    // A talk with the cell's device that runs already (started before the stream came back) shows.
+    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
+    if (!strTalkId.empty() && QString::fromStdString(strTalkId) == m_services.DeviceIdOfChannel(pInfo->strChannelId))
+        pInfo->bTalking = true;
 }
 
 void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
@@ -1142,7 +1244,7 @@ void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return;
     m_pDigitalZoom->Remove(pInfo->hWnd);
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
     pInfo->nDisplayType = 3;

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellSound.h"
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellTalk.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
@@ -21,6 +23,7 @@
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
 #include "orvex/IObserver.h"
+#include "vocel/CAudioTalkManagerParam.h"
 
 namespace Orvex {
 class CInterfaceSetManager;
@@ -62,7 +65,7 @@ class CDigitalZoomMgr;
 //   CDigitalZoomMgr      the digital zoom of the cells (fed by the wheel, move and range-select overrides)
 // Features still to come get a class of their own beside these, named after the feature, and the window
 // only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
-// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
+// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
 // CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
 // intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
@@ -198,6 +201,20 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
+    // The cell's sound on or off (-1: the cell under the pointer); refused while a talk runs.
+    virtual int ToggleCellSound(int nWnd);
+    virtual int SetCellSound(int nWnd, bool bOpen);
+    // The cell's stored sound state applied again; ApplyAudioState is the same entry.
+    virtual int ApplyCellSound(int nWnd);
+    virtual int ApplyAudioState(int nWnd);
+    // Talk with the cell's device (bDeviceTalk) or channel, started or stopped.
+    virtual int ToggleCellTalk(int nWnd, bool bDeviceTalk);
+    void SoundTalk(WndChannel_Info_t* pInfo);
+    // A text passed along with every talk start.
+    void SetTalkText(const QString& strText) { m_talk.SetTalkText(strText); }
+    CCellTalk& GetCellTalk() { return m_talk; }
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
@@ -233,6 +250,18 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Talk: the service's thread hands its results over (queued to OnNotifyTalkState); the rest carry the
+    // talk's camera id as the service reports it.
+    void signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void sgnStartTalkResult(int result, QString camid, int nSessionId, long nAudioType, long nBitsPerSam,
+                            long nSamPerSec);
+    void sgnStopTalkResult(int result, QString camid);
+    void sgnReStartTalkResult(int result, long oldsessionid, long newsessionid);
+    void sgnTalkStreamException(int result, long nSessionId, QString camid);
+    void sgnTalkStreamTimeOut(long nSessionId, QString camid);
+    void sgnHandleStartTalkResult(int result, QString camid);
+    void sgnHandleStopTalkResult(int result, QString camid);
+    void sgnHandleTalkStreamTimeOut(int nSessonid, QString camid);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
@@ -249,6 +278,11 @@ public slots:
     void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
                         Mekan::PrePointInfoVec vecPrePoint);
+    // Talk results on the GUI thread.
+    void OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void OnHandleStartTalkResult(int result, QString camid);
+    void OnHandleStopTalkResult(int result, QString camid);
+    void OnHandleTalkStreamTimeOut(int nSessonid, QString camid);
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -290,6 +324,8 @@ private:
     void RepaintCellFrame(int nWnd);
     void ShowNotice(const QString& strText) const;
     void SetToolBarTitle(int nWnd);
+    // Toolbar button 7: the cell's sound toggled and the button kept in step with it.
+    void OnAudioButton(int nWnd);
     void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
 
     CLiveServices m_services;
@@ -300,6 +336,8 @@ private:
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
+    CCellSound m_sound{*this, m_services};
+    CCellTalk m_talk{*this, m_services, m_sound};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
     QTimer m_showTimer;
@@ -324,3 +362,4 @@ private:
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Vocel::CAudioTalkManagerParam>)

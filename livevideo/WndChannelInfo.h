@@ -65,6 +65,10 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Sound and talk: the operator may hear the cell's sound; the kind of the cell's talk (Vocel::Talk_Type_e,
+    // 1 device, 2 channel, 4 through a device of kind 10).
+    bool bAudioRight = true;
+    int nTalkType = 1;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

@@ -26,3 +26,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CRecordClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)
+
+# The live sound of a preview's channel.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewSound.cpp)
