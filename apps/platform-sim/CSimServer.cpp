@@ -11,6 +11,7 @@
 #include "CSimPtzApi.h"
 // Video locks.
 #include "CSimLockApi.h"
+#include "CSimViewsApi.h"
 
 #include <httplib.h>
 
@@ -166,6 +167,9 @@ bool CSimServer::Start(std::string& strError)
     // Video locks.
     m_pLocks = std::make_unique<CSimLockApi>(*m_pPlatform);
     m_pLocks->Register(*m_pServer);
+    // Saved views
+    m_pViews = std::make_unique<CSimViewsApi>(*m_pPlatform);
+    m_pViews->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

@@ -23,6 +23,7 @@ class CSimVideoApi;
 class CSimPtzApi;
 // Video locks.
 class CSimLockApi;
+class CSimViewsApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<CSimPtzApi> m_pPtz;
     // Video locks.
     std::unique_ptr<CSimLockApi> m_pLocks;
+    std::unique_ptr<CSimViewsApi> m_pViews; // saved views
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};

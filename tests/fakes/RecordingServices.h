@@ -184,8 +184,17 @@ public:
         return GetDevInfoByCode(strId, info) ? 0 : -1;
     }
     std::vector<Quorin::DeviceInfoAll> GetAllDevices() override { return m_vecDevice; }
+    // Saved views: a tree the test writes; saving always fails (no platform behind this directory).
+    int GetViewTree(std::vector<Quorin::ViewTreeNode>& vecRoot) override
+    {
+        vecRoot = m_vecViewTree;
+        return 0;
+    }
+    bool GetViewInfoByCode(const std::string&, Quorin::View_Node&) override { return false; }
+    int AddViewNode(const std::string&, const std::string&, Quorin::View_Node&) override { return -1; }
 
     CRecordingObservable m_observable;
+    std::vector<Quorin::ViewTreeNode> m_vecViewTree;
     std::vector<Quorin::DeviceInfoAll> m_vecDevice;
     std::map<std::string, Quorin::ChannelInfo> m_mapChannel;
 };
