@@ -16,12 +16,16 @@
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
+#include "livevideo/CLiveLocalRecord.h"
+#include "livevideo/CLiveQuickPlayback.h"
+#include "livevideo/CLiveRemoteRecord.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
+#include "mekan/CDeviceFunctionParam.h"
 #include "orvex/IObserver.h"
 
 namespace Orvex {
@@ -216,6 +220,23 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
+    // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
+    virtual int LocalRecord(int nWnd);
+    // Starts (nDuration seconds) or stops the device recording of a cell's channel. 0, -1 or -4.
+    virtual int RemoteRecord(int nWnd, int nDuration, QString strText);
+    CLiveLocalRecord& GetLocalRecord() { return m_localRecord; }
+
+    // ---- quick playback (the work is CLiveQuickPlayback's) ----
+    // Plays the last 30 s of the cell's channel in the cell, or returns a playing-back cell to live.
+    int InstancePlayBack(int nWnd);
+    CLiveQuickPlayback& GetQuickPlayback() { return m_quickPlayback; }
+    // Results of a cell's instant playback, on the GUI thread.
+    void NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                      QString strChannelId);
+    void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
+    void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
@@ -254,9 +275,16 @@ signals:
     // Video lock: a lock reported by channel failed; a channel was locked by another user.
     void sgnLockVideoFailed(QString strCameraID);
     void sgnLockVideoNotify(QString strCameraID);
+    // Recording: a finished local recording's notice and path; the device-function service's thread
+    // reports a device recording result (queued to OnNotifyDeviceFunctionState).
+    void sgnShowRecordNotify(QString strNotify, QString strPath);
+    void SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    void OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
+    // The quick playback button's cell, once, after the click's delay.
+    void OnInstancePlayBack();
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
@@ -322,6 +350,8 @@ private:
     void ShowNotice(const QString& strText) const;
     void SetToolBarTitle(int nWnd);
     void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
+    // Recording: whether the operator may record locally, from the login's rights (or the light module's).
+    void TakeLocalRecordRight();
 
     CLiveServices m_services;
     CLiveCellTable m_cells;
@@ -331,6 +361,9 @@ private:
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
+    CLiveLocalRecord m_localRecord{*this, m_services};
+    CLiveRemoteRecord m_remoteRecord{*this, m_services};
+    CLiveQuickPlayback m_quickPlayback{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
     // Stream switching and video lock.
@@ -358,3 +391,4 @@ private:
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CDeviceFunctionParam>)

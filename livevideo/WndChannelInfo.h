@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -8,6 +9,9 @@
 
 namespace Lumora {
 class CPreviewExternal;
+}
+namespace Revana {
+class CPlaybackExternal;
 }
 
 namespace Lvw {
@@ -66,6 +70,12 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Local recording and quick playback: the stream's manufacturer code (from its first part), when the
+    // last local recording started, and the cell's instant playback (made by the playback service while
+    // the cell plays its channel's recent recordings back; strPlaybackChannelId is set with it).
+    int nStreamManufacture = 0;
+    QDateTime recordStartTime;
+    Revana::CPlaybackExternal* pPlayback = nullptr;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }
@@ -82,6 +92,8 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
         empty.bFishOpen = bFishOpen;
         empty.nSplitTraceMode = nSplitTraceMode;
         empty.strPlaybackChannelId = strPlaybackChannelId;
+        empty.pPlayback = pPlayback;
+        empty.bRecordBtn = bRecordBtn;
         empty.bAlarmConfirm = bAlarmConfirm;
         empty.strBindChannelId = strBindChannelId;
         empty.nAlarmCountdown = nAlarmCountdown;

@@ -215,6 +215,9 @@ public:
         return m_nLoginInfoResult;
     }
     bool IsConnected() override { return true; }
+    // Menu rights: the operator may record locally unless a test takes it away.
+    bool GetMenuRightExist(const std::string& strRight) override { return m_setMenuRight.count(strRight) != 0; }
+    std::set<std::string> m_setMenuRight{"vsl_002005"};
 
     CRecordingObservable m_observable;
     std::string m_strPictureUrl = "https://127.0.0.1:9443";
