@@ -4,6 +4,7 @@
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/PreviewTypes.h"
+#include "revana/CPlaybackExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CErrorCode.h"
@@ -71,31 +72,40 @@ int CCellSound::ToggleCellSound(int nWnd)
 void CCellSound::StopSound(WndChannel_Info_t& info)
 {
     info.bAudio = false;
-    if (info.pPreview == nullptr)
-        return;
-    info.pPreview->StopSound();
-    PlayInfo().StopSoundWithInstance(info.pPreview);
-    PlayInfo().DetachComponent(info.pPreview);
+    if (info.pPreview != nullptr) {
+        info.pPreview->StopSound();
+        PlayInfo().StopSoundWithInstance(info.pPreview);
+        PlayInfo().DetachComponent(info.pPreview);
+    } else if (info.pPlayback != nullptr) {
+        info.pPlayback->StopSound();
+        PlayInfo().StopSoundWithInstance(info.pPlayback);
+        PlayInfo().DetachComponent(info.pPlayback);
+    }
 }
 
 int CCellSound::SetCellSound(int nWnd, bool bOpen)
 {
     WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
-    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+    if (pInfo == nullptr || (pInfo->pPreview == nullptr && pInfo->pPlayback == nullptr))
         return -4;
     if (!bOpen) {
         StopSound(*pInfo);
         return 0;
     }
-    if (pInfo->pPreview->OpenSound() != 0)
+    // The live stream's sound, or while the cell shows an instant playback, the playback's.
+    const int nOpen = pInfo->pPreview ? pInfo->pPreview->OpenSound() : pInfo->pPlayback->OpenSound();
+    if (nOpen != 0)
         return 0;
     // One sound at a time: the cell that had it falls silent, and its toolbar says so.
     for (int nOther = 0; nOther < QRealMonitorWnd::kMaxWnd; ++nOther) {
         WndChannel_Info_t* pOther = m_wnd.GetLiveWndInfo(nOther);
-        if (pOther != nullptr && pOther != pInfo && pOther->bAudio && pOther->pPreview != nullptr)
+        if (pOther != nullptr && pOther != pInfo && pOther->bAudio)
             StopSound(*pOther);
     }
-    PlayInfo().SaveOpenSoundPreviewInstance(pInfo->pPreview);
+    if (pInfo->pPreview)
+        PlayInfo().SaveOpenSoundPreviewInstance(pInfo->pPreview);
+    else
+        PlayInfo().SaveOpenSoundPlaybackInstance(pInfo->pPlayback);
     pInfo->bAudio = true;
     return 0;
 }
@@ -110,6 +120,8 @@ int CCellSound::ApplyCellSound(int nWnd)
         return 0;
     }
     if (IsPlaying(*pInfo))
+        SetCellSound(nWnd, pInfo->bAudio);
+    else if (pInfo->pPlayback != nullptr && pInfo->pPlayback->GetPlaybackState() != 0)
         SetCellSound(nWnd, pInfo->bAudio);
     else
         PlayInfo().StopSoundWithInstance();

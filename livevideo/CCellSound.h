@@ -7,7 +7,8 @@ class QRealMonitorWnd;
 class CLiveServices;
 struct WndChannel_Info_t;
 
-// The sound of the live window's cells: toggling and re-applying a cell's sound through its preview, the
+// The sound of the live window's cells: toggling and re-applying a cell's sound through its preview (or its
+// instant playback while it shows one), the
 // refusals while a talk or broadcast runs, and the preview's asynchronous open result. Only one player of
 // the process plays sound at a time: the host's global play information names it, and opening a cell's
 // sound takes it from any other cell of this window (whose flag is cleared).

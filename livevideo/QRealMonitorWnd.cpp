@@ -15,6 +15,8 @@
 #include "mekan/CPtzParam.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "idrel/CLoginManagerExternal.h"
+#include "velmo/PluginJump_Param.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
@@ -114,6 +116,10 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
     connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
             SLOT(OnHandleTalkStreamTimeOut(int, QString)));
+    // Recording: device recording results come from the device-function service's thread.
+    qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
+    connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
+            SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -153,13 +159,87 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.RegisterObserver(this);
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
+    TakeLocalRecordRight();
+    m_quickPlayback.Attach();
     return 0;
+}
+
+// ---- local and device recording ----
+
+void QRealMonitorWnd::TakeLocalRecordRight()
+{
+    const int nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    bool bAllowed = false;
+    if (nClientType == 3 || nClientType == 4)
+        bAllowed = Velmo::PluginJump_Param::GetLightModuleRight("Fetchora");
+    else if (m_services.Login() != nullptr)
+        bAllowed = m_services.Login()->GetMenuRightExist(std::string("vsl_") + "002005");
+    m_localRecord.SetAllowed(bAllowed);
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd)
+        if (WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd))
+            pInfo->bRecordBtn = bAllowed;
+}
+
+int QRealMonitorWnd::LocalRecord(int nWnd)
+{
+    return m_localRecord.LocalRecord(nWnd);
+}
+
+int QRealMonitorWnd::RemoteRecord(int nWnd, int nDuration, QString strText)
+{
+    return m_remoteRecord.RemoteRecord(nWnd, nDuration, strText);
+}
+
+int QRealMonitorWnd::InstancePlayBack(int nWnd)
+{
+    return m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::OnInstancePlayBack()
+{
+    const int nWnd = m_quickPlayback.TakePendingCell();
+    if (nWnd >= 0)
+        m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                                   QString /*strChannelId*/)
+{
+    if (iResult != 0) {
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Capture Picture Failed"), iResult, true, false));
+        return;
+    }
+    const QString strPath = m_quickPlayback.SavePicture(info);
+    if (!strPath.isEmpty())
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddPictureNotification(tr("Capture Picture Succeed"),
+                                                                                      strPath);
+    else
+        emit sgnshowNotify(tr("Capture Picture Failed"));
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult)
+{
+    m_localRecord.OnPlaybackRecordStart(iObjectHandle, iResult);
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordFinish(int /*obj*/, std::string strChannelId,
+                                                 Revana::CPlaybackParam::RecordInfo_t info)
+{
+    m_localRecord.RecordFinished(QString::fromStdString(strChannelId), QString::fromUtf8(info.strFilePath.c_str()),
+                                 info.nStartTimeMs, info.nEndTimeMs);
+}
+
+void QRealMonitorWnd::OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam)
+{
+    if (pParam)
+        m_remoteRecord.OnResult(*pParam);
 }
 
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
     CloseAllVideo(0);
+    m_quickPlayback.Detach();
     m_services.UnRegisterObserver(this);
     m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
@@ -397,6 +477,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         pInfo->nSmartTrack = 0;
     }
     if (pInfo->IsPlayingBack()) {
+        m_quickPlayback.Stop(nWnd);
         pInfo->strPlaybackChannelId.clear();
         m_pDigitalZoom->Remove(pInfo->hWnd);
     }
@@ -414,6 +495,9 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     }
 
     m_pDigitalZoom->Remove(pInfo->hWnd);
+    // The channel's lock goes with the last cell that holds it.
+    if (pInfo->bLocked)
+        UnlockVideoIfLast(pInfo->strChannelId);
     pInfo->bLocked = false;
     m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
@@ -554,6 +638,8 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     m_pLastToolBar = pBar;
     CCellToolBarUpdater::Sources_t sources;
     sources.nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    sources.fnPlaybackRunning = [this](int nWnd) { return m_quickPlayback.IsRunning(nWnd); };
+    sources.fnPlaybackRecording = [this](int nWnd) { return m_quickPlayback.IsRecording(nWnd); };
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
     sources.fnTalkRunStatus = [this] {
         return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
@@ -577,10 +663,13 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
                                                                      m_strModuleName, 3);
         break;
     case CCellToolBarRules::Btn_Fix: m_pSmartVideoWnd->SetToolBarFixed(nWnd); break;
+    case CCellToolBarRules::Btn_Lock: m_videoLock.ToggleLockVideo(nWnd); break;
     case CCellToolBarRules::Btn_Capture: CapturePicture(nWnd, false, false, false, false, false); break;
     case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
     case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
     case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
+    case CCellToolBarRules::Btn_Record: LocalRecord(nWnd); break;
+    case CCellToolBarRules::Btn_QuickPlay: m_quickPlayback.Request(nWnd); break;
     case CCellToolBarRules::Btn_Talk:
         // A talk of another kind (channel, kind 4) keeps its kind when it is stopped.
         ToggleCellTalk(nWnd, !(pInfo != nullptr && pInfo->bTalking && pInfo->nTalkType != Vocel::Talk_Type_Device));
@@ -979,6 +1068,8 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
         if (m_pPtz->IsOwnFailure(pPtzParam))
             emit sgnNotifPtzSiteFailResult(pPtzParam);
         m_pPtz->TakePrePoints(pPtzParam);
+        if (auto pRecordParam = std::dynamic_pointer_cast<Mekan::CDeviceFunctionParam>(pParam))
+            emit SignalNotifyDeviceFunctionState(pRecordParam);
         return;
     }
     if (pParam && pParam->GetBusiness() == Orvex::Business_Talk) {
@@ -991,9 +1082,6 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
     if (!pPreviewParam)
-        return;
-    // Record-file results belong to the local-record feature.
-    if (pPreviewParam->GetEventType() == Lumora::CPreviewParam::Event_RecordInfo)
         return;
     emit SignalNotifyPreviewState(pPreviewParam);
 }
@@ -1021,10 +1109,23 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
     case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
-    case Lumora::CPreviewParam::Event_FirstDataParse:
-        if (GetWndInfoByHandle(nHandle) != nullptr)
-            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+    // Video lock.
+    case Lumora::CPreviewParam::Event_LockResult:
+        m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
+    case Lumora::CPreviewParam::Event_LockedNotify:
+        m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
+        break;
+    case Lumora::CPreviewParam::Event_FirstDataParse:
+        if (WndChannel_Info_t* pInfo = GetWndInfoByHandle(nHandle)) {
+            pInfo->nStreamManufacture = pParam->GetStreamManufacture();
+            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+        }
+        break;
+    case Lumora::CPreviewParam::Event_RecordStart:
+    case Lumora::CPreviewParam::Event_RecordStop:
+    case Lumora::CPreviewParam::Event_RecordFileFailed:
+    case Lumora::CPreviewParam::Event_RecordInfo: m_localRecord.OnPreviewResult(*pParam); break;
     default:
         // Sound, record, fisheye, lock and overlay results belong to their own features.
         break;
@@ -1139,6 +1240,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
     info.nStreamState = 2;
     CopyWndInfoOut(nWnd, &info);
+    UnlockVideoIfLast(info.strChannelId);
     emit sgnOnStreamRunState(nResult, nObjectHandle);
     emit SignalVideoStateResult(strName, false);
 }

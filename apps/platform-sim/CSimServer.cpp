@@ -11,6 +11,9 @@
 #include "CSimPtzApi.h"
 #include "CSimAudioApi.h"
 #include "CSimTalkBook.h"
+// Video locks.
+#include "CSimLockApi.h"
+#include "CSimViewsApi.h"
 
 #include <httplib.h>
 
@@ -166,6 +169,12 @@ bool CSimServer::Start(std::string& strError)
     m_pTalk = std::make_unique<CSimTalkBook>(m_pPlatform->Catalog());
     m_pAudio = std::make_unique<CSimAudioApi>(*m_pPlatform, *m_pStreams, *m_pTalk);
     m_pAudio->Register(*m_pServer);
+    // Video locks.
+    m_pLocks = std::make_unique<CSimLockApi>(*m_pPlatform);
+    m_pLocks->Register(*m_pServer);
+    // Saved views
+    m_pViews = std::make_unique<CSimViewsApi>(*m_pPlatform);
+    m_pViews->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

@@ -23,6 +23,9 @@ class CSimVideoApi;
 class CSimPtzApi;
 class CSimAudioApi;
 class CSimTalkBook;
+// Video locks.
+class CSimLockApi;
+class CSimViewsApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -70,6 +73,9 @@ private:
     // Sound and talk.
     std::unique_ptr<CSimTalkBook> m_pTalk;
     std::unique_ptr<CSimAudioApi> m_pAudio;
+    // Video locks.
+    std::unique_ptr<CSimLockApi> m_pLocks;
+    std::unique_ptr<CSimViewsApi> m_pViews; // saved views
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};
