@@ -72,10 +72,15 @@ CAudioHttpStream::Result CAudioHttpStream::Get(const std::string& strTarget, con
     const httplib::Result reply = m_pClient->Get(
         strTarget.c_str(), headers,
         [&](const httplib::Response& response) {
+            // A stop that came while connecting (before there was a socket to shut) ends it here.
+            if (IsStopped())
+                return false;
             nStatus = response.status;
             return nStatus != 200 || !fnStarted || fnStarted(response.get_header_value("Content-Type"));
         },
         [&](const char* pData, size_t nSize) {
+            if (IsStopped())
+                return false;
             if (nStatus != 200) {
                 if (result.strErrorBody.size() < kMaxErrorBody)
                     result.strErrorBody.append(pData, std::min(nSize, kMaxErrorBody - result.strErrorBody.size()));
@@ -105,6 +110,8 @@ CAudioHttpStream::Result CAudioHttpStream::Put(const std::string& strTarget, con
         strTarget.c_str(), headers,
         [&](size_t, httplib::DataSink& sink) {
             std::string strPiece;
+            if (IsStopped())
+                return false;
             if (!fnProduce(strPiece)) {
                 sink.done();
                 return true;
@@ -123,6 +130,12 @@ CAudioHttpStream::Result CAudioHttpStream::Put(const std::string& strTarget, con
     std::lock_guard<std::mutex> lock(m_mutex);
     result.bStopped = m_bStopped;
     return result;
+}
+
+bool CAudioHttpStream::IsStopped()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bStopped;
 }
 
 void CAudioHttpStream::Stop()

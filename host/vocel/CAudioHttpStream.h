@@ -58,6 +58,7 @@ public:
 
 private:
     bool MakeClient(std::string& strError);
+    bool IsStopped();
 
     const Endpoint m_endpoint;
     const int m_nReadTimeoutMs;
