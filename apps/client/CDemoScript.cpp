@@ -1,9 +1,11 @@
 #include "CDemoScript.h"
 
 #include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoWndToolBar.h"
 
 #include <cstdio>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -97,6 +99,10 @@ bool CDemoScript::RunStep(const QString& strStep)
         return DoubleClickCell(strStep.mid(8).toInt());
     if (strStep.startsWith(QLatin1String("size:")))
         return ResizeWindow(strStep.mid(5));
+    if (strStep.startsWith(QLatin1String("cellbtn:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 3 && ClickCellButton(listParts[1].toInt(), listParts[2]);
+    }
     return OpenTreeRow(strStep);
 }
 
@@ -230,6 +236,27 @@ bool CDemoScript::DoubleClickCell(int nWnd)
         return false;
     DoubleClick(pCell, pCell->rect().center());
     Say(QString("double-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::ClickCellButton(int nWnd, const QString& strButton)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QRect rcWnd;
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return false;
+    Velmo::CVideoWndToolBar* pBar = pGrid->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->findChild<QAbstractButton*>(strButton) : nullptr;
+    if (!pButton || !pButton->isVisible() || !pButton->isEnabled()) {
+        // The pointer rests on the cell: the live window shows the cell's toolbar.
+        QMouseEvent event(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pGrid, &event);
+        return false;
+    }
+    pButton->click();
+    Say(QString("clicked %1 on the toolbar of cell %2").arg(strButton).arg(nWnd));
     return true;
 }
 
