@@ -485,6 +485,9 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     }
 
     m_pDigitalZoom->Remove(pInfo->hWnd);
+    // The channel's lock goes with the last cell that holds it.
+    if (pInfo->bLocked)
+        UnlockVideoIfLast(pInfo->strChannelId);
     pInfo->bLocked = false;
     pInfo->bTalking = false;
     if (pInfo->bFishOpen)
@@ -647,6 +650,7 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
                                                                      m_strModuleName, 3);
         break;
     case CCellToolBarRules::Btn_Fix: m_pSmartVideoWnd->SetToolBarFixed(nWnd); break;
+    case CCellToolBarRules::Btn_Lock: m_videoLock.ToggleLockVideo(nWnd); break;
     case CCellToolBarRules::Btn_Capture: CapturePicture(nWnd, false, false, false, false, false); break;
     case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
     case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
@@ -1009,6 +1013,13 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
+    // Video lock.
+    case Lumora::CPreviewParam::Event_LockResult:
+        m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
+        break;
+    case Lumora::CPreviewParam::Event_LockedNotify:
+        m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
+        break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (WndChannel_Info_t* pInfo = GetWndInfoByHandle(nHandle)) {
             pInfo->nStreamManufacture = pParam->GetStreamManufacture();
@@ -1133,6 +1144,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
     info.nStreamState = 2;
     CopyWndInfoOut(nWnd, &info);
+    UnlockVideoIfLast(info.strChannelId);
     emit sgnOnStreamRunState(nResult, nObjectHandle);
     emit SignalVideoStateResult(strName, false);
 }

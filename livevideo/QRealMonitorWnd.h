@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellStreamSwitch.h"
+#include "livevideo/CCellVideoLock.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
@@ -68,7 +70,7 @@ class CDigitalZoomMgr;
 // only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
 // model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
-// CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
+// CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
 // intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
@@ -178,6 +180,22 @@ public:
     void SetWorkdeskUploadEnabled(bool bOn) { m_toolBarSwitches.bWorkdeskUpload = bOn; }
     void SetViewOperationEnabled(bool bOn) { m_toolBarSwitches.bViewOperation = bOn; }
 
+    // ---- stream switching and video lock (the work is CCellStreamSwitch's and CCellVideoLock's) ----
+    // Cell nWnd (-1: the cell under the pointer) to the main stream, sub stream 1 or sub stream 2, as the
+    // channel's sub-stream right allows; the outcome shows as a notice.
+    void SwitchToMainStream(int nWnd) { m_streamSwitch.SwitchToMainStream(nWnd); }
+    void SwitchToSubStream1(int nWnd) { m_streamSwitch.SwitchToSubStream1(nWnd); }
+    void SwitchToSubStream2(int nWnd) { m_streamSwitch.SwitchToSubStream2(nWnd); }
+    // 0, -3 (no record, no preview, not playing, refused by the host) or -4 (no group manager).
+    int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag)
+    {
+        return m_streamSwitch.ChangeStream(nWnd, nType, bKeepPrevType, bVideoFlag);
+    }
+    // Locks or unlocks the channel of the cell under the pointer; the host's result.
+    int ToggleLockVideo() { return m_videoLock.ToggleLockVideo(-1); }
+    // Releases the channel's lock when exactly one cell shows it locked.
+    void UnlockVideoIfLast(QString strChannelId) { m_videoLock.UnlockVideoIfLast(strChannelId); }
+
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
     int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
@@ -254,6 +272,9 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Video lock: a lock reported by channel failed; a channel was locked by another user.
+    void sgnLockVideoFailed(QString strCameraID);
+    void sgnLockVideoNotify(QString strCameraID);
     // Recording: a finished local recording's notice and path; the device-function service's thread
     // reports a device recording result (queued to OnNotifyDeviceFunctionState).
     void sgnShowRecordNotify(QString strNotify, QString strPath);
@@ -277,6 +298,12 @@ public slots:
     void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
                         Mekan::PrePointInfoVec vecPrePoint);
+    // Video lock results reported by channel.
+    void OnVideoLockResult(int result, QString strCameraID, bool bLock)
+    {
+        m_videoLock.OnVideoLockResult(result, strCameraID, bLock);
+    }
+    void OnVideoLockedNotify(QString strCameraID, bool bLock) { m_videoLock.OnVideoLockedNotify(strCameraID, bLock); }
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -310,6 +337,10 @@ protected:
     void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
+    // Stream switching and video lock work on the cells' records and their streams' counts.
+    friend class CCellStreamSwitch;
+    friend class CCellVideoLock;
+
     // Writes a state text into a cell (failed state), or an empty text when state texts are off.
     void ShowStateText(int nWnd, const QString& strText, int nPlayState);
     // The variant of ShowWndText the window uses itself (not routed through overrides).
@@ -335,6 +366,9 @@ private:
     CLiveQuickPlayback m_quickPlayback{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
+    // Stream switching and video lock.
+    CCellStreamSwitch m_streamSwitch{*this, m_services};
+    CCellVideoLock m_videoLock{*this, m_services};
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;

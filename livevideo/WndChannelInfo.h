@@ -37,6 +37,7 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nStreamType = 0;    // 1 main, 2 sub stream 1, 3 sub stream 2
     int nStreamState = 0;   // 0 after the first picture, 2 lost, 3 request timed out
     int nExchanging = 0;    // 1 while a main/sub stream exchange is pending
+    int nStreamType2 = 0;   // stream switching: the type before the last switch, or the one switched to
     QString strChannelId;
     QString strDeviceId;       // the channel's device, looked up at opening
     bool bByChannelId = false; // opened by OpenVideoSimple

@@ -91,7 +91,7 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_strDeviceName = device["name"].asString();
             entry.m_bOnline = channel["online"].asInt() != 0 && device["online"].asInt() != 0;
             entry.m_nKind = channel["kind"].asInt();
-            entry.m_bSubStream = channel["subStreamRight"].asInt() != 0;
+            entry.m_nSubStreamRight = channel["subStreamRight"].asInt();
             const Json::Value ptz = channel.get("ptz", 0);
             entry.m_bPtz = ptz.isIntegral() && ptz.asInt() != 0;
             if (!ReadBehaviour(channel, entry, strError))

@@ -34,7 +34,7 @@ public:
         std::string m_strDeviceName;
         bool m_bOnline = false; // channel and device both online
         int m_nKind = 0;
-        bool m_bSubStream = true;                        // subStreamRight: sub streams may be served
+        int m_nSubStreamRight = 0;                       // 0 both sub streams, 1 none, 2 sub stream 1 only, 3 both
         ELiveBehaviour m_eLive = ELiveBehaviour::Normal; // Offline exactly when !m_bOnline
         double m_dDropAfterSec = kDefaultDropAfterSec;   // for DropsAfter
         bool m_bPtz = false;                             // "ptz": 1, the camera pans, tilts and zooms

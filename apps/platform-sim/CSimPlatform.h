@@ -4,6 +4,7 @@
 #include "CSimAlarmBook.h"
 #include "CSimDeviceCatalog.h"
 #include "CSimEventCenter.h"
+#include "CSimLockBook.h"
 #include "CSimPictureStore.h"
 #include "CSimPtzBook.h"
 #include "CSimSessions.h"
@@ -58,6 +59,8 @@ public:
     CSimAlarmBook& Alarms() { return m_alarms; }
     CSimPictureStore& Pictures() { return m_pictures; }
     CSimPtzBook& Ptz() { return m_ptz; }
+    // Video locks.
+    CSimLockBook& Locks() { return m_locks; }
 
 private:
     void RegisterPictures(const Json::Value& alarm);
@@ -69,6 +72,8 @@ private:
     CSimAlarmBook m_alarms;
     CSimPictureStore m_pictures;
     CSimPtzBook m_ptz;
+    // Video locks.
+    CSimLockBook m_locks;
     // Keeps numbering, booking and publication in one order when requests race.
     std::mutex m_mutexPublish;
 };

@@ -9,6 +9,9 @@
 #include "CSimOperationsApi.h"
 #include "CSimVideoApi.h"
 #include "CSimPtzApi.h"
+// Video locks.
+#include "CSimLockApi.h"
+#include "CSimViewsApi.h"
 
 #include <httplib.h>
 
@@ -161,6 +164,12 @@ bool CSimServer::Start(std::string& strError)
     m_pOperations->Register(*m_pServer);
     m_pPtz = std::make_unique<CSimPtzApi>(*m_pPlatform);
     m_pPtz->Register(*m_pServer);
+    // Video locks.
+    m_pLocks = std::make_unique<CSimLockApi>(*m_pPlatform);
+    m_pLocks->Register(*m_pServer);
+    // Saved views
+    m_pViews = std::make_unique<CSimViewsApi>(*m_pPlatform);
+    m_pViews->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop

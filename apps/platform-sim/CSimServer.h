@@ -21,6 +21,9 @@ class CSimScenario;
 class CSimStreamHub;
 class CSimVideoApi;
 class CSimPtzApi;
+// Video locks.
+class CSimLockApi;
+class CSimViewsApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -63,6 +66,9 @@ private:
     std::unique_ptr<CSimVideoApi> m_pVideo;
     std::unique_ptr<CSimOperationsApi> m_pOperations;
     std::unique_ptr<CSimPtzApi> m_pPtz;
+    // Video locks.
+    std::unique_ptr<CSimLockApi> m_pLocks;
+    std::unique_ptr<CSimViewsApi> m_pViews; // saved views
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};

@@ -8,6 +8,7 @@
 #include "lumora/CLiveStreamRun.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
+#include "lumora/CPreviewLock.h"
 #include "lumora/CPreviewPresenter.h"
 #include "lumora/CPreviewStatus.h"
 #include "orvex/CPlatformSession.h"
@@ -175,6 +176,8 @@ int CLivePreview::StartRun(bool bStreamChange)
     config.strChannelId = m_param.strChannelId;
     config.nStreamType = nStreamType;
     config.bStreamChange = bStreamChange;
+    if (nStreamType != StreamType_Main)
+        config.strMainTarget = BuildTarget(m_param.strChannelId, StreamType_Main);
     config.nGeneration = ++m_pStatus->nGeneration;
     m_nObjectHandle = config.nObjectHandle;
     m_pStatus->ResetStream();
@@ -322,9 +325,16 @@ int CLivePreview::RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify)
 
 int CLivePreview::LockVideo(bool bLock)
 {
-    HOST_LOG_INFO("preview %d: the platform offers no video lock (%s refused)", m_nObjectHandle.load(),
-                  bLock ? "lock" : "unlock");
-    return -1;
+    std::string strChannel;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bOpened) {
+            HOST_LOG_ERROR("preview %d: %s without an open stream", m_nObjectHandle.load(), bLock ? "lock" : "unlock");
+            return -1;
+        }
+        strChannel = m_param.strChannelId;
+    }
+    return m_pContext->Locks().Request(m_pContext->FindSession(), strChannel, m_nObjectHandle.load(), bLock);
 }
 
 bool CLivePreview::IsMulitcast() const

@@ -84,7 +84,7 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(channel.nType, 1);
     EXPECT_EQ(channel.nFlags, 1u);
     EXPECT_EQ(channel.nOnline, 1);
-    EXPECT_EQ(channel.nSubStreamRight, 1);
+    EXPECT_EQ(channel.nSubStreamRight, 3);
     EXPECT_EQ(m_pManager->GetChannelInfoByChannelID("1000004$1$0$0", channel), 0);
     EXPECT_EQ(channel.nOnline, 0);
 
