@@ -20,6 +20,9 @@
 
 namespace PyrandelSim {
 
+// Picture paths under this folder are never registered, so the picture server answers them 404.
+constexpr const char* kMissingPictureFolder = "/pictures/missing/";
+
 // The simulated platform's state behind the HTTP layer: accounts and sessions, the device
 // catalog, the event center, the alarm book and the picture store. Thread-safe after Load.
 class CSimPlatform
