@@ -7,6 +7,7 @@
 #include "lumora/CPreviewExternal.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "quorin/CGroupManagerExternal.h"
+#include "revana/CPlaybackExternal.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/PluginJump_Param.h"
@@ -31,7 +32,21 @@ void ReadPreview(const WndChannel_Info_t& info, LiveMenuFacts_t& facts)
     facts.nPlayMode = pPreview->GetPlayStreamMode();
     facts.bAudio = info.bAudio;
     facts.bTalking = info.bTalking;
+    facts.bTalkKindCloses = info.nTalkType == 1 || info.nTalkType == 4;
     facts.bRecording = pPreview->IsRecord();
+}
+
+// The instant playback of the cell, when it has one; recording then means the playback's.
+void ReadPlayback(const WndChannel_Info_t& info, LiveMenuFacts_t& facts)
+{
+    const Revana::CPlaybackExternal* pPlayback = info.pPlayback;
+    facts.bHasPlayback = pPlayback != nullptr;
+    if (pPlayback == nullptr)
+        return;
+    facts.nPlaybackState = pPlayback->GetPlaybackState();
+    facts.bReversePlayback = pPlayback->IsReversePlayback();
+    if (facts.IsPlayingBack())
+        facts.bRecording = pPlayback->IsRecord();
 }
 
 } // namespace
@@ -53,6 +68,7 @@ int CLiveMenuFactsReader::Read(QRealMonitorWnd& wnd, int nWnd, Quorin::CGroupMan
 
     ReadPreview(info, read);
     read.bPlaybackIdSet = info.IsPlayingBack();
+    ReadPlayback(info, read);
     read.bByChannelId = info.bByChannelId;
     read.nStreamState = info.nStreamState;
     read.strChannelId = info.strChannelId;

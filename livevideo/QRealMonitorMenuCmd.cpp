@@ -88,13 +88,14 @@ int QRealMonitorMenuCmd::CloseAllVideo()
 
 int QRealMonitorMenuCmd::LocalRecord()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("LocalRecord");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->LocalRecord(nWnd);
 }
 
 int QRealMonitorMenuCmd::RemoteRecord()
 {
-    (void)kRemoteRecordSeconds;
-    return SelectedWnd() < 0 ? -1 : Unavailable("RemoteRecord");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->RemoteRecord(nWnd, kRemoteRecordSeconds, QString());
 }
 
 int QRealMonitorMenuCmd::CapturePicture()
@@ -129,17 +130,20 @@ int QRealMonitorMenuCmd::ContinueCapture()
 
 int QRealMonitorMenuCmd::SwitchMainStream()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("SwitchMainStream");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : (m_pWnd->SwitchToMainStream(nWnd), 0);
 }
 
 int QRealMonitorMenuCmd::SwitchAssistStream()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("SwitchAssistStream");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : (m_pWnd->SwitchToSubStream1(nWnd), 0);
 }
 
 int QRealMonitorMenuCmd::SwitchThirdStream()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("SwitchThirdStream");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : (m_pWnd->SwitchToSubStream2(nWnd), 0);
 }
 
 int QRealMonitorMenuCmd::PlayModeRealtime()
@@ -164,12 +168,14 @@ int QRealMonitorMenuCmd::PlayModeUserDefine()
 
 int QRealMonitorMenuCmd::ToggleAudio()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("ToggleAudio");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->ToggleCellSound(nWnd);
 }
 
-int QRealMonitorMenuCmd::ToggleTalk(bool /*bDeviceTalk*/)
+int QRealMonitorMenuCmd::ToggleTalk(bool bDeviceTalk)
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("ToggleTalk");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->ToggleCellTalk(nWnd, bDeviceTalk);
 }
 
 int QRealMonitorMenuCmd::SaveView()

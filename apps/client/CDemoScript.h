@@ -20,6 +20,8 @@ namespace PyrandelClient {
 //   ptz:CELL:BUTTON:SECONDS  point at live cell CELL until the PTZ buttons show over it, then hold the
 //                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
 //   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
+//   toolbar:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
+//                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
 //   menu:N:FILE   right-click cell N, save a picture of the window with the cell's menu open over it to FILE,
 //                 and close the menu without a choice
@@ -50,6 +52,7 @@ private:
     bool ShowAlarmTab(int nTab);
     bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
     bool DoubleClickCell(int nWnd);
+    bool ClickToolBarButton(int nWnd, const QString& strButton);
     bool ResizeWindow(const QString& strSize);
     // The cell menu and the wheel over a cell.
     bool ShowCellMenu(int nWnd, const QString& strShot);

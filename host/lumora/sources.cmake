@@ -11,6 +11,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPresenterLink.cpp)
 
+# Video locks of the live player.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewLock.cpp)
+
 # Player of recordings: the live player asking for a recorded window.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.h
@@ -33,3 +37,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CFramePacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CFramePacing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPictureColor.cpp)
+
+# The live sound of a preview's channel.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewSound.cpp)

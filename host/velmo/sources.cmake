@@ -72,3 +72,8 @@ list(APPEND HOST_SOURCES
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoColorAdjustCtrl.cpp
   ${HOSTAPI_DIR}/velmo/CVideoColorAdjustCtrl.h)
+
+# The talk parameter prompt.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QTalkMediaTranDlg.cpp
+  ${HOSTAPI_DIR}/velmo/QTalkMediaTranDlg.h)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "CFakeTalkManager.h"
 #include "LiveWndFixture.h"
 #include "livevideo/CLiveMenuDispatch.h"
 #include "livevideo/QRMRClickAction.h"
@@ -356,6 +357,72 @@ TEST_F(LiveMenuTest, SnapshotEntriesPassTheirOptions)
     const std::vector<std::string> vecBurst = JournalOf("preview");
     EXPECT_NE(vecBurst.back().find(".MultiCapturePicture:C1"), std::string::npos) << vecBurst.back();
     EXPECT_EQ(Dispatch(0, 60), -1) << "an identifier without a command";
+}
+
+} // namespace LiveTest
+
+namespace LiveTest {
+
+// The menu reads the cell's own record: the talk kind, the sound and the record's fate when it cannot be read.
+TEST_F(LiveMenuTest, MenuFollowsTheCellsTalkKindAndKeepsItsEntriesForACellWithoutRecord)
+{
+    OpenPlaying("C1", 0);
+    Lvw::QRealMonitorMenu* pMenu = m_pAction->GetMenu();
+    pMenu->SetInterfaceSet(&m_registry);
+    struct Row
+    {
+        bool bTalking;
+        int nTalkType;
+        const char* szText;
+    };
+    const Row rows[] = {
+        {true, 1, "Close Talk"}, {true, 2, "Open Talk"}, {true, 4, "Close Talk"}, {false, 4, "Open Talk"}};
+    for (const Row& row : rows) {
+        Lvw::WndChannel_Info_t* pInfo = m_pWnd->GetLiveWndInfo(0);
+        pInfo->bTalking = row.bTalking;
+        pInfo->nTalkType = row.nTalkType;
+        ASSERT_EQ(pMenu->BuildMenu(0, m_pWnd), 0);
+        QAction* pTalk = FindAction(pMenu, "MENU_TALK");
+        ASSERT_NE(pTalk, nullptr) << row.nTalkType;
+        EXPECT_EQ(pTalk->text(), row.szText) << row.bTalking << "," << row.nTalkType;
+        EXPECT_EQ(pTalk->data().toInt(), 18);
+    }
+    m_pWnd->GetLiveWndInfo(0)->bTalking = false;
+
+    // A cell without a record: the menu is not rebuilt and keeps what it showed.
+    const QStringList listBefore = VisibleTexts(pMenu);
+    EXPECT_EQ(pMenu->BuildMenu(70, m_pWnd), -1);
+    EXPECT_EQ(VisibleTexts(pMenu), listBefore);
+    EXPECT_EQ(pMenu->BuildMenu(0, nullptr), -1);
+}
+
+} // namespace LiveTest
+
+namespace LiveTest {
+
+// The entries of the cell features reach the window's own operations for the selected cell.
+TEST_F(LiveMenuTest, SoundAndStreamEntriesReachTheWindowsOperations)
+{
+    CFakeTalkManager talk(m_services.m_journal);
+    Orvex::CServiceDirectory::Services services = Orvex::CServiceDirectory::Instance().Get();
+    services.pAudioTalkManager = &talk;
+    Orvex::CServiceDirectory::Instance().Announce(services);
+    ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
+    OpenPlaying("C1", 0);
+    OpenPlaying("C2", 1);
+    RightClick(1, [&](QMenu* pMenu) { Choose(pMenu, "Start Audio"); });
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(1)->bAudio);
+    EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->bAudio);
+    EXPECT_TRUE(Preview(1)->IsOpenSound());
+    EXPECT_EQ(Dispatch(1, 17), 0);
+    EXPECT_FALSE(m_pWnd->GetLiveWndInfo(1)->bAudio);
+
+    // Talk: with the channel's device (18).
+    EXPECT_EQ(Dispatch(1, 18), 0);
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(1)->bTalking);
+    EXPECT_EQ(Dispatch(1, 18), 0);
+    m_pWnd->Uninit();
+    RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance().DetachComponent();
 }
 
 } // namespace LiveTest
