@@ -1,5 +1,10 @@
 #include "livevideo/CLiveMenuModel.h"
 
+#include <QtGlobal>
+
+// Texts are found by the translation tools in the menu's context and translated when the menu renders them.
+#define MENU_TEXT(szText) QT_TRANSLATE_NOOP("Lvw::QRealMonitorMenu", szText)
+
 namespace Lvw {
 
 namespace {
@@ -58,7 +63,8 @@ std::vector<LiveMenuEntry_t> CLiveMenuModel::Build(const LiveMenuFacts_t& facts)
     AddCaptures(facts, vecOut);
     vecOut.push_back(Separator());
     if (!IsLightClient(facts.nClientType) && !facts.bTouring && !facts.bPlaybackIdSet && facts.bAlarmWndEntry)
-        vecOut.push_back(Action(Id_AlarmWnd, facts.bAlarmWnd ? "Cancel Alarm Window" : "Set Alarm Window",
+        vecOut.push_back(Action(Id_AlarmWnd,
+                                facts.bAlarmWnd ? MENU_TEXT("Cancel Alarm Window") : MENU_TEXT("Set Alarm Window"),
                                 "MENU_ALAEM_WND", "AlarmNormal.svg"));
     vecOut.push_back(Separator());
     AddStreamAndPlay(facts, vecOut);
@@ -72,21 +78,21 @@ std::vector<LiveMenuEntry_t> CLiveMenuModel::Build(const LiveMenuFacts_t& facts)
 void CLiveMenuModel::AddCloseEntries(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     if (facts.bTouring) {
-        vecOut.push_back(Action(Id_StopTour, "Stop Tour", "MENU_STOP_TOUR", "StopNormal.svg"));
+        vecOut.push_back(Action(Id_StopTour, MENU_TEXT("Stop Tour"), "MENU_STOP_TOUR", "StopNormal.svg"));
         return;
     }
     if (facts.bPlaybackIdSet || facts.nStreamState != 0 || facts.nVideoState != 0)
-        vecOut.push_back(Action(Id_Close, "Close", "MENU_CLOSE_VIDEO", "CloseNormal.svg"));
+        vecOut.push_back(Action(Id_Close, MENU_TEXT("Close"), "MENU_CLOSE_VIDEO", "CloseNormal.svg"));
     if (facts.bAnyCellBusy)
-        vecOut.push_back(Action(Id_CloseAll, "Close All", "MENU_CLOSE_ALL_VIDEO"));
+        vecOut.push_back(Action(Id_CloseAll, MENU_TEXT("Close All"), "MENU_CLOSE_ALL_VIDEO"));
 }
 
 void CLiveMenuModel::AddPrePoints(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     if (!facts.bOperEnabled || facts.bMulticast || !IsOwnLiveStream(facts) || !facts.bChnFlag)
         return;
-    Entry holder = SubMenu("PrePoint", "MENU_PREPOINT", "", Id_LocateToTree);
-    holder.vecChild.push_back(Action(Id_PrePointBase, "new PrePoint"));
+    Entry holder = SubMenu(MENU_TEXT("PrePoint"), "MENU_PREPOINT", "", Id_LocateToTree);
+    holder.vecChild.push_back(Action(Id_PrePointBase, MENU_TEXT("new PrePoint")));
     const bool bGuard = facts.nGuardPrePoint >= 0 && !facts.strGuardPrePointName.isEmpty();
     if (bGuard) {
         Entry guard = Action(Id_PrePointBase + facts.nGuardPrePoint, "");
@@ -110,70 +116,75 @@ void CLiveMenuModel::AddSoundAndRecord(const LiveMenuFacts_t& facts, std::vector
 {
     const bool bPlayingBack = facts.IsPlayingBack();
     if (!facts.bTouring && (bPlayingBack || (!facts.bByChannelId && facts.IsPlaying())))
-        vecOut.push_back(facts.bAudio ? Action(Id_Audio, "Stop Audio", "MENU_AUDIO", "AudioOnPress.svg")
-                                      : Action(Id_Audio, "Start Audio", "MENU_AUDIO", "AudioOffNormal.svg"));
+        vecOut.push_back(facts.bAudio ? Action(Id_Audio, MENU_TEXT("Stop Audio"), "MENU_AUDIO", "AudioOnPress.svg")
+                                      : Action(Id_Audio, MENU_TEXT("Start Audio"), "MENU_AUDIO", "AudioOffNormal.svg"));
     if (facts.bHasGroupManager && !facts.strChannelId.isEmpty() && facts.bOperEnabled && IsOwnLiveStream(facts)) {
         const bool bClose = facts.bTalking && facts.bTalkKindCloses;
-        vecOut.push_back(bClose ? Action(Id_Talk, "Close Talk", "MENU_TALK", "Talking.svg")
-                                : Action(Id_Talk, "Open Talk", "MENU_TALK", "TalkNormal.svg"));
+        vecOut.push_back(bClose ? Action(Id_Talk, MENU_TEXT("Close Talk"), "MENU_TALK", "Talking.svg")
+                                : Action(Id_Talk, MENU_TEXT("Open Talk"), "MENU_TALK", "TalkNormal.svg"));
     }
     if (!facts.bTouring && !facts.bReversePlayback && (bPlayingBack || facts.IsPlaying()) && facts.bLocalRecordAllowed)
-        vecOut.push_back(facts.bRecording ? Action(Id_LocalRecord, "Stop Record", "MENU_RECORD", "Recording.svg")
-                                          : Action(Id_LocalRecord, "Start Record", "MENU_RECORD", "RecordNormal.svg"));
-    // Channels reached through another platform ("id@platform") cannot record on their device.
+        vecOut.push_back(facts.bRecording
+                             ? Action(Id_LocalRecord, MENU_TEXT("Stop Record"), "MENU_RECORD", "Recording.svg")
+                             : Action(Id_LocalRecord, MENU_TEXT("Start Record"), "MENU_RECORD", "RecordNormal.svg"));
+    // Channels reached through another platform (MENU_TEXT("id@platform")) cannot record on their device.
     if (facts.bOperEnabled && !facts.strChannelId.contains(QLatin1Char('@')) && !facts.bTouring && facts.IsPlaying())
-        vecOut.push_back(facts.bRemoteRecording
-                             ? Action(Id_RemoteRecord, "Stop Remote Record", "MENU_RECORD", "remotevideorecording.svg")
-                             : Action(Id_RemoteRecord, "Start Remote Record", "MENU_RECORD", "remotevideo-n.svg"));
+        vecOut.push_back(
+            facts.bRemoteRecording
+                ? Action(Id_RemoteRecord, MENU_TEXT("Stop Remote Record"), "MENU_RECORD", "remotevideorecording.svg")
+                : Action(Id_RemoteRecord, MENU_TEXT("Start Remote Record"), "MENU_RECORD", "remotevideo-n.svg"));
 }
 
 void CLiveMenuModel::AddCaptures(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     if (facts.bTouring || !(facts.IsPlayingBack() || (!facts.bByChannelId && facts.IsPlaying())))
         return;
-    vecOut.push_back(Action(Id_Capture, "CapturePic", "MENU_CAPTURE_PIC", "SnapNormal.svg"));
+    vecOut.push_back(Action(Id_Capture, MENU_TEXT("CapturePic"), "MENU_CAPTURE_PIC", "SnapNormal.svg"));
     if (facts.bHasLoginManager && facts.bLinkCaseService)
-        vecOut.push_back(
-            Action(Id_CaptureLinkCase, "CapturePicLinkCase", "MENU_CAPTURE_PIC_LINK_CASE", "SnapLinkCase.svg"));
-    vecOut.push_back(Action(Id_ContinueCapture, "Continue Capture Picture", "MENU_CON_CAPTURE_PIC", "captures-n.svg"));
+        vecOut.push_back(Action(Id_CaptureLinkCase, MENU_TEXT("CapturePicLinkCase"), "MENU_CAPTURE_PIC_LINK_CASE",
+                                "SnapLinkCase.svg"));
+    vecOut.push_back(
+        Action(Id_ContinueCapture, MENU_TEXT("Continue Capture Picture"), "MENU_CON_CAPTURE_PIC", "captures-n.svg"));
     if (facts.bSuperviseEntry)
-        vecOut.push_back(
-            Action(Id_SuperviseCapture, "Supervise Capture Picture", "MENU_SUP_CAPTURE_PIC", "supervise-n.svg"));
+        vecOut.push_back(Action(Id_SuperviseCapture, MENU_TEXT("Supervise Capture Picture"), "MENU_SUP_CAPTURE_PIC",
+                                "supervise-n.svg"));
     if (facts.bIllegalEntry)
-        vecOut.push_back(Action(Id_IllegalEntry, "Illegal Entry", "MENU_ILLEGAL_ENTRY", "captures-n.svg"));
+        vecOut.push_back(Action(Id_IllegalEntry, MENU_TEXT("Illegal Entry"), "MENU_ILLEGAL_ENTRY", "captures-n.svg"));
     if (facts.bHasLoginManager && facts.bViolateService) {
         vecOut.push_back(Separator());
-        vecOut.push_back(Action(Id_SubmitViolate, "Submit Violate Event", "MENU_SUBMIT_VIOLATE"));
+        vecOut.push_back(Action(Id_SubmitViolate, MENU_TEXT("Submit Violate Event"), "MENU_SUBMIT_VIOLATE"));
     }
 }
 
 void CLiveMenuModel::AddStreamAndPlay(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     if (facts.bOperEnabled && !facts.bMulticast && IsOwnLiveStream(facts)) {
-        Entry holder = SubMenu("Stream Type", "MENU_STREAM_TYPE");
-        holder.vecChild.push_back(Choice(Id_MainStream, "Main Stream", "MENU_MAIN_STREAM", facts.nStreamType == 1));
+        Entry holder = SubMenu(MENU_TEXT("Stream Type"), "MENU_STREAM_TYPE");
         holder.vecChild.push_back(
-            Choice(Id_AssistStream, "Sub Stream 1", "MENU_ASSIST_STREAM", facts.nStreamType == 2));
+            Choice(Id_MainStream, MENU_TEXT("Main Stream"), "MENU_MAIN_STREAM", facts.nStreamType == 1));
+        holder.vecChild.push_back(
+            Choice(Id_AssistStream, MENU_TEXT("Sub Stream 1"), "MENU_ASSIST_STREAM", facts.nStreamType == 2));
         if (facts.bHasGroupManager && facts.bSubStream2Device)
             holder.vecChild.push_back(
-                Choice(Id_ThirdStream, "Sub Stream 2", "MENU_THIRD_STREAM", facts.nStreamType == 3));
+                Choice(Id_ThirdStream, MENU_TEXT("Sub Stream 2"), "MENU_THIRD_STREAM", facts.nStreamType == 3));
         vecOut.push_back(holder);
     }
     if (IsOwnLiveStream(facts)) {
-        Entry holder = SubMenu("Play Mode", "MENU_QUALITY");
+        Entry holder = SubMenu(MENU_TEXT("Play Mode"), "MENU_QUALITY");
         holder.vecChild.push_back(
-            Choice(Id_PlayModeRealtime, "Quality", "MENU_QUALITY_STREAMEREALTIME", facts.nPlayMode == 0));
+            Choice(Id_PlayModeRealtime, MENU_TEXT("Quality"), "MENU_QUALITY_STREAMEREALTIME", facts.nPlayMode == 0));
         holder.vecChild.push_back(
-            Choice(Id_PlayModeFluency, "Smooth", "MENU_QUALITY_STREAMEFILE", facts.nPlayMode == 1));
-        holder.vecChild.push_back(Choice(Id_PlayModePoise, "Poise", "MENU_QUALITY_STREAMEPOISE", facts.nPlayMode == 2));
+            Choice(Id_PlayModeFluency, MENU_TEXT("Smooth"), "MENU_QUALITY_STREAMEFILE", facts.nPlayMode == 1));
         holder.vecChild.push_back(
-            Choice(Id_PlayModeUserDefine, "UserDefine", "MENU_QUALITY_STREAMEUSER", facts.nPlayMode == 3));
+            Choice(Id_PlayModePoise, MENU_TEXT("Poise"), "MENU_QUALITY_STREAMEPOISE", facts.nPlayMode == 2));
+        holder.vecChild.push_back(
+            Choice(Id_PlayModeUserDefine, MENU_TEXT("UserDefine"), "MENU_QUALITY_STREAMEUSER", facts.nPlayMode == 3));
         vecOut.push_back(holder);
     }
     const bool bPlaybackForward = facts.bPlaybackIdSet && facts.bHasPlayback && facts.nPlaybackState == 1;
     if (!facts.bTouring && (bPlaybackForward || (!facts.bByChannelId && facts.IsPlaying()))) {
-        Entry holder = SubMenu("VideoChanged", "MENU_VIDEO", "VideoAdjustNormal.svg");
-        holder.vecChild.push_back(Action(Id_VideoAdjust, "Video Adjust", "MENU_ADJUST"));
+        Entry holder = SubMenu(MENU_TEXT("VideoChanged"), "MENU_VIDEO", "VideoAdjustNormal.svg");
+        holder.vecChild.push_back(Action(Id_VideoAdjust, MENU_TEXT("Video Adjust"), "MENU_ADJUST"));
         vecOut.push_back(holder);
     }
 }
@@ -183,29 +194,30 @@ void CLiveMenuModel::AddFisheyeAndScreen(const LiveMenuFacts_t& facts, std::vect
     const bool bFisheyeChannel = (facts.nChnFlags & 0x1) != 0;
     const int nMount = facts.nFishMountMode;
     if (IsOwnLiveStream(facts) && facts.bFishOpen && bFisheyeChannel) {
-        Entry holder = SubMenu("Fisheye_FitMode", "", nMount != 0 ? "fisheye/fisheye_menu_c.svg" : "");
+        Entry holder = SubMenu(MENU_TEXT("Fisheye_FitMode"), "", nMount != 0 ? "fisheye/fisheye_menu_c.svg" : "");
         holder.vecChild.push_back(
-            Action(Id_FishWall, "Wall Mount", "",
+            Action(Id_FishWall, MENU_TEXT("Wall Mount"), "",
                    nMount == 2 ? "fisheye/fisheye_fit_wall_c.svg" : "fisheye/fisheye_fit_wall_n.svg"));
         holder.vecChild.push_back(
-            Action(Id_FishCeiling, "In-ceiling Mount", "",
+            Action(Id_FishCeiling, MENU_TEXT("In-ceiling Mount"), "",
                    nMount == 1 ? "fisheye/fisheye_fit_top_c.svg" : "fisheye/fisheye_fit_top_n.svg"));
         holder.vecChild.push_back(
-            Action(Id_FishGround, "Ground Mount", "",
+            Action(Id_FishGround, MENU_TEXT("Ground Mount"), "",
                    nMount == 3 ? "fisheye/fisheye_fit_terra_c.svg" : "fisheye/fisheye_fit_terra_n.svg"));
         vecOut.push_back(holder);
     }
     if (IsOwnLiveStream(facts) && bFisheyeChannel && nMount != 0) {
-        Entry popup = SubMenu("Fisheye_DisplayMode");
+        Entry popup = SubMenu(MENU_TEXT("Fisheye_DisplayMode"));
         popup.eKind = Entry::Kind_FishDisplayPopup;
         vecOut.push_back(popup);
     }
     if (IsOwnLiveStream(facts) && !facts.bFishOpen && facts.nSplitLayout != 1 && !bFisheyeChannel
         && facts.nParam == 1) {
-        Entry holder = SubMenu("Screen Mode", "SCREEN_MODE");
-        holder.vecChild.push_back(Choice(Id_ScreenNormal, "Normal Mode", "NORMAL_MODE", facts.nScreenMode == 0));
-        holder.vecChild.push_back(Choice(Id_Screen1And3, "1+3 Mode", "1+3_MODE", facts.nScreenMode == 1));
-        holder.vecChild.push_back(Choice(Id_Screen1And5, "1+5 Mode", "1+5_MODE", facts.nScreenMode == 2));
+        Entry holder = SubMenu(MENU_TEXT("Screen Mode"), "SCREEN_MODE");
+        holder.vecChild.push_back(
+            Choice(Id_ScreenNormal, MENU_TEXT("Normal Mode"), "NORMAL_MODE", facts.nScreenMode == 0));
+        holder.vecChild.push_back(Choice(Id_Screen1And3, MENU_TEXT("1+3 Mode"), "1+3_MODE", facts.nScreenMode == 1));
+        holder.vecChild.push_back(Choice(Id_Screen1And5, MENU_TEXT("1+5 Mode"), "1+5_MODE", facts.nScreenMode == 2));
         vecOut.push_back(holder);
     }
 }
@@ -213,10 +225,11 @@ void CLiveMenuModel::AddFisheyeAndScreen(const LiveMenuFacts_t& facts, std::vect
 void CLiveMenuModel::AddTreeScreenPlayback(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     if (facts.bOperEnabled && !facts.bLocateDisabled && IsOwnLiveStream(facts) && !facts.bEmbedded)
-        vecOut.push_back(Action(Id_LocateToTree, "Locating to Tree", "MENU_LOCATING_TO_TREE"));
+        vecOut.push_back(Action(Id_LocateToTree, MENU_TEXT("Locating to Tree"), "MENU_LOCATING_TO_TREE"));
     vecOut.push_back(Separator());
-    vecOut.push_back(Action(Id_FullScreen, facts.bFullScreen ? "Close Full Screen" : "Full Screen", "MENU_FULL_SCREEN",
-                            "FullScreenNormal.svg"));
+    vecOut.push_back(Action(Id_FullScreen,
+                            facts.bFullScreen ? MENU_TEXT("Close Full Screen") : MENU_TEXT("Full Screen"),
+                            "MENU_FULL_SCREEN", "FullScreenNormal.svg"));
     vecOut.push_back(Separator());
 
     const bool bCommon = !facts.bTouring && !facts.bPlaybackIdSet && facts.bOperEnabled && facts.IsPlaying()
@@ -227,7 +240,8 @@ void CLiveMenuModel::AddTreeScreenPlayback(const LiveMenuFacts_t& facts, std::ve
     else if (facts.nClientType != 4)
         bOffer = bCommon && facts.bPlaybackSwitchEntry && facts.bPlaybackRight;
     if (bOffer)
-        vecOut.push_back(Action(Id_SwitchPlayback, "Switch to Playback", "MENU_SWITCH_PLAYBACK", "PlayBackNormal.svg"));
+        vecOut.push_back(
+            Action(Id_SwitchPlayback, MENU_TEXT("Switch to Playback"), "MENU_SWITCH_PLAYBACK", "PlayBackNormal.svg"));
 }
 
 } // namespace Lvw

@@ -74,17 +74,15 @@ int QRMRClickAction::Dispatch(QAction* pAction, int x, int y)
 
 void QRMRClickAction::OnFishShowModelChanged(int model)
 {
-    if (m_pWnd == nullptr || m_pCmd == nullptr)
-        return;
-    const int nWnd = m_pCmd->SelectedWnd();
-    WndChannel_Info_t info;
-    if (nWnd < 0 || m_pWnd->GetWndInfo(&info, nWnd) != 0)
-        return;
-    info.nFishShowMode = model;
-    m_pWnd->CopyWndInfoOut(nWnd, &info);
+    UpdateSelectedRecord([model](WndChannel_Info_t& info) { info.nFishShowMode = model; });
 }
 
 void QRMRClickAction::OnSplitTraceModelChanged(int iModel)
+{
+    UpdateSelectedRecord([iModel](WndChannel_Info_t& info) { info.nSplitTraceMode = iModel; });
+}
+
+void QRMRClickAction::UpdateSelectedRecord(const std::function<void(WndChannel_Info_t&)>& fnChange)
 {
     if (m_pWnd == nullptr || m_pCmd == nullptr)
         return;
@@ -92,7 +90,7 @@ void QRMRClickAction::OnSplitTraceModelChanged(int iModel)
     WndChannel_Info_t info;
     if (nWnd < 0 || m_pWnd->GetWndInfo(&info, nWnd) != 0)
         return;
-    info.nSplitTraceMode = iModel;
+    fnChange(info);
     m_pWnd->CopyWndInfoOut(nWnd, &info);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <QPointer>
 
 #include "livevideo/QWndRClickAction.h"
@@ -10,6 +12,7 @@ namespace Lvw {
 class QRealMonitorWnd;
 class QRealMonitorMenu;
 class QRealMonitorMenuCmd;
+struct WndChannel_Info_t;
 
 // The live window's right-click action: on a right click it builds the cell's menu, shows it at the mouse
 // pointer (modal), and hands the chosen entry's identifier to the dispatch, which runs the command on the
@@ -45,6 +48,9 @@ public slots:
     void OnSplitTraceModelChanged(int iModel);
 
 private:
+    // A change of the selected cell's record, written back (nothing without a window or selected cell).
+    void UpdateSelectedRecord(const std::function<void(WndChannel_Info_t&)>& fnChange);
+
     QPointer<QRealMonitorWnd> m_pWnd;
     QRealMonitorMenuCmd* m_pCmd = nullptr;
     QPointer<QRealMonitorMenu> m_pMenu;

@@ -394,6 +394,14 @@ TEST_F(LiveMenuTest, MenuFollowsTheCellsTalkKindAndKeepsItsEntriesForACellWithou
     EXPECT_EQ(pMenu->BuildMenu(70, m_pWnd), -1);
     EXPECT_EQ(VisibleTexts(pMenu), listBefore);
     EXPECT_EQ(pMenu->BuildMenu(0, nullptr), -1);
+
+    // The popups' choices go to the selected cell's record.
+    m_pGrid->SetWndVideoSelected(0);
+    emit pMenu->sgnModelChanged(5);
+    emit pMenu->SignalSplitModelChanged(2);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishShowMode, 5);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 2);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(1)->nFishShowMode, 0);
 }
 
 } // namespace LiveTest
