@@ -21,8 +21,8 @@ namespace PyrandelClient {
 //                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
 //   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
 //   size:WxH      resize the window to W x H pixels
-//   cellbtn:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
-//                 named BUTTON (BTN_PIC snapshot, BTN_RECORD local recording, BTN_QUICKPLAY, ...)
+//   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
+//                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -49,8 +49,8 @@ private:
     bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
     bool DoubleClickCell(int nWnd);
     bool ResizeWindow(const QString& strSize);
-    // Cell toolbar: a click on one of the cell's toolbar buttons once the toolbar shows it.
-    bool ClickCellButton(int nWnd, const QString& strButton);
+    // A cell command of the live window, once the cell's toolbar shows.
+    bool CellCommand(int nWnd, const QString& strCommand);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
