@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +13,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellIvs.h"
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellTour.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
@@ -20,6 +25,7 @@
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
+#include "lumora/PreviewTourTypes.h"
 #include "orvex/IObserver.h"
 
 namespace Orvex {
@@ -27,7 +33,8 @@ class CInterfaceSetManager;
 }
 namespace Lumora {
 class CPreviewExternal;
-}
+class CPreviewTourExternal;
+} // namespace Lumora
 namespace Velmo {
 struct tagSplitInfo;
 }
@@ -65,7 +72,7 @@ class CDigitalZoomMgr;
 // model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
 // CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
-// intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
+// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CFisheyeControl, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -201,6 +208,30 @@ public:
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
+    // ---- preview tour and intelligent overlays (the work is CCellTour's and CCellIvs's) ----
+    // A tour of the channels over cells 0 .. division-1; nValueA and nValueB as the host's tour reads them
+    // (seconds per page, stream type). Every cell is closed first; the steps arrive as the sgnTour signals.
+    // 0, -4 for an empty list, -3 without a tour object, -1 when the host refuses the group.
+    int StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB);
+    // A tour of saved views (codes), nValue seconds each. 0, or -1 (empty list, no tour object, no view).
+    int StartViewTour(const QStringList& listView, int nValue);
+    // Stops and destroys the running tour and emits sgnTourStopped; nothing without a tour.
+    void StopTour();
+    Lumora::CPreviewTourExternal* CreateTourObject();
+    void DestroyTourObject(Lumora::CPreviewTourExternal* pTour);
+    Lumora::CPreviewTourExternal* GetTour() const { return m_pTour->Tour(); }
+    bool IsTourRunning() const { return m_pTour->IsRunning(); }
+    // Where a view tour finds the saved views by code.
+    using TourViewLookup = std::function<bool(const QString& strCode, Lumora::TourView_t& view)>;
+    void SetTourViewLookup(TourViewLookup fnFind) { m_fnFindView = std::move(fnFind); }
+    // Overlays of a cell's stream: toggle (nWnd -1: the selected cell), set, or set both from the local
+    // video configuration. 0, -1 or -4 (see CCellIvs).
+    int SetIvsRule(int nWnd);
+    int SetIvsObj(int nWnd);
+    int SwitchIvsRuleShow(int nWnd, int nShow);
+    int SwitchIvsObjShow(int nWnd, int nShow);
+    int ApplyIvsConfig(int nWnd);
+
 signals:
     // Host threads, queued to OnNotifyPreviewState.
     void SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
@@ -233,9 +264,19 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Preview tour steps, emitted on the tour's thread (receivers are reached queued): cells to close (the
+    // wake-up flag set when a later step fills them again), one cell to change, cells to open; and the end
+    // of a tour that StopTour ended.
+    void sgnTourCloseVecWnd(std::vector<int> vecWnd, QString strCodeView, bool bWakeup);
+    void sgnTourChangeWnd(Lvw::Change_WndInfo_t ChangeWndInfo, QString strCodeView);
+    void sgnTourOpenWnd(std::map<int, Lvw::WndChannel_Info_t> WndChannelInfo, QString strCodeView);
+    void sgnTourStopped();
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    // The stream's first data was parsed: the record keeps the manufacturer and the overlays follow the
+    // local video configuration.
+    void OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture);
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
@@ -318,9 +359,16 @@ private:
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
     QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
+    // Preview tour and intelligent overlays.
+    void EmitTourStep(const Lumora::CPreviewTourParam& param);
+    TourViewLookup m_fnFindView;
+    std::unique_ptr<CCellTour> m_pTour;
+    CCellIvs m_ivs;
 };
 
 } // namespace Lvw
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
+Q_DECLARE_METATYPE(Lvw::WndChannel_Info_t)
+Q_DECLARE_METATYPE(Lvw::Change_WndInfo_t)

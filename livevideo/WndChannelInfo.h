@@ -65,6 +65,11 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Intelligent-video overlays of the stream: rules and objects shown (1) or hidden (0), and the stream
+    // manufacturer reported when the stream's first data was parsed (-1 before).
+    int nIvsRuleShow = 0;
+    int nIvsObjShow = 0;
+    int nStreamManufacture = -1;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

@@ -57,6 +57,7 @@ else
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
+    --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

@@ -33,6 +33,7 @@ public:
         int64_t m_nEndMs = 0;
         double m_dSpeed = 1.0;        // recorded seconds per real second
         double m_dDropAfterSec = 0.0; // live: cut the answer off after this long; 0 never
+        bool m_bIvs = false;          // an intelligent-video metadata part before each frame
     };
 
     // The answer's Content-Type.
@@ -52,6 +53,8 @@ public:
 
     // Appends one part: delimiter, headers, the JPEG and the line end before the next delimiter.
     static void AppendPart(std::string& strOut, const QByteArray& jpeg, int64_t nFrameTimeMs);
+    // Appends one metadata part (application/json) describing the frame that follows.
+    static void AppendMetadataPart(std::string& strOut, const std::string& strJson);
 
 private:
     // The instant the frame due at tDue shows: now when live; for a recording, the window's

@@ -65,6 +65,8 @@ public:
     void SetRecordStartTime(int64_t nStartTime) override;
     int64_t GetRecordStartTime() const override;
     std::string GetPreviewCode() const override;
+    int SetIVSShowFlag(int nKind, bool bShow) override;
+    bool GetIVSShowFlag(int nKind) const override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each
