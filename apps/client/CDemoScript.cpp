@@ -166,8 +166,7 @@ bool CDemoScript::ShowAlarmTab(int nTab)
         QLabel* pNewest = nullptr;
         int nLeft = 0;
         for (QLabel* pLabel : pStrip ? pStrip->findChildren<QLabel*>() : QList<QLabel*>()) {
-            const QPixmap* pPixmap = pLabel->pixmap();
-            if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || pLabel->parentWidget() == pStrip)
+            if (!pLabel->isVisible() || pLabel->pixmap(Qt::ReturnByValue).isNull() || pLabel->parentWidget() == pStrip)
                 continue;
             const int nX = pLabel->mapTo(pStrip, QPoint(0, 0)).x();
             if (!pNewest || nX < nLeft) {

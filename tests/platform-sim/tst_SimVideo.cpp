@@ -440,7 +440,9 @@ TEST_P(VideoHoldTest, StopEndsRunningStreamsAndHeldRequests)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, VideoHoldTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Https" : "Http"; });
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "Https" : "Http";
+                         });
 
 TEST(VideoCatalogTest, BadBehavioursRefuseTheCatalogNamingTheChannel)
 {
