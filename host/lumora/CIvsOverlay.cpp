@@ -128,6 +128,15 @@ bool CIvsOverlay::PaintScene(QImage& image, const IvsScene& scene, const QSize& 
     const bool bAnyObject = bObjects && !scene.vecObject.empty();
     if ((!bAnyRule && !bAnyObject) || image.isNull() || pictureSize.isEmpty())
         return false;
+    // Grey and indexed pictures (a grey JPEG) cannot carry the overlay's colours: drawn over a colour copy.
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16: image = image.convertToFormat(QImage::Format_RGB32); break;
+    default: break;
+    }
     const CMetaToImage map(image.size(), pictureSize, rcRegion);
     // Lines and text scale with the image, so a small cell and a full screen look alike.
     const double dLine = std::max(2.0, image.height() / 200.0);

@@ -122,6 +122,18 @@ TEST(IvsOverlay, AMetadataPartBelongsToThePictureAfterIt)
     EXPECT_FALSE(overlay.OnMetadataPart(strLock.data(), strLock.size())) << "left to whoever reads lock events";
 }
 
+TEST(IvsOverlay, GreyPicturesGetTheOverlaysColours)
+{
+    CIvsOverlay overlay(1, "C");
+    ASSERT_TRUE(overlay.OnMetadataPart(kScene, sizeof(kScene) - 1));
+    overlay.OnPicture(5000);
+    QImage image(320, 180, QImage::Format_Grayscale8);
+    image.fill(0);
+    ASSERT_TRUE(overlay.Paint(image, QSize(1280, 720), QRect(), true, true));
+    EXPECT_GT(Count(image, IsRuleColor), 0);
+    EXPECT_GT(Count(image, IsObjectColor), 0);
+}
+
 TEST(IvsOverlay, BadImagesDrawNothing)
 {
     Lumora::IvsScene scene;
