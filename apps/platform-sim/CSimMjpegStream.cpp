@@ -3,6 +3,7 @@
 #include "CSimIvsMetadata.h"
 
 #include <httplib.h>
+#include <json/json.h>
 
 #include <QDateTime>
 
@@ -57,6 +58,26 @@ void CSimMjpegStream::AppendPart(std::string& strOut, const QByteArray& jpeg, in
     strOut += "\r\n";
 }
 
+void CSimMjpegStream::AppendLockedEnd(std::string& strOut, const std::string& strUser)
+{
+    Json::Value notice(Json::objectValue);
+    notice["event"] = "locked";
+    notice["by"] = strUser;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string strJson = Json::writeString(builder, notice);
+    strOut += "--";
+    strOut += kBoundary;
+    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    strOut += std::to_string(strJson.size());
+    strOut += "\r\n\r\n";
+    strOut += strJson;
+    strOut += "\r\n--";
+    strOut += kBoundary;
+    strOut += "--\r\n";
+}
+
 void CSimMjpegStream::AppendMetadataPart(std::string& strOut, const std::string& strJson)
 {
     strOut += "--";
@@ -101,6 +122,16 @@ bool CSimMjpegStream::Step(httplib::DataSink& sink)
     // A camera whose stream breaks off: no closing delimiter, no last chunk, the connection cut.
     if (m_plan.m_dDropAfterSec > 0.0 && tNow - m_tStart >= std::chrono::duration<double>(m_plan.m_dDropAfterSec))
         return false;
+
+    std::string strLockedBy;
+    if (m_plan.m_pLockViewer && m_plan.m_pLockViewer->LockedBy(strLockedBy)) {
+        m_strPart.clear();
+        AppendLockedEnd(m_strPart, strLockedBy);
+        if (!sink.write(m_strPart.data(), m_strPart.size()))
+            return false;
+        sink.done();
+        return true;
+    }
 
     bool bLast = false;
     const int64_t nFrameMs = FrameTime(m_tNext, bLast);
