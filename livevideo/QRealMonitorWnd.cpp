@@ -1,5 +1,6 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,6 +10,8 @@
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
 #include "lumora/CPreviewExternal.h"
+#include "lumora/CPreviewTourExternal.h"
+#include "lumora/CPreviewTourParam.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "mekan/CPtzExternal.h"
 #include "mekan/CPtzParam.h"
@@ -24,6 +27,7 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
+#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...)                                                                               \
@@ -69,6 +73,8 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     , m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); })
     , m_pDigitalZoom(new CDigitalZoomMgr())
     , m_nUseType(nUseType)
+    , m_ivs([this](int nWnd) { return GetLiveWndInfo(nWnd); },
+            [this] { return m_pSmartVideoWnd->GetWndVideoSelected(); }, m_services)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -106,10 +112,33 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     });
     m_pSmartVideoWnd->installEventFilter(this);
 
+    // Sound and talk: the talk service's thread hands its results over queued.
+    qRegisterMetaType<std::shared_ptr<Vocel::CAudioTalkManagerParam>>("std::shared_ptr<Vocel::CAudioTalkManagerParam>");
+    connect(this, SIGNAL(signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), this,
+            SLOT(OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnHandleStartTalkResult(int, QString)), this, SLOT(OnHandleStartTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
+            SLOT(OnHandleTalkStreamTimeOut(int, QString)));
     // Recording: device recording results come from the device-function service's thread.
     qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
     connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
             SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
+
+    // Preview tour and intelligent overlays.
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<Lvw::Change_WndInfo_t>("Lvw::Change_WndInfo_t");
+    qRegisterMetaType<std::map<int, Lvw::WndChannel_Info_t>>("std::map<int,Lvw::WndChannel_Info_t>");
+    CCellTour::Hooks_t tourHooks;
+    tourHooks.division = [this] { return m_pSmartVideoWnd->GetDivision(); };
+    tourHooks.closeAll = [this] { CloseAllVideo(0); };
+    tourHooks.stopped = [this] { emit sgnTourStopped(); };
+    tourHooks.notice = [this](const QString& strText) { ShowNotice(strText); };
+    tourHooks.findView = [this](const QString& strCode, Lumora::TourView_t& view) {
+        return m_fnFindView ? m_fnFindView(strCode, view) : FindTourView(strCode, view);
+    };
+    m_pTour.reset(new CCellTour(m_services, this, tourHooks));
+    connect(this, SIGNAL(SignalFirstDataParse(long, int)), this, SLOT(OnDealFirstDataParse(long, int)));
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -228,6 +257,7 @@ void QRealMonitorWnd::OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDevice
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
+    m_pTour->Release();
     CloseAllVideo(0);
     m_quickPlayback.Detach();
     m_services.UnRegisterObserver(this);
@@ -489,7 +519,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     if (pInfo->bLocked)
         UnlockVideoIfLast(pInfo->strChannelId);
     pInfo->bLocked = false;
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
 
@@ -631,6 +661,9 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     sources.fnPlaybackRunning = [this](int nWnd) { return m_quickPlayback.IsRunning(nWnd); };
     sources.fnPlaybackRecording = [this](int nWnd) { return m_quickPlayback.IsRecording(nWnd); };
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    sources.fnTalkRunStatus = [this] {
+        return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
+    };
     m_toolBarUpdater.Update(pLiveBar, GetLiveWndInfo(pBar->GetWndIndex()), m_toolBarSwitches, sources);
 }
 
@@ -657,10 +690,86 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
     case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
     case CCellToolBarRules::Btn_Record: LocalRecord(nWnd); break;
     case CCellToolBarRules::Btn_QuickPlay: m_quickPlayback.Request(nWnd); break;
+    case CCellToolBarRules::Btn_Talk:
+        // A talk of another kind (channel, kind 4) keeps its kind when it is stopped.
+        ToggleCellTalk(nWnd, !(pInfo != nullptr && pInfo->bTalking && pInfo->nTalkType != Vocel::Talk_Type_Device));
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+        break;
+    case CCellToolBarRules::Btn_Audio: OnAudioButton(nWnd); break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
     }
+}
+
+void QRealMonitorWnd::OnAudioButton(int nWnd)
+{
+    ToggleCellSound(nWnd);
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    // The check box reports on press and flips itself when released: bring it back to the cell's state
+    // once the click is over.
+    Velmo::CVideoWndToolBar* pBar = m_pSmartVideoWnd->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->GetButton(CCellToolBarRules::Btn_Audio) : nullptr;
+    if (pButton == nullptr || !pButton->isDown())
+        return;
+    auto pConnection = std::make_shared<QMetaObject::Connection>();
+    *pConnection = connect(pButton, &QAbstractButton::released, this, [this, nWnd, pConnection] {
+        disconnect(*pConnection);
+        QTimer::singleShot(0, this, [this, nWnd] { m_pSmartVideoWnd->UpdateToolBar(nWnd); });
+    });
+}
+
+// ---- sound and talk ----
+
+int QRealMonitorWnd::ToggleCellSound(int nWnd)
+{
+    return m_sound.ToggleCellSound(nWnd);
+}
+
+int QRealMonitorWnd::SetCellSound(int nWnd, bool bOpen)
+{
+    return m_sound.SetCellSound(nWnd, bOpen);
+}
+
+int QRealMonitorWnd::ApplyCellSound(int nWnd)
+{
+    return m_sound.ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ApplyAudioState(int nWnd)
+{
+    return ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ToggleCellTalk(int nWnd, bool bDeviceTalk)
+{
+    return m_talk.ToggleCellTalk(nWnd, bDeviceTalk);
+}
+
+void QRealMonitorWnd::SoundTalk(WndChannel_Info_t* pInfo)
+{
+    if (pInfo != nullptr)
+        m_talk.SoundTalk(*pInfo);
+}
+
+void QRealMonitorWnd::OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam)
+{
+    m_talk.OnNotifyTalkState(pParam);
+}
+
+void QRealMonitorWnd::OnHandleStartTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStartTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleStopTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStopTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleTalkStreamTimeOut(int nSessonid, QString camid)
+{
+    m_talk.OnHandleTalkStreamTimeOut(nSessonid, camid);
 }
 
 int QRealMonitorWnd::CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5)
@@ -974,6 +1083,12 @@ void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
 
 void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 {
+    if (pParam && pParam->GetBusiness() == Orvex::Business_PreviewTour) {
+        const auto pTourParam = std::dynamic_pointer_cast<Lumora::CPreviewTourParam>(pParam);
+        if (pTourParam && m_pTour->IsOwnEvent(*pTourParam))
+            EmitTourStep(*pTourParam);
+        return;
+    }
     if (pParam && pParam->GetBusiness() == Orvex::Business_DeviceFunction) {
         const auto pPtzParam = std::dynamic_pointer_cast<Mekan::CPtzParam>(pParam);
         if (m_pPtz->IsOwnFailure(pPtzParam))
@@ -981,6 +1096,12 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
         m_pPtz->TakePrePoints(pPtzParam);
         if (auto pRecordParam = std::dynamic_pointer_cast<Mekan::CDeviceFunctionParam>(pParam))
             emit SignalNotifyDeviceFunctionState(pRecordParam);
+        return;
+    }
+    if (pParam && pParam->GetBusiness() == Orvex::Business_Talk) {
+        const auto pTalkParam = std::dynamic_pointer_cast<Vocel::CAudioTalkManagerParam>(pParam);
+        if (pTalkParam && pTalkParam->GetCallbackState() == static_cast<void*>(this))
+            emit signalNotifyTalkState(pTalkParam);
         return;
     }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
@@ -1013,6 +1134,7 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
+    case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
     // Video lock.
     case Lumora::CPreviewParam::Event_LockResult:
         m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
@@ -1132,7 +1254,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
         ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
-    info.bTalking = false;
+    m_talk.StopCellTalk(info);
     // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
     if (info.bAudio && info.pPreview) {
         info.pPreview->StopSound();
@@ -1219,6 +1341,11 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
         m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
     emit sgnWndClick(nWnd, 0, 0);
     m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+    // A talk with the cell's device that runs already (started before the stream came back) shows.
+    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
+    if (!strTalkId.empty() && QString::fromStdString(strTalkId) == m_services.DeviceIdOfChannel(pInfo->strChannelId))
+        pInfo->bTalking = true;
 }
 
 void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
@@ -1245,7 +1372,7 @@ void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return;
     m_pDigitalZoom->Remove(pInfo->hWnd);
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
     pInfo->nDisplayType = 3;
@@ -1312,6 +1439,106 @@ int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
                   stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
     }
     return 0;
+}
+
+// ---- preview tour and intelligent overlays ----
+
+int QRealMonitorWnd::StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB)
+{
+    return m_pTour->StartChannelTour(listChannel, nValueA, nValueB);
+}
+
+int QRealMonitorWnd::StartViewTour(const QStringList& listView, int nValue)
+{
+    return m_pTour->StartViewTour(listView, nValue);
+}
+
+void QRealMonitorWnd::StopTour()
+{
+    m_pTour->StopTour();
+}
+
+Lumora::CPreviewTourExternal* QRealMonitorWnd::CreateTourObject()
+{
+    return m_pTour->CreateTourObject();
+}
+
+void QRealMonitorWnd::DestroyTourObject(Lumora::CPreviewTourExternal* pTour)
+{
+    m_pTour->DestroyTourObject(pTour);
+}
+
+// The tour's thread: only re-emitted.
+void QRealMonitorWnd::EmitTourStep(const Lumora::CPreviewTourParam& param)
+{
+    const QString strView = QString::fromStdString(param.GetCodeView());
+    switch (param.GetEventType()) {
+    case Lumora::CPreviewTourParam::Event_CloseWnd:
+        emit sgnTourCloseVecWnd(param.GetWndSerialNo(), strView, param.GetWakeup());
+        break;
+    case Lumora::CPreviewTourParam::Event_ChangeWnd: emit sgnTourChangeWnd(param.GetChangeWndInfo(), strView); break;
+    case Lumora::CPreviewTourParam::Event_OpenWnd: {
+        std::map<int, WndChannel_Info_t> mapWnd;
+        for (const auto& cell : param.GetWndInfo()) {
+            WndChannel_Info_t& info = mapWnd[cell.first];
+            info.nWndIndex = cell.first;
+            info.strChannelId = QString::fromStdString(cell.second.strChannelId);
+            info.nStreamType = cell.second.nStreamType;
+        }
+        emit sgnTourOpenWnd(mapWnd, strView);
+        break;
+    }
+    default: break;
+    }
+}
+
+int QRealMonitorWnd::SetIvsRule(int nWnd)
+{
+    return m_ivs.SetIvsRule(nWnd);
+}
+
+int QRealMonitorWnd::SetIvsObj(int nWnd)
+{
+    return m_ivs.SetIvsObj(nWnd);
+}
+
+int QRealMonitorWnd::SwitchIvsRuleShow(int nWnd, int nShow)
+{
+    return m_ivs.SwitchIvsRuleShow(nWnd, nShow);
+}
+
+int QRealMonitorWnd::SwitchIvsObjShow(int nWnd, int nShow)
+{
+    return m_ivs.SwitchIvsObjShow(nWnd, nShow);
+}
+
+int QRealMonitorWnd::ApplyIvsConfig(int nWnd)
+{
+    return m_ivs.ApplyIvsConfig(nWnd);
+}
+
+void QRealMonitorWnd::OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(static_cast<int>(nObjectHandle));
+    if (pInfo == nullptr)
+        return;
+    pInfo->nStreamManufacture = iStreamManufacture;
+    ApplyAudioState(pInfo->nWndIndex);
+    ApplyIvsConfig(pInfo->nWndIndex);
+}
+
+bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& view) const
+{
+    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::View_Node node;
+    if (pGroups == nullptr || !pGroups->GetViewInfoByCode(strCode.toStdString(), node))
+        return false;
+    view.strCode = node.strId.empty() ? strCode.toStdString() : node.strId;
+    view.strName = node.strName;
+    view.nSplit = node.nSplit;
+    for (const Quorin::ViewCell& cell : node.vecCell)
+        view.mapCell[cell.nIndex] = Lumora::TourCell_t{cell.strChannelId, cell.nStreamType};
+    return true;
 }
 
 } // namespace Lvw

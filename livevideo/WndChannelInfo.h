@@ -70,12 +70,19 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Sound and talk: the operator may hear the cell's sound; the kind of the cell's talk (Vocel::Talk_Type_e,
+    // 1 device, 2 channel, 4 through a device of kind 10).
+    bool bAudioRight = true;
+    int nTalkType = 1;
     // Local recording and quick playback: the stream's manufacturer code (from its first part), when the
     // last local recording started, and the cell's instant playback (made by the playback service while
     // the cell plays its channel's recent recordings back; strPlaybackChannelId is set with it).
     int nStreamManufacture = 0;
     QDateTime recordStartTime;
     Revana::CPlaybackExternal* pPlayback = nullptr;
+    // Intelligent-video overlays of the stream: rules and objects shown (1) or hidden (0).
+    int nIvsRuleShow = 0;
+    int nIvsObjShow = 0;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

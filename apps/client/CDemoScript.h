@@ -20,6 +20,8 @@ namespace PyrandelClient {
 //   ptz:CELL:BUTTON:SECONDS  point at live cell CELL until the PTZ buttons show over it, then hold the
 //                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
 //   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
+//   toolbar:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
+//                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
 //                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
@@ -48,6 +50,7 @@ private:
     bool ShowAlarmTab(int nTab);
     bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
     bool DoubleClickCell(int nWnd);
+    bool ClickToolBarButton(int nWnd, const QString& strButton);
     bool ResizeWindow(const QString& strSize);
     // A cell command of the live window, once the cell's toolbar shows.
     bool CellCommand(int nWnd, const QString& strCommand);

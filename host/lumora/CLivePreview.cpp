@@ -11,6 +11,7 @@
 #include "lumora/CPreviewLock.h"
 #include "lumora/CPreviewPresenter.h"
 #include "lumora/CPreviewStatus.h"
+#include "lumora/CPreviewSound.h"
 #include "orvex/CPlatformSession.h"
 
 namespace Lumora {
@@ -45,6 +46,7 @@ CLivePreview::CLivePreview(std::shared_ptr<CPreviewContext> pContext)
 
 CLivePreview::~CLivePreview()
 {
+    StopSound();
     EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     {
@@ -201,7 +203,8 @@ std::string CLivePreview::BuildTarget(const std::string& strChannelId, int nStre
 
 int CLivePreview::CloseVideo()
 {
-    // A recording's file is completed and reported before the stream's close.
+    // The sound goes with the stream; a recording's file is completed and reported before the stream's close.
+    StopSound();
     EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     bool bWasOpened = false;
@@ -297,13 +300,38 @@ unsigned long long CLivePreview::GetFrameTime() const
 
 int CLivePreview::OpenSound()
 {
+    std::string strChannelId;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bOpened || m_param.strChannelId.empty())
+            return -1;
+        strChannelId = m_param.strChannelId;
+    }
+    std::lock_guard<std::mutex> lock(m_mutexSound);
     m_bSound = true;
+    if (!HasLiveSound() || (m_pSound && m_pSound->IsRunning()))
+        return 0;
+    m_pSound.reset();
+    const void* pOwner = static_cast<const CPreviewExternal*>(this);
+    m_pSound = std::make_unique<CPreviewSound>(m_pContext, strChannelId, pOwner, [this](int nResult) {
+        if (nResult != 0)
+            m_bSound = false;
+        m_pContext->Notify(
+            std::make_shared<CPreviewParam>(CPreviewParam::Event_AudioOpen, nResult, m_nObjectHandle.load()));
+    });
+    m_pSound->Start();
     return 0;
 }
 
 int CLivePreview::StopSound()
 {
-    m_bSound = false;
+    std::unique_ptr<CPreviewSound> pSound;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexSound);
+        pSound = std::move(m_pSound);
+        m_bSound = false;
+    }
+    pSound.reset();
     return 0;
 }
 
@@ -340,6 +368,24 @@ int CLivePreview::LockVideo(bool bLock)
 bool CLivePreview::IsMulitcast() const
 {
     return false;
+}
+
+// ---- intelligent-video overlays ----
+
+int CLivePreview::SetIVSShowFlag(int nKind, bool bShow)
+{
+    switch (nKind) {
+    case IvsKind_Rule: m_pStatus->bIvsRuleShow = bShow; return 0;
+    case IvsKind_Object: m_pStatus->bIvsObjShow = bShow; return 0;
+    default: HOST_LOG_ERROR("preview %d: SetIVSShowFlag of unknown kind %d", m_nObjectHandle.load(), nKind); return -1;
+    }
+}
+
+bool CLivePreview::GetIVSShowFlag(int nKind) const
+{
+    if (nKind == IvsKind_Rule)
+        return m_pStatus->bIvsRuleShow;
+    return nKind == IvsKind_Object && m_pStatus->bIvsObjShow;
 }
 
 } // namespace Lumora
