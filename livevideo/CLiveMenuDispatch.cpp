@@ -118,7 +118,7 @@ const std::map<int, Command>& Table()
         {Id::Id_AddFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(false), 0; }},
         {Id::Id_AddAllFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(true), 0; }},
         {Id::Id_SwitchPlayback, SwitchToPlayback},
-        {Id::Id_StopTour, [](Call_t&) { return Unavailable("StopTour"); }},
+        {Id::Id_StopTour, [](Call_t& c) { return c.wnd.StopTour(), 0; }},
         {Id::Id_AlarmWnd, ToggleAlarmWnd},
         {Id::Id_ScreenNormal, [](Call_t&) { return Unavailable("split-trace screen mode 0"); }},
         {Id::Id_Screen1And3, [](Call_t&) { return Unavailable("split-trace screen mode 1"); }},

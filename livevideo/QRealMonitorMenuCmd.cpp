@@ -193,12 +193,14 @@ int QRealMonitorMenuCmd::FullScreen()
 
 int QRealMonitorMenuCmd::SwitchIvsRule()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("SwitchIvsRule");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->SetIvsRule(nWnd);
 }
 
 int QRealMonitorMenuCmd::SwitchIvsObj()
 {
-    return SelectedWnd() < 0 ? -1 : Unavailable("SwitchIvsObj");
+    const int nWnd = SelectedWnd();
+    return nWnd < 0 ? -1 : m_pWnd->SetIvsObj(nWnd);
 }
 
 int QRealMonitorMenuCmd::VideoAdjust()

@@ -27,6 +27,8 @@ namespace PyrandelClient {
 //                 and close the menu without a choice
 //   zoom:N:STEPS  turn the mouse wheel STEPS notches over the middle of cell N (digital zoom; forward for a
 //                 positive count, backward for a negative one)
+//   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
+//                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -58,6 +60,8 @@ private:
     bool ShowCellMenu(int nWnd, const QString& strShot);
     bool WheelCell(int nWnd, int nSteps);
     QWidget* FindCell(int nWnd) const;
+    // A cell command of the live window, once the cell's toolbar shows.
+    bool CellCommand(int nWnd, const QString& strCommand);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);

@@ -71,6 +71,8 @@ public:
     int GetPlayStreamMode() const override;
     bool SetVideoColor(int nBrightness, int nContrast, int nSaturation, int nHue) override;
     void GetVideoColor(int& nBrightness, int& nContrast, int& nSaturation, int& nHue) const override;
+    int SetIVSShowFlag(int nKind, bool bShow) override;
+    bool GetIVSShowFlag(int nKind) const override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each

@@ -47,6 +47,11 @@ bool IsPicturePart(const std::string& strContentType)
     return strContentType.empty() || strContentType.compare(0, 6, "image/") == 0;
 }
 
+bool IsJsonPart(const std::string& strContentType)
+{
+    return strContentType.compare(0, 16, "application/json") == 0;
+}
+
 const char* OutcomeName(CMjpegStreamReader::Outcome eOutcome)
 {
     switch (eOutcome) {
@@ -75,6 +80,7 @@ CLiveStreamRun::CLiveStreamRun(Config config, CMjpegStreamReader::Request reques
     , m_pLink(std::move(pLink))
     , m_request(request)
     , m_reader(std::move(request), m_pContext->Watchdog())
+    , m_ivs(m_config.nObjectHandle, m_config.strChannelId)
 {
 }
 
@@ -250,8 +256,14 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
     // Every picture part, before any is skipped for display: snapshots and recordings keep them all.
     const unsigned long long nFrameTimeMs = part.nFrameTimeMs > 0 ? static_cast<unsigned long long>(part.nFrameTimeMs)
                                                                   : NowMs();
-    if (IsPicturePart(part.strContentType))
-        m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
+    // Metadata and other parts are no pictures; intelligent-video metadata describes the picture after it.
+    if (!IsPicturePart(part.strContentType)) {
+        if (IsJsonPart(part.strContentType))
+            m_ivs.OnMetadataPart(part.pData, part.nSize);
+        return true;
+    }
+    m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
+    m_ivs.OnPicture(part.nFrameTimeMs);
     // A buffered play mode keeps every picture: its buffer evens out the bursts.
     const bool bRealtime = m_pStatus->nPlayMode.load() == 0;
     if (bRealtime && bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {
@@ -262,9 +274,13 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
 
     CJpegFrameDecoder::Frame frame;
     const QSize target = m_pLink->HasPresenter() ? m_pStatus->TargetSize() : kCheckSize;
-    switch (CJpegFrameDecoder::Decode(part.pData, part.nSize, m_pStatus->Region(), target, frame)) {
+    const QRect rcRegion = m_pStatus->Region();
+    switch (CJpegFrameDecoder::Decode(part.pData, part.nSize, rcRegion, target, frame)) {
     case CJpegFrameDecoder::Result_Picture:
         m_nBadInRow = 0;
+        // The operator's colour first, so the overlays keep theirs.
+        frame.image = CPictureColor::Apply(frame.image, m_pStatus->Color());
+        m_ivs.Paint(frame.image, frame.pictureSize, rcRegion, m_pStatus->bIvsRuleShow, m_pStatus->bIvsObjShow);
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
         m_pStatus->nFrameTimeMs = nFrameTimeMs;
@@ -298,10 +314,9 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
 
 void CLiveStreamRun::ShowFrame(const QImage& image, unsigned long long nFrameTimeMs)
 {
-    // The operator's colour, then the play mode: shown at once, or held and timed by the pacing.
-    const QImage shown = CPictureColor::Apply(image, m_pStatus->Color());
-    if (!m_pStatus->pacing.Offer(shown, static_cast<long long>(nFrameTimeMs)))
-        m_pLink->OfferFrame(shown);
+    // The play mode: shown at once, or held and timed by the pacing.
+    if (!m_pStatus->pacing.Offer(image, static_cast<long long>(nFrameTimeMs)))
+        m_pLink->OfferFrame(image);
 }
 
 void CLiveStreamRun::CountBytes(size_t nBytes)

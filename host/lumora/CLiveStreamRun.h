@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "lumora/CIvsOverlay.h"
 #include "lumora/CMjpegStreamReader.h"
 
 namespace Lumora {
@@ -85,6 +86,7 @@ private:
     bool m_bBadDataLogged = false;
     int m_nBadInRow = 0;
     int m_nSkippedInRow = 0;
+    CIvsOverlay m_ivs; // the stream's intelligent-video metadata, drawn over its pictures
     long long m_nRateStartNs = 0;
     unsigned long long m_nRateBytes = 0;
 };
