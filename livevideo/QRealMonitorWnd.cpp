@@ -18,6 +18,7 @@
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CErrorCode.h"
+#include "velmo/CFisheyeRealizer.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoShareDlg.h"
@@ -142,6 +143,7 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.RegisterObserver(this);
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
+    AttachFisheyeRealizer(Velmo::CFisheyeRealizer::Instance());
     return 0;
 }
 
@@ -155,6 +157,7 @@ int QRealMonitorWnd::Uninit()
     m_setSimPtzChannels.clear();
     m_mapFaceMonitorChannels.clear();
     m_listReopen.clear();
+    AttachFisheyeRealizer(nullptr);
     m_services.Forget();
     return QBasePlayWnd::Uninit();
 }
@@ -308,6 +311,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
     if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
+    m_fisheye.OnPreviewOpened(*pInfo);
     return 0;
 }
 
@@ -409,6 +413,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         SwitchFisheyeOff(*pInfo);
 
     if (bHadStream) {
+        m_fisheye.OnPreviewClosing(*pInfo);
         if (pInfo->bAudio)
             PlayInfo().DetachComponent(pPreview);
         pPreview->CloseVideo();
@@ -459,6 +464,7 @@ int QRealMonitorWnd::CloseAllVideo(int nReason)
 void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
 {
     const int nWnd = info.nWndIndex;
+    m_fisheye.OnFisheyeOff(info);
     SetFishModeOpen(false, nWnd);
     info.bFishOpen = false;
     info.nFishMountMode = 0;
@@ -924,6 +930,7 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
+    case Lumora::CPreviewParam::Event_FisheyeInfo: OnFisheyeInfo(nHandle, pParam->GetFisheyeInfo()); break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (GetWndInfoByHandle(nHandle) != nullptr)
             emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
@@ -1209,6 +1216,72 @@ int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
                   stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
     }
     return 0;
+}
+
+// ---- fisheye correction ----
+
+void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer)
+{
+    Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
+    if (pOld != nullptr)
+        disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                   SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
+    m_fisheye.SetRealizer(pRealizer);
+    if (pRealizer != nullptr)
+        connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
+}
+
+void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+{
+    m_fisheye.OnFisheyeInfo(nObjectHandle, info);
+}
+
+bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
+{
+    return m_fisheye.StartFishEye(bStart, nWnd);
+}
+
+bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
+{
+    return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
+}
+
+void QRealMonitorWnd::AutoStartFishEye(int nWnd)
+{
+    m_fisheye.AutoStartFishEye(nWnd);
+}
+
+int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd);
+}
+
+void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
+{
+    m_fisheye.OnNotifyFisheyeState(struParam);
+}
+
+bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+{
+    return m_fisheye.ControlFishEye(nWnd, request);
+}
+
+bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
+{
+    return m_fisheye.GetFishEyePtzInfo(nWnd, request);
+}
+
+bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
+}
+
+void QRealMonitorWnd::OnWndResize(int nWndNum)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
+    if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
+        m_fisheye.GetFishEyeFrameParm(nWndNum);
 }
 
 } // namespace Lvw

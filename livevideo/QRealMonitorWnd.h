@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellFisheye.h"
 #include "livevideo/CCellStatePresenter.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
@@ -65,7 +66,7 @@ class CDigitalZoomMgr;
 // model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
 // CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
-// intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
+// intelligent overlays (CLivePreviewTour), fisheye correction (CCellFisheye, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -201,6 +202,31 @@ public:
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
+    // ---- fisheye correction (the work is CCellFisheye's) ----
+    // The stream's fisheye description (preview event 13) of the cell showing the handle.
+    void OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info);
+    // Starts or stops the correction of cell nWnd; false without a playing fisheye stream or drawing object.
+    bool StartFishEye(bool bStart, int nWnd);
+    // Mount 1 ceiling, 2 wall, 3 ground with show mode 1 to 14 for the cell showing the handle; saved.
+    bool SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode);
+    // Starts the cell's correction with the channel's saved parameters (or the defaults the first time).
+    void AutoStartFishEye(int nWnd);
+    bool IsFishEyeSaved(int nWnd) const { return m_fisheye.IsFishEyeSaved(nWnd); }
+    bool SaveFisheyeParams(const WndChannel_Info_t& info) const { return m_fisheye.SaveFisheyeParams(info); }
+    bool LoadFisheyeParams(QString strChannelId, int& nMountMode, int& nShowMode) const
+    {
+        return m_fisheye.LoadFisheyeParams(strChannelId, nMountMode, nShowMode);
+    }
+    // Hands the cell's corrected frame description to the grid; -1 without a playing stream.
+    int GetFishEyeFrameParm(int nWnd);
+    CCellFisheye& GetFisheye() { return m_fisheye; }
+    // The drawing object the cells' correction uses (InitLogic takes the host's; null: none).
+    void AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer);
+    bool ControlFishEye(int nWnd, FishEyeRequest_t& request) override;
+    bool GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool bFlag) override;
+    bool UpdateLittleFrame(int nWnd, bool bUpdate) override;
+    void OnWndResize(int nWndNum) override;
+
 signals:
     // Host threads, queued to OnNotifyPreviewState.
     void SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
@@ -236,6 +262,8 @@ signals:
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    // The fisheye drawing object's state notifications.
+    void OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam);
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
@@ -318,6 +346,9 @@ private:
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
     QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
+    // Fisheye correction.
+    friend class CCellFisheye;
+    CCellFisheye m_fisheye{*this};
 };
 
 } // namespace Lvw

@@ -65,6 +65,16 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Fisheye: the stream's fisheye description as it came (A radius, B and C the circle's centre, D the
+    // lens's field of view, E the mount the camera reports), whether correction was started on this
+    // stream before, and the cell's fisheye capability (0 for a usable description, -1 before one).
+    quint16 nFishA = 0;
+    quint16 nFishB = 0;
+    quint16 nFishC = 0;
+    qint32 nFishD = 0;
+    qint32 nFishE = 0;
+    bool bFishStartedBefore = false;
+    int nFishCapability = -1;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

@@ -94,6 +94,8 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_bSubStream = channel["subStreamRight"].asInt() != 0;
             const Json::Value ptz = channel.get("ptz", 0);
             entry.m_bPtz = ptz.isIntegral() && ptz.asInt() != 0;
+            const Json::Value flags = channel.get("flags", 0);
+            entry.m_bFisheye = flags.isIntegral() && (flags.asInt() & 1) != 0;
             if (!ReadBehaviour(channel, entry, strError))
                 return false;
             if (!m_mapChannelIndex.emplace(entry.m_strCode, m_vecChannels.size()).second) {

@@ -38,6 +38,7 @@ public:
         ELiveBehaviour m_eLive = ELiveBehaviour::Normal; // Offline exactly when !m_bOnline
         double m_dDropAfterSec = kDefaultDropAfterSec;   // for DropsAfter
         bool m_bPtz = false;                             // "ptz": 1, the camera pans, tilts and zooms
+        bool m_bFisheye = false;                         // "flags" bit 0: a fisheye camera
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.

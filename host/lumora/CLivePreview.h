@@ -66,6 +66,11 @@ public:
     int64_t GetRecordStartTime() const override;
     std::string GetPreviewCode() const override;
 
+    // ---- fisheye ----
+    int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount) override;
+    int GetFisheyeInfo(FisheyeFrameRequest_t& request) override;
+    int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter) override;
+
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each
     // to fnPicture with its index (null when the stream has sent no picture yet). -1 when the stream is
@@ -111,6 +116,10 @@ private:
     std::unique_ptr<CCaptureWorker> m_pCaptureWorker;
     std::shared_ptr<CLocalRecorder> m_pRecorder;
     std::atomic<int64_t> m_nRecordStartTime{0};
+
+    // The fisheye lens of UpdateFisheyeOptParam (GUI thread).
+    int m_nFishRadius = 0;
+    int m_nFishMount = 0;
 };
 
 } // namespace Lumora

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "kvl/HostLog.h"
+#include "lumora/CFisheyeHeader.h"
 #include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
@@ -197,6 +198,24 @@ void CLiveStreamRun::OnStreamStarted(int nDeliveredStream)
     // The platform sends the main stream when the channel has no right to the sub stream asked for.
     pParam->SetForceMainStream(nDeliveredStream == StreamType_Main && m_config.nStreamType != StreamType_Main);
     Emit(pParam);
+    ReportFisheye();
+}
+
+void CLiveStreamRun::ReportFisheye()
+{
+    const std::string& strHeader = m_reader.FisheyeHeader();
+    if (strHeader.empty())
+        return;
+    CPreviewParam::FisheyeInfo_t info;
+    std::string strProblem;
+    if (!CFisheyeHeader::Parse(strHeader, info, strProblem))
+        HOST_LOG_INFO("preview %d (channel %s): fisheye description \"%.64s\": %s", m_config.nObjectHandle,
+                      m_config.strChannelId.c_str(), strHeader.c_str(), strProblem.c_str());
+    auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_FisheyeInfo, CPreviewParam::StreamResult_Ok,
+                                                  m_config.nObjectHandle);
+    pParam->SetCodeId(m_config.strChannelId);
+    pParam->SetFisheyeInfo(info);
+    Emit(pParam);
 }
 
 bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiting)
@@ -229,7 +248,7 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
         m_pStatus->nFrameTimeMs = nFrameTimeMs;
-        m_pLink->OfferFrame(frame.image);
+        ShowFrame(frame);
         if (!m_bFirstPicture) {
             m_bFirstPicture = true;
             Emit(CPreviewParam::Event_FirstStreamOccur, CPreviewParam::StreamResult_Ok);
@@ -255,6 +274,20 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         return ++m_nBadInRow < kMaxBadInRow;
     }
     return true;
+}
+
+void CLiveStreamRun::ShowFrame(const CJpegFrameDecoder::Frame& frame)
+{
+    // A correction works on whole pictures: a display region (digital zoom) shows the plain picture.
+    std::shared_ptr<IFrameFilter> pFilter = m_pStatus->FrameFilter();
+    if (pFilter && m_pStatus->Region().isNull()) {
+        const QImage corrected = pFilter->Filter(frame.image, frame.pictureSize);
+        if (!corrected.isNull()) {
+            m_pLink->OfferFrame(corrected);
+            return;
+        }
+    }
+    m_pLink->OfferFrame(frame.image);
 }
 
 void CLiveStreamRun::CountBytes(size_t nBytes)

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CMjpegStreamReader.h"
 
 namespace Lumora {
@@ -46,6 +47,10 @@ private:
     void OnStreamStarted(int nDeliveredStream) override;
     bool OnPart(const CMultipartParser::Part& part, bool bNewerWaiting) override;
     void ShowPicture(const CMultipartParser::Part& part);
+    // Event_FisheyeInfo when the answer described a fisheye picture.
+    void ReportFisheye();
+    // Hands a decoded picture to the surface, through the preview's frame filter when one is set.
+    void ShowFrame(const CJpegFrameDecoder::Frame& frame);
     void CountBytes(size_t nBytes);
     void SetState(int nState);
     void Emit(int nEventType, int nResult);

@@ -1,12 +1,14 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include <QRect>
 #include <QSize>
 
 #include "lumora/CFrameTap.h"
+#include "lumora/IFrameFilter.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -97,6 +99,18 @@ public:
         return fnNotify;
     }
 
+    // The step run on every decoded picture (the fisheye correction), or null.
+    void SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pFilter = std::move(pFilter);
+    }
+    std::shared_ptr<IFrameFilter> FrameFilter() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pFilter;
+    }
+
     static long long NowNs()
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -109,6 +123,7 @@ private:
     mutable std::mutex m_mutex;
     QRect m_rcRegion;
     IFrameNotifyFun m_fnIFrame;
+    std::shared_ptr<IFrameFilter> m_pFilter;
 };
 
 } // namespace Lumora

@@ -26,3 +26,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CRecordClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)
+
+# Fisheye streams: the answer's fisheye description.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.cpp
+  ${HOSTAPI_DIR}/lumora/IFrameFilter.h
+  ${HOSTAPI_DIR}/lumora/FisheyeFrameRequest.h)

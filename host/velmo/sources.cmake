@@ -67,3 +67,18 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
   ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)
+
+# Fisheye correction: layouts, remap tables, the per-cell correction, the drawing object and the
+# display-mode popup.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeLayout.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeMap.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeCorrector.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeCorrector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeRealizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QFishEyeShowModelDlg.cpp
+  ${HOSTAPI_DIR}/velmo/FisheyeTypes.h
+  ${HOSTAPI_DIR}/velmo/CFisheyeRealizer.h
+  ${HOSTAPI_DIR}/velmo/QFishEyeShowModelDlg.h)

@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "lumora/FisheyeFrameRequest.h"
+#include "lumora/IFrameFilter.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -76,7 +79,8 @@ public:
     virtual int StopSound() = 0;
     virtual bool IsOpenSound() const = 0;
 
-    // Fisheye information of the stream (Event_FisheyeInfo); these streams carry none. Returns 0.
+    // Fisheye information of the stream: a stream that describes its fisheye picture (answer header
+    // X-Fisheye) reports it once, after Event_GetStreamResult, as Event_FisheyeInfo. Returns 0.
     virtual int SetFishInfoCallBack() = 0;
     // See IFrameNotifyFun. Replaces an earlier registration; an empty function removes it. Returns 0.
     virtual int RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify) = 0;
@@ -138,6 +142,29 @@ public:
     virtual int64_t GetRecordStartTime() const { return 0; }
     // The channel code the preview plays (the one of its VideoParam).
     virtual std::string GetPreviewCode() const { return std::string(); }
+
+    // ---- fisheye ----
+    // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
+    // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
+    virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+    {
+        (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
+        return -1;
+    }
+    // The frame description of the corrected picture for a cell size and layout (see
+    // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
+    virtual int GetFisheyeInfo(FisheyeFrameRequest_t& request)
+    {
+        (void)request;
+        return 0;
+    }
+    // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
+    // cannot run one.
+    virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+    {
+        (void)pFilter;
+        return -1;
+    }
 };
 
 } // namespace Lumora
