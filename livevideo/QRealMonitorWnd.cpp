@@ -1,5 +1,6 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,11 +10,15 @@
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
 #include "lumora/CPreviewExternal.h"
+#include "lumora/CPreviewTourExternal.h"
+#include "lumora/CPreviewTourParam.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "mekan/CPtzExternal.h"
 #include "mekan/CPtzParam.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "idrel/CLoginManagerExternal.h"
+#include "velmo/PluginJump_Param.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
@@ -23,6 +28,7 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
+#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...)                                                                               \
@@ -68,6 +74,8 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     , m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); })
     , m_pDigitalZoom(new CDigitalZoomMgr())
     , m_nUseType(nUseType)
+    , m_ivs([this](int nWnd) { return GetLiveWndInfo(nWnd); },
+            [this] { return m_pSmartVideoWnd->GetWndVideoSelected(); }, m_services)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,6 +112,34 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
             m_pPtz->QuerySelectedPrePoints();
     });
     m_pSmartVideoWnd->installEventFilter(this);
+
+    // Sound and talk: the talk service's thread hands its results over queued.
+    qRegisterMetaType<std::shared_ptr<Vocel::CAudioTalkManagerParam>>("std::shared_ptr<Vocel::CAudioTalkManagerParam>");
+    connect(this, SIGNAL(signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), this,
+            SLOT(OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnHandleStartTalkResult(int, QString)), this, SLOT(OnHandleStartTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
+            SLOT(OnHandleTalkStreamTimeOut(int, QString)));
+    // Recording: device recording results come from the device-function service's thread.
+    qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
+    connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
+            SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
+
+    // Preview tour and intelligent overlays.
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<Lvw::Change_WndInfo_t>("Lvw::Change_WndInfo_t");
+    qRegisterMetaType<std::map<int, Lvw::WndChannel_Info_t>>("std::map<int,Lvw::WndChannel_Info_t>");
+    CCellTour::Hooks_t tourHooks;
+    tourHooks.division = [this] { return m_pSmartVideoWnd->GetDivision(); };
+    tourHooks.closeAll = [this] { CloseAllVideo(0); };
+    tourHooks.stopped = [this] { emit sgnTourStopped(); };
+    tourHooks.notice = [this](const QString& strText) { ShowNotice(strText); };
+    tourHooks.findView = [this](const QString& strCode, Lumora::TourView_t& view) {
+        return m_fnFindView ? m_fnFindView(strCode, view) : FindTourView(strCode, view);
+    };
+    m_pTour.reset(new CCellTour(m_services, this, tourHooks));
+    connect(this, SIGNAL(SignalFirstDataParse(long, int)), this, SLOT(OnDealFirstDataParse(long, int)));
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -143,14 +179,89 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.RegisterObserver(this);
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
+    TakeLocalRecordRight();
+    m_quickPlayback.Attach();
     AttachFisheyeRealizer(Velmo::CFisheyeRealizer::Instance());
     return 0;
+}
+
+// ---- local and device recording ----
+
+void QRealMonitorWnd::TakeLocalRecordRight()
+{
+    const int nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    bool bAllowed = false;
+    if (nClientType == 3 || nClientType == 4)
+        bAllowed = Velmo::PluginJump_Param::GetLightModuleRight("Fetchora");
+    else if (m_services.Login() != nullptr)
+        bAllowed = m_services.Login()->GetMenuRightExist(std::string("vsl_") + "002005");
+    m_localRecord.SetAllowed(bAllowed);
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd)
+        if (WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd))
+            pInfo->bRecordBtn = bAllowed;
+}
+
+int QRealMonitorWnd::LocalRecord(int nWnd)
+{
+    return m_localRecord.LocalRecord(nWnd);
+}
+
+int QRealMonitorWnd::RemoteRecord(int nWnd, int nDuration, QString strText)
+{
+    return m_remoteRecord.RemoteRecord(nWnd, nDuration, strText);
+}
+
+int QRealMonitorWnd::InstancePlayBack(int nWnd)
+{
+    return m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::OnInstancePlayBack()
+{
+    const int nWnd = m_quickPlayback.TakePendingCell();
+    if (nWnd >= 0)
+        m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                                   QString /*strChannelId*/)
+{
+    if (iResult != 0) {
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Capture Picture Failed"), iResult, true, false));
+        return;
+    }
+    const QString strPath = m_quickPlayback.SavePicture(info);
+    if (!strPath.isEmpty())
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddPictureNotification(tr("Capture Picture Succeed"),
+                                                                                      strPath);
+    else
+        emit sgnshowNotify(tr("Capture Picture Failed"));
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult)
+{
+    m_localRecord.OnPlaybackRecordStart(iObjectHandle, iResult);
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordFinish(int /*obj*/, std::string strChannelId,
+                                                 Revana::CPlaybackParam::RecordInfo_t info)
+{
+    m_localRecord.RecordFinished(QString::fromStdString(strChannelId), QString::fromUtf8(info.strFilePath.c_str()),
+                                 info.nStartTimeMs, info.nEndTimeMs);
+}
+
+void QRealMonitorWnd::OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam)
+{
+    if (pParam)
+        m_remoteRecord.OnResult(*pParam);
 }
 
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
+    m_pTour->Release();
     CloseAllVideo(0);
+    m_quickPlayback.Detach();
     m_services.UnRegisterObserver(this);
     m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
@@ -390,6 +501,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         pInfo->nSmartTrack = 0;
     }
     if (pInfo->IsPlayingBack()) {
+        m_quickPlayback.Stop(nWnd);
         pInfo->strPlaybackChannelId.clear();
         m_pDigitalZoom->Remove(pInfo->hWnd);
     }
@@ -407,8 +519,11 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     }
 
     m_pDigitalZoom->Remove(pInfo->hWnd);
+    // The channel's lock goes with the last cell that holds it.
+    if (pInfo->bLocked)
+        UnlockVideoIfLast(pInfo->strChannelId);
     pInfo->bLocked = false;
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
 
@@ -549,7 +664,12 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     m_pLastToolBar = pBar;
     CCellToolBarUpdater::Sources_t sources;
     sources.nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    sources.fnPlaybackRunning = [this](int nWnd) { return m_quickPlayback.IsRunning(nWnd); };
+    sources.fnPlaybackRecording = [this](int nWnd) { return m_quickPlayback.IsRecording(nWnd); };
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    sources.fnTalkRunStatus = [this] {
+        return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
+    };
     m_toolBarUpdater.Update(pLiveBar, GetLiveWndInfo(pBar->GetWndIndex()), m_toolBarSwitches, sources);
 }
 
@@ -569,14 +689,93 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
                                                                      m_strModuleName, 3);
         break;
     case CCellToolBarRules::Btn_Fix: m_pSmartVideoWnd->SetToolBarFixed(nWnd); break;
+    case CCellToolBarRules::Btn_Lock: m_videoLock.ToggleLockVideo(nWnd); break;
     case CCellToolBarRules::Btn_Capture: CapturePicture(nWnd, false, false, false, false, false); break;
     case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
     case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
     case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
+    case CCellToolBarRules::Btn_Record: LocalRecord(nWnd); break;
+    case CCellToolBarRules::Btn_QuickPlay: m_quickPlayback.Request(nWnd); break;
+    case CCellToolBarRules::Btn_Talk:
+        // A talk of another kind (channel, kind 4) keeps its kind when it is stopped.
+        ToggleCellTalk(nWnd, !(pInfo != nullptr && pInfo->bTalking && pInfo->nTalkType != Vocel::Talk_Type_Device));
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+        break;
+    case CCellToolBarRules::Btn_Audio: OnAudioButton(nWnd); break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
     }
+}
+
+void QRealMonitorWnd::OnAudioButton(int nWnd)
+{
+    ToggleCellSound(nWnd);
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    // The check box reports on press and flips itself when released: bring it back to the cell's state
+    // once the click is over.
+    Velmo::CVideoWndToolBar* pBar = m_pSmartVideoWnd->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->GetButton(CCellToolBarRules::Btn_Audio) : nullptr;
+    if (pButton == nullptr || !pButton->isDown())
+        return;
+    auto pConnection = std::make_shared<QMetaObject::Connection>();
+    *pConnection = connect(pButton, &QAbstractButton::released, this, [this, nWnd, pConnection] {
+        disconnect(*pConnection);
+        QTimer::singleShot(0, this, [this, nWnd] { m_pSmartVideoWnd->UpdateToolBar(nWnd); });
+    });
+}
+
+// ---- sound and talk ----
+
+int QRealMonitorWnd::ToggleCellSound(int nWnd)
+{
+    return m_sound.ToggleCellSound(nWnd);
+}
+
+int QRealMonitorWnd::SetCellSound(int nWnd, bool bOpen)
+{
+    return m_sound.SetCellSound(nWnd, bOpen);
+}
+
+int QRealMonitorWnd::ApplyCellSound(int nWnd)
+{
+    return m_sound.ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ApplyAudioState(int nWnd)
+{
+    return ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ToggleCellTalk(int nWnd, bool bDeviceTalk)
+{
+    return m_talk.ToggleCellTalk(nWnd, bDeviceTalk);
+}
+
+void QRealMonitorWnd::SoundTalk(WndChannel_Info_t* pInfo)
+{
+    if (pInfo != nullptr)
+        m_talk.SoundTalk(*pInfo);
+}
+
+void QRealMonitorWnd::OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam)
+{
+    m_talk.OnNotifyTalkState(pParam);
+}
+
+void QRealMonitorWnd::OnHandleStartTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStartTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleStopTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStopTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleTalkStreamTimeOut(int nSessonid, QString camid)
+{
+    m_talk.OnHandleTalkStreamTimeOut(nSessonid, camid);
 }
 
 int QRealMonitorWnd::CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5)
@@ -890,20 +1089,31 @@ void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
 
 void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 {
+    if (pParam && pParam->GetBusiness() == Orvex::Business_PreviewTour) {
+        const auto pTourParam = std::dynamic_pointer_cast<Lumora::CPreviewTourParam>(pParam);
+        if (pTourParam && m_pTour->IsOwnEvent(*pTourParam))
+            EmitTourStep(*pTourParam);
+        return;
+    }
     if (pParam && pParam->GetBusiness() == Orvex::Business_DeviceFunction) {
         const auto pPtzParam = std::dynamic_pointer_cast<Mekan::CPtzParam>(pParam);
         if (m_pPtz->IsOwnFailure(pPtzParam))
             emit sgnNotifPtzSiteFailResult(pPtzParam);
         m_pPtz->TakePrePoints(pPtzParam);
+        if (auto pRecordParam = std::dynamic_pointer_cast<Mekan::CDeviceFunctionParam>(pParam))
+            emit SignalNotifyDeviceFunctionState(pRecordParam);
+        return;
+    }
+    if (pParam && pParam->GetBusiness() == Orvex::Business_Talk) {
+        const auto pTalkParam = std::dynamic_pointer_cast<Vocel::CAudioTalkManagerParam>(pParam);
+        if (pTalkParam && pTalkParam->GetCallbackState() == static_cast<void*>(this))
+            emit signalNotifyTalkState(pTalkParam);
         return;
     }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
     if (!pPreviewParam)
-        return;
-    // Record-file results belong to the local-record feature.
-    if (pPreviewParam->GetEventType() == Lumora::CPreviewParam::Event_RecordInfo)
         return;
     emit SignalNotifyPreviewState(pPreviewParam);
 }
@@ -930,11 +1140,28 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
+    case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
+    // Video lock.
+    case Lumora::CPreviewParam::Event_LockResult:
+        m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
     case Lumora::CPreviewParam::Event_FisheyeInfo: OnFisheyeInfo(nHandle, pParam->GetFisheyeInfo()); break;
     case Lumora::CPreviewParam::Event_FirstDataParse:
         if (GetWndInfoByHandle(nHandle) != nullptr)
             emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
         break;
+    case Lumora::CPreviewParam::Event_LockedNotify:
+        m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
+        break;
+    case Lumora::CPreviewParam::Event_FirstDataParse:
+        if (WndChannel_Info_t* pInfo = GetWndInfoByHandle(nHandle)) {
+            pInfo->nStreamManufacture = pParam->GetStreamManufacture();
+            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+        }
+        break;
+    case Lumora::CPreviewParam::Event_RecordStart:
+    case Lumora::CPreviewParam::Event_RecordStop:
+    case Lumora::CPreviewParam::Event_RecordFileFailed:
+    case Lumora::CPreviewParam::Event_RecordInfo: m_localRecord.OnPreviewResult(*pParam); break;
     default:
         // Sound, record, fisheye, lock and overlay results belong to their own features.
         break;
@@ -1037,7 +1264,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
         ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
-    info.bTalking = false;
+    m_talk.StopCellTalk(info);
     // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
     if (info.bAudio && info.pPreview) {
         info.pPreview->StopSound();
@@ -1049,6 +1276,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
     info.nStreamState = 2;
     CopyWndInfoOut(nWnd, &info);
+    UnlockVideoIfLast(info.strChannelId);
     emit sgnOnStreamRunState(nResult, nObjectHandle);
     emit SignalVideoStateResult(strName, false);
 }
@@ -1123,6 +1351,11 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
         m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
     emit sgnWndClick(nWnd, 0, 0);
     m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+    // A talk with the cell's device that runs already (started before the stream came back) shows.
+    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
+    if (!strTalkId.empty() && QString::fromStdString(strTalkId) == m_services.DeviceIdOfChannel(pInfo->strChannelId))
+        pInfo->bTalking = true;
 }
 
 void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
@@ -1149,7 +1382,7 @@ void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return;
     m_pDigitalZoom->Remove(pInfo->hWnd);
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
     pInfo->nDisplayType = 3;
@@ -1218,70 +1451,168 @@ int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
     return 0;
 }
 
-// ---- fisheye correction ----
+// ---- preview tour and intelligent overlays ----
 
-void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer)
+int QRealMonitorWnd::StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB)
 {
-    Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
-    if (pOld != nullptr)
-        disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
-                   SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
-    m_fisheye.SetRealizer(pRealizer);
-    if (pRealizer != nullptr)
-        connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
-                SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
+    return m_pTour->StartChannelTour(listChannel, nValueA, nValueB);
 }
 
-void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+int QRealMonitorWnd::StartViewTour(const QStringList& listView, int nValue)
 {
-    m_fisheye.OnFisheyeInfo(nObjectHandle, info);
+    return m_pTour->StartViewTour(listView, nValue);
 }
 
-bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
+void QRealMonitorWnd::StopTour()
 {
-    return m_fisheye.StartFishEye(bStart, nWnd);
+    m_pTour->StopTour();
 }
 
-bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
+Lumora::CPreviewTourExternal* QRealMonitorWnd::CreateTourObject()
 {
-    return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
+    return m_pTour->CreateTourObject();
 }
 
-void QRealMonitorWnd::AutoStartFishEye(int nWnd)
+void QRealMonitorWnd::DestroyTourObject(Lumora::CPreviewTourExternal* pTour)
 {
-    m_fisheye.AutoStartFishEye(nWnd);
+    m_pTour->DestroyTourObject(pTour);
 }
 
-int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
+// The tour's thread: only re-emitted.
+void QRealMonitorWnd::EmitTourStep(const Lumora::CPreviewTourParam& param)
 {
-    return m_fisheye.GetFishEyeFrameParm(nWnd);
+    const QString strView = QString::fromStdString(param.GetCodeView());
+    switch (param.GetEventType()) {
+    case Lumora::CPreviewTourParam::Event_CloseWnd:
+        emit sgnTourCloseVecWnd(param.GetWndSerialNo(), strView, param.GetWakeup());
+        break;
+    case Lumora::CPreviewTourParam::Event_ChangeWnd: emit sgnTourChangeWnd(param.GetChangeWndInfo(), strView); break;
+    case Lumora::CPreviewTourParam::Event_OpenWnd: {
+        std::map<int, WndChannel_Info_t> mapWnd;
+        for (const auto& cell : param.GetWndInfo()) {
+            WndChannel_Info_t& info = mapWnd[cell.first];
+            info.nWndIndex = cell.first;
+            info.strChannelId = QString::fromStdString(cell.second.strChannelId);
+            info.nStreamType = cell.second.nStreamType;
+        }
+        emit sgnTourOpenWnd(mapWnd, strView);
+        break;
+    }
+    default: break;
+    }
 }
 
-void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
+int QRealMonitorWnd::SetIvsRule(int nWnd)
 {
-    m_fisheye.OnNotifyFisheyeState(struParam);
+    return m_ivs.SetIvsRule(nWnd);
 }
 
-bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+int QRealMonitorWnd::SetIvsObj(int nWnd)
 {
-    return m_fisheye.ControlFishEye(nWnd, request);
+    return m_ivs.SetIvsObj(nWnd);
 }
 
-bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
+int QRealMonitorWnd::SwitchIvsRuleShow(int nWnd, int nShow)
 {
-    return m_fisheye.GetFishEyePtzInfo(nWnd, request);
+    return m_ivs.SwitchIvsRuleShow(nWnd, nShow);
 }
 
-bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
+int QRealMonitorWnd::SwitchIvsObjShow(int nWnd, int nShow)
 {
-    return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
+    return m_ivs.SwitchIvsObjShow(nWnd, nShow);
 }
 
-void QRealMonitorWnd::OnWndResize(int nWndNum)
+int QRealMonitorWnd::ApplyIvsConfig(int nWnd)
 {
-    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
-    if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
-        m_fisheye.GetFishEyeFrameParm(nWndNum);
+    return m_ivs.ApplyIvsConfig(nWnd);
 }
+
+void QRealMonitorWnd::OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(static_cast<int>(nObjectHandle));
+    if (pInfo == nullptr)
+        return;
+    pInfo->nStreamManufacture = iStreamManufacture;
+    ApplyAudioState(pInfo->nWndIndex);
+    ApplyIvsConfig(pInfo->nWndIndex);
+}
+
+bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& view) const
+{
+    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::View_Node node;
+    if (pGroups == nullptr || !pGroups->GetViewInfoByCode(strCode.toStdString(), node))
+        return false;
+    view.strCode = node.strId.empty() ? strCode.toStdString() : node.strId;
+    view.strName = node.strName;
+    view.nSplit = node.nSplit;
+    for (const Quorin::ViewCell& cell : node.vecCell)
+        view.mapCell[cell.nIndex] = Lumora::TourCell_t{cell.strChannelId, cell.nStreamType};
+    return true;
+    // ---- fisheye correction ----
+
+    void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer * pRealizer)
+    {
+        Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
+        if (pOld != nullptr)
+            disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                       SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
+        m_fisheye.SetRealizer(pRealizer);
+        if (pRealizer != nullptr)
+            connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                    SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
+    }
+
+    void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+    {
+        m_fisheye.OnFisheyeInfo(nObjectHandle, info);
+    }
+
+    bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
+    {
+        return m_fisheye.StartFishEye(bStart, nWnd);
+    }
+
+    bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
+    {
+        return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
+    }
+
+    void QRealMonitorWnd::AutoStartFishEye(int nWnd)
+    {
+        m_fisheye.AutoStartFishEye(nWnd);
+    }
+
+    int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
+    {
+        return m_fisheye.GetFishEyeFrameParm(nWnd);
+    }
+
+    void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
+    {
+        m_fisheye.OnNotifyFisheyeState(struParam);
+    }
+
+    bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+    {
+        return m_fisheye.ControlFishEye(nWnd, request);
+    }
+
+    bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
+    {
+        return m_fisheye.GetFishEyePtzInfo(nWnd, request);
+    }
+
+    bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
+    {
+        return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
+    }
+
+    void QRealMonitorWnd::OnWndResize(int nWndNum)
+    {
+        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
+        if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
+            m_fisheye.GetFishEyeFrameParm(nWndNum);
+    }
 
 } // namespace Lvw

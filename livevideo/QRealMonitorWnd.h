@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -10,25 +13,38 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellIvs.h"
+#include "livevideo/CCellSound.h"
 #include "livevideo/CCellFisheye.h"
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellStreamSwitch.h"
+#include "livevideo/CCellTalk.h"
+#include "livevideo/CCellTour.h"
+#include "livevideo/CCellVideoLock.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
+#include "livevideo/CLiveLocalRecord.h"
+#include "livevideo/CLiveQuickPlayback.h"
+#include "livevideo/CLiveRemoteRecord.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
+#include "lumora/PreviewTourTypes.h"
+#include "mekan/CDeviceFunctionParam.h"
 #include "orvex/IObserver.h"
+#include "vocel/CAudioTalkManagerParam.h"
 
 namespace Orvex {
 class CInterfaceSetManager;
 }
 namespace Lumora {
 class CPreviewExternal;
-}
+class CPreviewTourExternal;
+} // namespace Lumora
 namespace Velmo {
 struct tagSplitInfo;
 }
@@ -63,10 +79,10 @@ class CDigitalZoomMgr;
 //   CDigitalZoomMgr      the digital zoom of the cells (fed by the wheel, move and range-select overrides)
 // Features still to come get a class of their own beside these, named after the feature, and the window
 // only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
-// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
+// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
-// CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
-// intelligent overlays (CLivePreviewTour), fisheye correction (CCellFisheye, beside CFishFrameMap).
+// CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
+// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CCellFisheye, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -175,6 +191,22 @@ public:
     void SetWorkdeskUploadEnabled(bool bOn) { m_toolBarSwitches.bWorkdeskUpload = bOn; }
     void SetViewOperationEnabled(bool bOn) { m_toolBarSwitches.bViewOperation = bOn; }
 
+    // ---- stream switching and video lock (the work is CCellStreamSwitch's and CCellVideoLock's) ----
+    // Cell nWnd (-1: the cell under the pointer) to the main stream, sub stream 1 or sub stream 2, as the
+    // channel's sub-stream right allows; the outcome shows as a notice.
+    void SwitchToMainStream(int nWnd) { m_streamSwitch.SwitchToMainStream(nWnd); }
+    void SwitchToSubStream1(int nWnd) { m_streamSwitch.SwitchToSubStream1(nWnd); }
+    void SwitchToSubStream2(int nWnd) { m_streamSwitch.SwitchToSubStream2(nWnd); }
+    // 0, -3 (no record, no preview, not playing, refused by the host) or -4 (no group manager).
+    int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag)
+    {
+        return m_streamSwitch.ChangeStream(nWnd, nType, bKeepPrevType, bVideoFlag);
+    }
+    // Locks or unlocks the channel of the cell under the pointer; the host's result.
+    int ToggleLockVideo() { return m_videoLock.ToggleLockVideo(-1); }
+    // Releases the channel's lock when exactly one cell shows it locked.
+    void UnlockVideoIfLast(QString strChannelId) { m_videoLock.UnlockVideoIfLast(strChannelId); }
+
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
     int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
@@ -199,9 +231,62 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
+    // The cell's sound on or off (-1: the cell under the pointer); refused while a talk runs.
+    virtual int ToggleCellSound(int nWnd);
+    virtual int SetCellSound(int nWnd, bool bOpen);
+    // The cell's stored sound state applied again; ApplyAudioState is the same entry.
+    virtual int ApplyCellSound(int nWnd);
+    virtual int ApplyAudioState(int nWnd);
+    // Talk with the cell's device (bDeviceTalk) or channel, started or stopped.
+    virtual int ToggleCellTalk(int nWnd, bool bDeviceTalk);
+    void SoundTalk(WndChannel_Info_t* pInfo);
+    // A text passed along with every talk start.
+    void SetTalkText(const QString& strText) { m_talk.SetTalkText(strText); }
+    CCellTalk& GetCellTalk() { return m_talk; }
+    // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
+    // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
+    virtual int LocalRecord(int nWnd);
+    // Starts (nDuration seconds) or stops the device recording of a cell's channel. 0, -1 or -4.
+    virtual int RemoteRecord(int nWnd, int nDuration, QString strText);
+    CLiveLocalRecord& GetLocalRecord() { return m_localRecord; }
+
+    // ---- quick playback (the work is CLiveQuickPlayback's) ----
+    // Plays the last 30 s of the cell's channel in the cell, or returns a playing-back cell to live.
+    int InstancePlayBack(int nWnd);
+    CLiveQuickPlayback& GetQuickPlayback() { return m_quickPlayback; }
+    // Results of a cell's instant playback, on the GUI thread.
+    void NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                      QString strChannelId);
+    void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
+    void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
+    // ---- preview tour and intelligent overlays (the work is CCellTour's and CCellIvs's) ----
+    // A tour of the channels over cells 0 .. division-1; nValueA and nValueB as the host's tour reads them
+    // (seconds per page, stream type). Every cell is closed first; the steps arrive as the sgnTour signals.
+    // 0, -4 for an empty list, -3 without a tour object, -1 when the host refuses the group.
+    int StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB);
+    // A tour of saved views (codes), nValue seconds each. 0, or -1 (empty list, no tour object, no view).
+    int StartViewTour(const QStringList& listView, int nValue);
+    // Stops and destroys the running tour and emits sgnTourStopped; nothing without a tour.
+    void StopTour();
+    Lumora::CPreviewTourExternal* CreateTourObject();
+    void DestroyTourObject(Lumora::CPreviewTourExternal* pTour);
+    Lumora::CPreviewTourExternal* GetTour() const { return m_pTour->Tour(); }
+    bool IsTourRunning() const { return m_pTour->IsRunning(); }
+    // Where a view tour finds the saved views by code (by default the channel directory's GetViewInfoByCode).
+    using TourViewLookup = std::function<bool(const QString& strCode, Lumora::TourView_t& view)>;
+    void SetTourViewLookup(TourViewLookup fnFind) { m_fnFindView = std::move(fnFind); }
+    // Overlays of a cell's stream: toggle (nWnd -1: the selected cell), set, or set both from the local
+    // video configuration. 0, -1 or -4 (see CCellIvs).
+    int SetIvsRule(int nWnd);
+    int SetIvsObj(int nWnd);
+    int SwitchIvsRuleShow(int nWnd, int nShow);
+    int SwitchIvsObjShow(int nWnd, int nShow);
+    int ApplyIvsConfig(int nWnd);
     // ---- fisheye correction (the work is CCellFisheye's) ----
     // The stream's fisheye description (preview event 13) of the cell showing the handle.
     void OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info);
@@ -259,9 +344,41 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Talk: the service's thread hands its results over (queued to OnNotifyTalkState); the rest carry the
+    // talk's camera id as the service reports it.
+    void signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void sgnStartTalkResult(int result, QString camid, int nSessionId, long nAudioType, long nBitsPerSam,
+                            long nSamPerSec);
+    void sgnStopTalkResult(int result, QString camid);
+    void sgnReStartTalkResult(int result, long oldsessionid, long newsessionid);
+    void sgnTalkStreamException(int result, long nSessionId, QString camid);
+    void sgnTalkStreamTimeOut(long nSessionId, QString camid);
+    void sgnHandleStartTalkResult(int result, QString camid);
+    void sgnHandleStopTalkResult(int result, QString camid);
+    void sgnHandleTalkStreamTimeOut(int nSessonid, QString camid);
+    // Video lock: a lock reported by channel failed; a channel was locked by another user.
+    void sgnLockVideoFailed(QString strCameraID);
+    void sgnLockVideoNotify(QString strCameraID);
+    // Recording: a finished local recording's notice and path; the device-function service's thread
+    // reports a device recording result (queued to OnNotifyDeviceFunctionState).
+    void sgnShowRecordNotify(QString strNotify, QString strPath);
+    void SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
+    // Preview tour steps, emitted on the tour's thread (receivers are reached queued): cells to close (the
+    // wake-up flag set when a later step fills them again), one cell to change, cells to open; and the end
+    // of a tour that StopTour ended.
+    void sgnTourCloseVecWnd(std::vector<int> vecWnd, QString strCodeView, bool bWakeup);
+    void sgnTourChangeWnd(Lvw::Change_WndInfo_t ChangeWndInfo, QString strCodeView);
+    void sgnTourOpenWnd(std::map<int, Lvw::WndChannel_Info_t> WndChannelInfo, QString strCodeView);
+    void sgnTourStopped();
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    // The stream's first data was parsed: the record keeps the manufacturer and the overlays follow the
+    // local video configuration.
+    void OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture);
+    void OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
+    // The quick playback button's cell, once, after the click's delay.
+    void OnInstancePlayBack();
     // The fisheye drawing object's state notifications.
     void OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam);
     void OnDevicesRemoved(const QStringList& listDeviceId);
@@ -277,6 +394,17 @@ public slots:
     void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
                         Mekan::PrePointInfoVec vecPrePoint);
+    // Talk results on the GUI thread.
+    void OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void OnHandleStartTalkResult(int result, QString camid);
+    void OnHandleStopTalkResult(int result, QString camid);
+    void OnHandleTalkStreamTimeOut(int nSessonid, QString camid);
+    // Video lock results reported by channel.
+    void OnVideoLockResult(int result, QString strCameraID, bool bLock)
+    {
+        m_videoLock.OnVideoLockResult(result, strCameraID, bLock);
+    }
+    void OnVideoLockedNotify(QString strCameraID, bool bLock) { m_videoLock.OnVideoLockedNotify(strCameraID, bLock); }
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -310,6 +438,10 @@ protected:
     void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
+    // Stream switching and video lock work on the cells' records and their streams' counts.
+    friend class CCellStreamSwitch;
+    friend class CCellVideoLock;
+
     // Writes a state text into a cell (failed state), or an empty text when state texts are off.
     void ShowStateText(int nWnd, const QString& strText, int nPlayState);
     // The variant of ShowWndText the window uses itself (not routed through overrides).
@@ -318,7 +450,11 @@ private:
     void RepaintCellFrame(int nWnd);
     void ShowNotice(const QString& strText) const;
     void SetToolBarTitle(int nWnd);
+    // Toolbar button 7: the cell's sound toggled and the button kept in step with it.
+    void OnAudioButton(int nWnd);
     void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
+    // Recording: whether the operator may record locally, from the login's rights (or the light module's).
+    void TakeLocalRecordRight();
 
     CLiveServices m_services;
     CLiveCellTable m_cells;
@@ -328,8 +464,16 @@ private:
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
+    CCellSound m_sound{*this, m_services};
+    CCellTalk m_talk{*this, m_services, m_sound};
+    CLiveLocalRecord m_localRecord{*this, m_services};
+    CLiveRemoteRecord m_remoteRecord{*this, m_services};
+    CLiveQuickPlayback m_quickPlayback{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
+    // Stream switching and video lock.
+    CCellStreamSwitch m_streamSwitch{*this, m_services};
+    CCellVideoLock m_videoLock{*this, m_services};
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;
@@ -346,6 +490,13 @@ private:
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
     QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
+    // Preview tour and intelligent overlays.
+    void EmitTourStep(const Lumora::CPreviewTourParam& param);
+    // The channel directory's saved view of this code, as a view tour shows it.
+    bool FindTourView(const QString& strCode, Lumora::TourView_t& view) const;
+    TourViewLookup m_fnFindView;
+    std::unique_ptr<CCellTour> m_pTour;
+    CCellIvs m_ivs;
     // Fisheye correction.
     friend class CCellFisheye;
     CCellFisheye m_fisheye{*this};
@@ -355,3 +506,7 @@ private:
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Vocel::CAudioTalkManagerParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CDeviceFunctionParam>)
+Q_DECLARE_METATYPE(Lvw::WndChannel_Info_t)
+Q_DECLARE_METATYPE(Lvw::Change_WndInfo_t)

@@ -1,6 +1,9 @@
 #include "CSimMjpegStream.h"
 
+#include "CSimIvsMetadata.h"
+
 #include <httplib.h>
+#include <json/json.h>
 
 #include <QDateTime>
 
@@ -55,6 +58,37 @@ void CSimMjpegStream::AppendPart(std::string& strOut, const QByteArray& jpeg, in
     strOut += "\r\n";
 }
 
+void CSimMjpegStream::AppendLockedEnd(std::string& strOut, const std::string& strUser)
+{
+    Json::Value notice(Json::objectValue);
+    notice["event"] = "locked";
+    notice["by"] = strUser;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string strJson = Json::writeString(builder, notice);
+    strOut += "--";
+    strOut += kBoundary;
+    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    strOut += std::to_string(strJson.size());
+    strOut += "\r\n\r\n";
+    strOut += strJson;
+    strOut += "\r\n--";
+    strOut += kBoundary;
+    strOut += "--\r\n";
+}
+
+void CSimMjpegStream::AppendMetadataPart(std::string& strOut, const std::string& strJson)
+{
+    strOut += "--";
+    strOut += kBoundary;
+    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    strOut += std::to_string(strJson.size());
+    strOut += "\r\n\r\n";
+    strOut += strJson;
+    strOut += "\r\n";
+}
+
 int64_t CSimMjpegStream::FrameTime(CSimStreamHub::Clock::time_point tDue, bool& bLast) const
 {
     bLast = false;
@@ -89,12 +123,24 @@ bool CSimMjpegStream::Step(httplib::DataSink& sink)
     if (m_plan.m_dDropAfterSec > 0.0 && tNow - m_tStart >= std::chrono::duration<double>(m_plan.m_dDropAfterSec))
         return false;
 
+    std::string strLockedBy;
+    if (m_plan.m_pLockViewer && m_plan.m_pLockViewer->LockedBy(strLockedBy)) {
+        m_strPart.clear();
+        AppendLockedEnd(m_strPart, strLockedBy);
+        if (!sink.write(m_strPart.data(), m_strPart.size()))
+            return false;
+        sink.done();
+        return true;
+    }
+
     bool bLast = false;
     const int64_t nFrameMs = FrameTime(m_tNext, bLast);
     const QByteArray& jpeg = m_pScene->Jpeg(nFrameMs, Stamp(nFrameMs), kJpegQuality);
     if (jpeg.isEmpty())
         return false;
     m_strPart.clear();
+    if (m_plan.m_bIvs)
+        AppendMetadataPart(m_strPart, CSimIvsMetadata::Part(m_pScene->Figures(nFrameMs), nFrameMs));
     AppendPart(m_strPart, jpeg, nFrameMs);
     if (bLast)
         m_strPart += std::string("--") + kBoundary + "--\r\n";

@@ -61,6 +61,16 @@ QSize CSimVideoApi::FrameSize(int nStream)
     return nStream == kMainStream ? QSize(1280, 720) : QSize(640, 360);
 }
 
+bool CSimVideoApi::HasStreamRight(int nSubStreamRight, int nStream)
+{
+    switch (nStream) {
+    case kMainStream: return true;
+    case 2: return nSubStreamRight == 0 || nSubStreamRight == 2 || nSubStreamRight == 3;
+    case 3: return nSubStreamRight == 0 || nSubStreamRight == 3;
+    default: return false;
+    }
+}
+
 void CSimVideoApi::Register(httplib::Server& server)
 {
     using httplib::Request;
@@ -68,6 +78,8 @@ void CSimVideoApi::Register(httplib::Server& server)
     server.Get("/videoService/media/live", [this](const Request& q, Response& r) { OnLive(q, r); });
     server.Get("/videoService/media/playback", [this](const Request& q, Response& r) { OnPlayback(q, r); });
     server.Get("/videoService/media/snapshot", [this](const Request& q, Response& r) { OnSnapshot(q, r); });
+    server.Get("/sim/streams",
+               [this](const Request&, Response& r) { CSimHttpApi::SendJson(r, 200, m_pLive->ToJson()); });
 }
 
 const CSimDeviceCatalog::SChannel* CSimVideoApi::FindChannel(const httplib::Request& req, httplib::Response& res) const
@@ -90,9 +102,11 @@ bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& re
         SendError(res, 400, kCodeBadRequest, "query parameter stream must be 1, 2 or 3");
         return false;
     }
-    // A channel without the sub-stream right gets its main stream, as the platform does; the
-    // X-Stream header says which stream came.
-    nStream = channel.m_bSubStream ? static_cast<int>(nValue) : kMainStream;
+    nStream = static_cast<int>(nValue);
+    if (!HasStreamRight(channel.m_nSubStreamRight, nStream)) {
+        SendError(res, 403, kCodeRefused, "the channel has no right to this sub stream");
+        return false;
+    }
     return true;
 }
 
@@ -123,7 +137,8 @@ bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& re
 
 void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
 {
-    if (!CSimHttpApi::CheckSession(m_platform.Sessions(), req, res))
+    std::string strUser;
+    if (!CSimHttpApi::CheckSession(m_platform.Sessions(), req, res, false, &strUser))
         return;
     const CSimDeviceCatalog::SChannel* pChannel = FindChannel(req, res);
     int nStream = kMainStream;
@@ -139,6 +154,13 @@ void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
     case EBehaviour::DropsAfter: plan.m_dDropAfterSec = pChannel->m_dDropAfterSec; break;
     case EBehaviour::Normal: break;
     }
+    // Video lock: another user's lock refuses the stream, and a lock taken later ends it.
+    plan.m_pLockViewer = m_platform.Locks().Watch(pChannel->m_strCode, strUser);
+    if (!plan.m_pLockViewer) {
+        SendError(res, 403, kCodeRefused, "the channel is locked by another user");
+        return;
+    }
+    plan.m_bIvs = pChannel->m_bIvs;
     StartStream(req, res, *pChannel, nStream, plan);
 }
 
@@ -222,9 +244,12 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
     res.set_header("X-Stream", std::to_string(nStream));
     if (pLens)
         res.set_header("X-Fisheye", pLens->Header());
-    // The provider holds the stream; it ends (and leaves the hub) with the answer.
-    res.set_chunked_content_provider(CSimMjpegStream::ContentType(),
-                                     [pStream](size_t, httplib::DataSink& sink) { return pStream->Step(sink); });
+    // The provider holds the stream; it ends (and leaves the hub) with the answer. A live answer is counted
+    // as served for as long.
+    std::shared_ptr<void> pLiveMark = plan.m_bRecorded ? nullptr : m_pLive->Open(channel.m_strCode, nStream);
+    res.set_chunked_content_provider(
+        CSimMjpegStream::ContentType(),
+        [pStream, pLiveMark](size_t, httplib::DataSink& sink) { return pStream->Step(sink); });
 }
 
 void CSimVideoApi::HoldWithoutAnswer(const httplib::Request& req, httplib::Response& res)

@@ -32,6 +32,10 @@ public:
     // The stream's pictures as sent, for snapshots and local recordings.
     CFrameTap frameTap;
 
+    // Intelligent-video overlays drawn over the pictures (SetIVSShowFlag); kept across streams.
+    std::atomic<bool> bIvsRuleShow{false};
+    std::atomic<bool> bIvsObjShow{false};
+
     // Surface size in pixels, 0 x 0 while unknown.
     std::atomic<int> nTargetWidth{0};
     std::atomic<int> nTargetHeight{0};

@@ -11,6 +11,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPresenterLink.cpp)
 
+# Video locks of the live player.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewLock.cpp)
+
 # Player of recordings: the live player asking for a recorded window.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.h
@@ -27,6 +31,19 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)
 
+# The live sound of a preview's channel.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewSound.cpp)
+# Preview tours: the steps of a channel or view group (CTourPlan) reported on a thread of the tour's own.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CTourPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewTour.cpp)
+
+# Intelligent-video overlays: the stream's metadata parts read (CIvsMetadata) and drawn over the pictures
+# they describe (CIvsOverlay).
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CIvsMetadata.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CIvsOverlay.cpp)
 # Fisheye streams: the answer's fisheye description.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.h

@@ -14,6 +14,7 @@ constexpr size_t kMaxProblemsLogged = 10;
 CGroupManager::CGroupManager(std::shared_ptr<Orvex::CPlatformSession> pSession, int nAutoRefreshMs)
     : m_pSession(std::move(pSession))
     , m_pDirectory(std::make_shared<CDeviceDirectory>())
+    , m_views(m_pSession)
     , m_thread("quorin-group")
 {
     m_thread.Start();
@@ -155,6 +156,22 @@ int CGroupManager::GetDeviceInfoByDeviceID(const std::string& strDeviceId, Devic
 std::vector<DeviceInfoAll> CGroupManager::GetAllDevices()
 {
     return Snapshot()->GetDevices();
+}
+
+// Saved views
+int CGroupManager::GetViewTree(std::vector<ViewTreeNode>& vecRoot)
+{
+    return m_views.GetViewTree(vecRoot);
+}
+
+bool CGroupManager::GetViewInfoByCode(const std::string& strCode, View_Node& view)
+{
+    return m_views.GetViewInfoByCode(strCode, view);
+}
+
+int CGroupManager::AddViewNode(const std::string& strModule, const std::string& strFolderId, View_Node& view)
+{
+    return m_views.AddViewNode(strModule, strFolderId, view);
 }
 
 } // namespace Quorin

@@ -6,6 +6,7 @@
 #include "orvex/CServiceThread.h"
 #include "quorin/CDeviceDirectory.h"
 #include "quorin/CGroupManagerExternal.h"
+#include "quorin/CViewDirectory.h"
 
 namespace Orvex {
 class CPlatformSession;
@@ -40,6 +41,11 @@ public:
     int GetDeviceInfoByDeviceID(const std::string& strDeviceId, DeviceInfo& info) override;
     std::vector<DeviceInfoAll> GetAllDevices() override;
 
+    // Saved views: forwarded to the view directory (CViewDirectory), on the caller's thread.
+    int GetViewTree(std::vector<ViewTreeNode>& vecRoot) override;
+    bool GetViewInfoByCode(const std::string& strCode, View_Node& view) override;
+    int AddViewNode(const std::string& strModule, const std::string& strFolderId, View_Node& view) override;
+
 private:
     std::shared_ptr<const CDeviceDirectory> Snapshot() const;
 
@@ -47,6 +53,7 @@ private:
     std::mutex m_mutexRefresh;  // one fetch-and-install at a time, so snapshots are installed in order
     mutable std::mutex m_mutex; // guards m_pDirectory
     std::shared_ptr<const CDeviceDirectory> m_pDirectory;
+    CViewDirectory m_views;
     Orvex::CServiceThread m_thread;
 };
 

@@ -68,6 +68,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
   ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)
 
+# The talk parameter prompt.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QTalkMediaTranDlg.cpp
+  ${HOSTAPI_DIR}/velmo/QTalkMediaTranDlg.h)
 # Fisheye correction: layouts, remap tables, the per-cell correction, the drawing object and the
 # display-mode popup.
 list(APPEND HOST_SOURCES

@@ -84,7 +84,10 @@ public:
     virtual int SetFishInfoCallBack() = 0;
     // See IFrameNotifyFun. Replaces an earlier registration; an empty function removes it. Returns 0.
     virtual int RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify) = 0;
-    // Locking a channel's video is not offered by this platform: -1.
+    // Asks the platform to lock (bLock) or unlock the channel's video for the logged-in user: while
+    // it is locked other users cannot watch it, and their running streams of it end. The result
+    // follows as Event_LockResult from a host thread (see CPreviewParam). 0 when the request is on
+    // its way; -1 without an open stream or a logged-in session.
     virtual int LockVideo(bool bLock) = 0;
     // Every stream is a unicast HTTP stream: false.
     virtual bool IsMulitcast() const = 0;
@@ -143,28 +146,47 @@ public:
     // The channel code the preview plays (the one of its VideoParam).
     virtual std::string GetPreviewCode() const { return std::string(); }
 
-    // ---- fisheye ----
-    // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
-    // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
-    virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+    // ---- intelligent-video overlays ----
+    // Kinds of SetIVSShowFlag.
+    enum IvsKind
     {
-        (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
+        IvsKind_Rule = 1,   // the analysis rules: tripwires (lines) and regions
+        IvsKind_Object = 2, // the detected objects: boxes with their labels
+    };
+    // Whether the stream's intelligent-video metadata of that kind is drawn over the pictures it describes
+    // (both off for a new preview; kept across streams). Takes effect with the next picture. 0, or -1 for
+    // another kind.
+    virtual int SetIVSShowFlag(int nKind, bool bShow)
+    {
+        (void)nKind, (void)bShow;
         return -1;
     }
-    // The frame description of the corrected picture for a cell size and layout (see
-    // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
-    virtual int GetFisheyeInfo(FisheyeFrameRequest_t& request)
+    virtual bool GetIVSShowFlag(int nKind) const
     {
-        (void)request;
-        return 0;
-    }
-    // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
-    // cannot run one.
-    virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
-    {
-        (void)pFilter;
-        return -1;
-    }
-};
+        (void)nKind;
+        return false;
+        // ---- fisheye ----
+        // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
+        // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
+        virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+        {
+            (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
+            return -1;
+        }
+        // The frame description of the corrected picture for a cell size and layout (see
+        // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
+        virtual int GetFisheyeInfo(FisheyeFrameRequest_t & request)
+        {
+            (void)request;
+            return 0;
+        }
+        // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
+        // cannot run one.
+        virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+        {
+            (void)pFilter;
+            return -1;
+        }
+    };
 
 } // namespace Lumora

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "quorin/DeviceInfo.h"
+#include "quorin/ViewInfo.h"
 
 namespace Orvex {
 class IObserver;
@@ -35,6 +36,18 @@ public:
 
     // The whole directory, devices in platform order.
     virtual std::vector<DeviceInfoAll> GetAllDevices() = 0;
+
+    // Saved views. Each call asks the platform and blocks the calling thread until it answers (like the
+    // REST pass-through); any thread may call.
+    // The view tree: its top-level nodes in platform order. Returns an Orvex::PlatformError; when the
+    // platform cannot be asked, vecRoot receives the tree of the last successful call (empty before any).
+    virtual int GetViewTree(std::vector<ViewTreeNode>& vecRoot) = 0;
+    // One saved view by its code; true when the platform knows it (view is left untouched otherwise).
+    virtual bool GetViewInfoByCode(const std::string& strCode, View_Node& view) = 0;
+    // Stores view under its name in the folder strFolderId; strModule names the calling module in the log.
+    // 0 with view.strId and view.strFolderId set; View_NameExists, View_UnknownFolder, View_Refused or an
+    // Orvex::PlatformError otherwise.
+    virtual int AddViewNode(const std::string& strModule, const std::string& strFolderId, View_Node& view) = 0;
 };
 
 } // namespace Quorin

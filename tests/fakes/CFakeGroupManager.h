@@ -167,6 +167,66 @@ public:
         return m_nGetAllDevicesCalls;
     }
 
+    // Saved views: the tree the test writes, the views by code, and the views added through AddViewNode.
+    void SetViewTree(const std::vector<Quorin::ViewTreeNode>& vecRoot)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_vecViewTree = vecRoot;
+    }
+    void AddView(const Quorin::View_Node& view)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_vecView.push_back(view);
+    }
+    // The result AddViewNode gives from now on (0 stores the view).
+    void SetAddViewResult(int nResult)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_nAddViewResult = nResult;
+    }
+    struct SAddedView
+    {
+        std::string strModule;
+        std::string strFolderId;
+        Quorin::View_Node view;
+    };
+    std::vector<SAddedView> AddedViews() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_vecAdded;
+    }
+
+    int GetViewTree(std::vector<Quorin::ViewTreeNode>& vecRoot) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        vecRoot = m_vecViewTree;
+        return 0;
+    }
+
+    bool GetViewInfoByCode(const std::string& strCode, Quorin::View_Node& view) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        for (const Quorin::View_Node& item : m_vecView) {
+            if (item.strId == strCode) {
+                view = item;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int AddViewNode(const std::string& strModule, const std::string& strFolderId, Quorin::View_Node& view) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_vecAdded.push_back(SAddedView{strModule, strFolderId, view});
+        if (m_nAddViewResult != 0)
+            return m_nAddViewResult;
+        view.strId = "view-" + std::to_string(m_vecAdded.size());
+        view.strFolderId = strFolderId;
+        m_vecView.push_back(view);
+        return 0;
+    }
+
 private:
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
     {
@@ -180,6 +240,10 @@ private:
     std::vector<Quorin::ChannelInfo> m_vecChannel;
     std::vector<Orvex::IObserver*> m_vecObserver;
     int m_nGetAllDevicesCalls = 0;
+    std::vector<Quorin::ViewTreeNode> m_vecViewTree;
+    std::vector<Quorin::View_Node> m_vecView;
+    std::vector<SAddedView> m_vecAdded;
+    int m_nAddViewResult = 0;
 };
 
 // A registry that answers the fake directory and nothing else.

@@ -26,6 +26,7 @@
 #include "revana/CPlaybackManagerExternal.h"
 #include "setrix/CBaseConfigExternal.h"
 #include "setrix/CLocalConfigManagerExternal.h"
+#include "setrix/CVideoConfigExternal.h"
 #include "vocel/CAudioTalkManagerExternal.h"
 
 namespace Fakes {
@@ -184,8 +185,17 @@ public:
         return GetDevInfoByCode(strId, info) ? 0 : -1;
     }
     std::vector<Quorin::DeviceInfoAll> GetAllDevices() override { return m_vecDevice; }
+    // Saved views: a tree the test writes; saving always fails (no platform behind this directory).
+    int GetViewTree(std::vector<Quorin::ViewTreeNode>& vecRoot) override
+    {
+        vecRoot = m_vecViewTree;
+        return 0;
+    }
+    bool GetViewInfoByCode(const std::string&, Quorin::View_Node&) override { return false; }
+    int AddViewNode(const std::string&, const std::string&, Quorin::View_Node&) override { return -1; }
 
     CRecordingObservable m_observable;
+    std::vector<Quorin::ViewTreeNode> m_vecViewTree;
     std::vector<Quorin::DeviceInfoAll> m_vecDevice;
     std::map<std::string, Quorin::ChannelInfo> m_mapChannel;
 };
@@ -206,6 +216,9 @@ public:
         return m_nLoginInfoResult;
     }
     bool IsConnected() override { return true; }
+    // Menu rights: the operator may record locally unless a test takes it away.
+    bool GetMenuRightExist(const std::string& strRight) override { return m_setMenuRight.count(strRight) != 0; }
+    std::set<std::string> m_setMenuRight{"vsl_002005"};
 
     CRecordingObservable m_observable;
     std::string m_strPictureUrl = "https://127.0.0.1:9443";
@@ -257,6 +270,20 @@ public:
     }
     Setrix::CBaseConfigExternal* GetBaseConfig() override { return m_pBase; }
     CFakeBaseConfig* m_pBase;
+    // Video display settings: the overlays' setting, or none at all.
+    struct CFakeVideoConfig : public Setrix::CVideoConfigExternal
+    {
+        int GetVideoSettingInfo(Setrix::VideoSettingInfo* pInfo) override
+        {
+            if (pInfo == nullptr)
+                return -1;
+            pInfo->nIvsShow = m_nIvsShow;
+            return 0;
+        }
+        int m_nIvsShow = 1;
+    } m_video;
+    bool m_bVideoConfig = true;
+    Setrix::CVideoConfigExternal* GetVideoConfig() override { return m_bVideoConfig ? &m_video : nullptr; }
 };
 
 class CFakeDeviceFunctionManager : public Mekan::CDeviceFunctionManagerExternal
@@ -317,7 +344,14 @@ public:
         m_nState = Lumora::VideoState_Idle;
         return 0;
     }
-    int ExchangeStreamType(int) override { return -1; }
+    // Journalled; m_nExchangeResult is returned, and the new type kept unless that is negative.
+    int ExchangeStreamType(int nStreamType) override
+    {
+        Journal("ExchangeStreamType:" + std::to_string(nStreamType));
+        if (m_nExchangeResult >= 0)
+            m_param.nStreamType = nStreamType;
+        return m_nExchangeResult;
+    }
     int SetDisplayRegion(const Lumora::DisplayRegion&, Lumora::NativeHandle, bool) override { return 0; }
     int GetVideoState() const override { return m_nState; }
     bool GetPictureSize(int& nWidth, int& nHeight) const override
@@ -348,8 +382,18 @@ public:
         m_fnIFrame = std::move(fnNotify);
         return 0;
     }
-    int LockVideo(bool) override { return -1; }
+    // Journalled as "LockVideo:1" or "LockVideo:0"; no result follows (tests play it).
+    int LockVideo(bool bLock) override
+    {
+        Journal(std::string("LockVideo:") + (bLock ? "1" : "0"));
+        return 0;
+    }
     bool IsMulitcast() const override { return false; }
+    int SetIVSShowFlag(int nKind, bool bShow) override
+    {
+        Journal("SetIVSShowFlag:" + std::to_string(nKind) + "," + std::to_string(bShow));
+        return 0;
+    }
     // Snapshots are journalled with their flags in argument order, the channel and the path; no result
     // follows (tests play it).
     int CapturePicture(bool b1, bool b2, bool b3, std::string strChannelId, std::string strPath, bool b4, bool b5,
@@ -403,6 +447,7 @@ public:
 
     const Lumora::VideoParam& Param() const { return m_param; }
     const Lumora::VideoRouteParam& Route() const { return m_route; }
+    int m_nExchangeResult = 0;
 
 private:
     inline void Journal(const std::string& strCall);
@@ -461,6 +506,21 @@ public:
         m_journal.Add("preview.Destroy:" + std::to_string(pPreview->GetObjectHandle()));
         delete pFake;
     }
+
+    // Preview tours: whatever the test makes (null without a maker).
+    Lumora::CPreviewTourExternal* CreatePreviewTour() override
+    {
+        m_journal.Add("preview.CreateTour");
+        return m_fnCreateTour ? m_fnCreateTour() : nullptr;
+    }
+    void DestroyPreviewTour(Lumora::CPreviewTourExternal* pTour) override
+    {
+        m_journal.Add("preview.DestroyTour");
+        if (m_fnDestroyTour)
+            m_fnDestroyTour(pTour);
+    }
+    std::function<Lumora::CPreviewTourExternal*()> m_fnCreateTour;
+    std::function<void(Lumora::CPreviewTourExternal*)> m_fnDestroyTour;
 
     // The preview made last, null when it was destroyed.
     CFakePreview* Latest() const
