@@ -1144,11 +1144,8 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     // Video lock.
     case Lumora::CPreviewParam::Event_LockResult:
         m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
-    case Lumora::CPreviewParam::Event_FisheyeInfo: OnFisheyeInfo(nHandle, pParam->GetFisheyeInfo()); break;
-    case Lumora::CPreviewParam::Event_FirstDataParse:
-        if (GetWndInfoByHandle(nHandle) != nullptr)
-            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
         break;
+    case Lumora::CPreviewParam::Event_FisheyeInfo: OnFisheyeInfo(nHandle, pParam->GetFisheyeInfo()); break;
     case Lumora::CPreviewParam::Event_LockedNotify:
         m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
@@ -1549,70 +1546,72 @@ bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& v
     for (const Quorin::ViewCell& cell : node.vecCell)
         view.mapCell[cell.nIndex] = Lumora::TourCell_t{cell.strChannelId, cell.nStreamType};
     return true;
-    // ---- fisheye correction ----
+}
 
-    void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer * pRealizer)
-    {
-        Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
-        if (pOld != nullptr)
-            disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
-                       SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
-        m_fisheye.SetRealizer(pRealizer);
-        if (pRealizer != nullptr)
-            connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
-                    SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
-    }
+// ---- fisheye correction ----
 
-    void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
-    {
-        m_fisheye.OnFisheyeInfo(nObjectHandle, info);
-    }
+void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer)
+{
+    Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
+    if (pOld != nullptr)
+        disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                   SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
+    m_fisheye.SetRealizer(pRealizer);
+    if (pRealizer != nullptr)
+        connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
+}
 
-    bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
-    {
-        return m_fisheye.StartFishEye(bStart, nWnd);
-    }
+void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+{
+    m_fisheye.OnFisheyeInfo(nObjectHandle, info);
+}
 
-    bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
-    {
-        return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
-    }
+bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
+{
+    return m_fisheye.StartFishEye(bStart, nWnd);
+}
 
-    void QRealMonitorWnd::AutoStartFishEye(int nWnd)
-    {
-        m_fisheye.AutoStartFishEye(nWnd);
-    }
+bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
+{
+    return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
+}
 
-    int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
-    {
-        return m_fisheye.GetFishEyeFrameParm(nWnd);
-    }
+void QRealMonitorWnd::AutoStartFishEye(int nWnd)
+{
+    m_fisheye.AutoStartFishEye(nWnd);
+}
 
-    void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
-    {
-        m_fisheye.OnNotifyFisheyeState(struParam);
-    }
+int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd);
+}
 
-    bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
-    {
-        return m_fisheye.ControlFishEye(nWnd, request);
-    }
+void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
+{
+    m_fisheye.OnNotifyFisheyeState(struParam);
+}
 
-    bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
-    {
-        return m_fisheye.GetFishEyePtzInfo(nWnd, request);
-    }
+bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+{
+    return m_fisheye.ControlFishEye(nWnd, request);
+}
 
-    bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
-    {
-        return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
-    }
+bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
+{
+    return m_fisheye.GetFishEyePtzInfo(nWnd, request);
+}
 
-    void QRealMonitorWnd::OnWndResize(int nWndNum)
-    {
-        const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
-        if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
-            m_fisheye.GetFishEyeFrameParm(nWndNum);
-    }
+bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
+}
+
+void QRealMonitorWnd::OnWndResize(int nWndNum)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
+    if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
+        m_fisheye.GetFishEyeFrameParm(nWndNum);
+}
 
 } // namespace Lvw

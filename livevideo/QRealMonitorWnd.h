@@ -228,7 +228,7 @@ public:
 
     // ---- host observer (host threads) ----
     // Snapshots of a cell (-1: the selected one); see CLiveCapture. 0, -1 or -4.
-    virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
+    Q_INVOKABLE virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
     // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
@@ -246,7 +246,7 @@ public:
     CCellTalk& GetCellTalk() { return m_talk; }
     // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
     // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
-    virtual int LocalRecord(int nWnd);
+    Q_INVOKABLE virtual int LocalRecord(int nWnd);
     // Starts (nDuration seconds) or stops the device recording of a cell's channel. 0, -1 or -4.
     virtual int RemoteRecord(int nWnd, int nDuration, QString strText);
     CLiveLocalRecord& GetLocalRecord() { return m_localRecord; }

@@ -165,28 +165,30 @@ public:
     {
         (void)nKind;
         return false;
-        // ---- fisheye ----
-        // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
-        // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
-        virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
-        {
-            (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
-            return -1;
-        }
-        // The frame description of the corrected picture for a cell size and layout (see
-        // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
-        virtual int GetFisheyeInfo(FisheyeFrameRequest_t & request)
-        {
-            (void)request;
-            return 0;
-        }
-        // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
-        // cannot run one.
-        virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
-        {
-            (void)pFilter;
-            return -1;
-        }
-    };
+    }
+
+    // ---- fisheye ----
+    // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
+    // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
+    virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+    {
+        (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
+        return -1;
+    }
+    // The frame description of the corrected picture for a cell size and layout (see
+    // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
+    virtual int GetFisheyeInfo(FisheyeFrameRequest_t& request)
+    {
+        (void)request;
+        return 0;
+    }
+    // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
+    // cannot run one.
+    virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+    {
+        (void)pFilter;
+        return -1;
+    }
+};
 
 } // namespace Lumora
