@@ -37,7 +37,7 @@ public:
         // Live: when another user locks the channel, the answer ends with a last metadata part
         // {"event": "locked", "by": user} and the closing delimiter.
         std::shared_ptr<CSimLockBook::CViewer> m_pLockViewer;
-        bool m_bIvs = false; // an intelligent-video metadata part before each frame
+        bool m_bIvs = false;          // an intelligent-video metadata part before each frame
     };
 
     // The answer's Content-Type.
