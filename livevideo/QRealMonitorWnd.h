@@ -17,6 +17,7 @@
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
+#include "livevideo/CSplitTraceControl.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
@@ -198,6 +199,21 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- split trace (the work is CSplitTraceControl's) ----
+    // Puts the cell (-1: the selected one) into split-trace mode nMode (0 leaves it); 0, or -1 when the cell
+    // has no record, is not playing, or the preview refuses the mode.
+    int SetSplitTraceMode(int nMode, int nWnd);
+    void ExitSplitTrace(int nWnd);
+    void RemoveSplitTrace(int nWnd);
+    void ApplySplitTraceLayout(int nWnd, int nMode);
+    void UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected);
+    // The picture size of the cell's playing stream; 0 x 0 otherwise.
+    void GetVideoFrameSize(int nWnd, int& nWidth, int& nHeight) override;
+    // pParam: a table of Lumora::kSplitTraceMaxRegions SplitTraceRegion, handed to the playing preview.
+    void SplitProcUpdate(int nWnd, void* pParam) override;
+    void OnSplitTraceWheel(int nWnd, int nDelta) override;
+    CSplitTraceControl& GetSplitTrace() { return m_splitTrace; }
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
 
@@ -264,6 +280,10 @@ protected slots:
     // cell features.
     void OnLDownClick(int nWnd, int nX, int nY);
     void OnMouseRelease(int nWnd, QString strInfo);
+    // A left drag in a split-trace cell: press point, pointer, and whether the button was released.
+    void OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom, bool bRelease);
+    // The split-trace popup's choice for the selected cell.
+    void OnSplitTraceModelChanged(int iMode);
 
 protected:
     void leaveEvent(QEvent* pEvent) override;
@@ -300,6 +320,7 @@ private:
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
+    CSplitTraceControl m_splitTrace{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
     QTimer m_showTimer;

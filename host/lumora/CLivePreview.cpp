@@ -332,4 +332,15 @@ bool CLivePreview::IsMulitcast() const
     return false;
 }
 
+// ---- split trace ----
+int CLivePreview::SplitProc(int nMode)
+{
+    return m_pStatus->splitTrace.SetMode(nMode);
+}
+
+int CLivePreview::SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
+{
+    return m_pStatus->splitTrace.SetRegions(pRegion, nCount);
+}
+
 } // namespace Lumora

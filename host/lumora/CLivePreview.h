@@ -65,6 +65,9 @@ public:
     void SetRecordStartTime(int64_t nStartTime) override;
     int64_t GetRecordStartTime() const override;
     std::string GetPreviewCode() const override;
+    // Split trace: forwarded to the painter the player's thread uses (CSplitTracePainter).
+    int SplitProc(int nMode) override;
+    int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount) override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each

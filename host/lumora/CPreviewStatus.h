@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "lumora/CFrameTap.h"
+#include "lumora/CSplitTracePainter.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -29,6 +30,8 @@ public:
 
     // The stream's pictures as sent, for snapshots and local recordings.
     CFrameTap frameTap;
+    // Split trace: the arrangement the player paints each picture into.
+    CSplitTracePainter splitTrace;
 
     // Surface size in pixels, 0 x 0 while unknown.
     std::atomic<int> nTargetWidth{0};
