@@ -11,6 +11,7 @@
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/PreviewTypes.h"
+#include "revana/CPlaybackExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "setrix/CLocalConfigManagerExternal.h"
@@ -61,9 +62,10 @@ int CLiveCapture::Check(int& nWnd, const QString& strFailure)
         return -1;
     }
     if (pInfo->IsPlayingBack()) {
-        // Pictures of a cell playing a recording back are taken by its playback, which this window does
-        // not run.
-        CAPTURE_LOG("Check", "live cell %d plays back channel %s: no snapshot", nWnd,
+        // Pictures of a cell playing a recording back are taken by its playback.
+        if (pInfo->pPlayback != nullptr && pInfo->pPlayback->GetPlaybackState() != 0)
+            return 0;
+        CAPTURE_LOG("Check", "live cell %d plays back channel %s, which is not running: no snapshot", nWnd,
                     qPrintable(pInfo->strPlaybackChannelId));
         return -1;
     }
@@ -97,6 +99,8 @@ int CLiveCapture::CapturePicture(int nWnd, const bool (&options)[Opt_Count])
     if (nCheck != 0)
         return nCheck;
     const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo->IsPlayingBack())
+        return CapturePlayback(*pInfo, false, options[Opt_LinkCase], options[Opt_Second]);
     QString strFolder, strName;
     Destination(pInfo->strChannelId, pInfo->strChannelName, strFolder, strName);
     Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
@@ -115,10 +119,33 @@ int CLiveCapture::ContinueCapture(int nWnd)
     if (nCheck != 0)
         return nCheck;
     const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo->IsPlayingBack())
+        return CapturePlayback(*pInfo, true, false, false);
     QString strFolder, strName;
     Destination(pInfo->strChannelId, pInfo->strChannelName, strFolder, strName);
     if (pInfo->pPreview->MultiCapturePicture(strName.toStdString(), strFolder.toStdString()) != 0)
         CAPTURE_LOG("ContinueCapture", "live cell %d: the preview took no snapshots", nWnd);
+    return 0;
+}
+
+int CLiveCapture::CapturePlayback(const WndChannel_Info_t& info, bool bContinuous, bool bFlag1, bool bFlag2)
+{
+    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
+    Setrix::PicAccessSettingInfo settings;
+    if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
+        return -1;
+    const QDate today = QDate::currentDate();
+    const std::string strDate =
+        QString::asprintf("%04d%02d%02d/", today.year(), today.month(), today.day()).toStdString();
+    const std::string strName = Velmo::CGlobalInfo::GetPicChannelName(info.strPlaybackChannelId, settings.nPicNameRule,
+                                                                      QString())
+                                    .toStdString();
+    const int nRet = bContinuous ? info.pPlayback->MultiCapturePicture(strDate, strName, settings.nPicNameRule)
+                                 : info.pPlayback->CapturePicture(strDate, strName, settings.nPicNameRule, bFlag1,
+                                                                  bFlag2, false, false, false, false);
+    if (nRet != 0)
+        CAPTURE_LOG("CapturePlayback", "cell %d: the playback took no snapshot", info.nWndIndex);
     return 0;
 }
 

@@ -8,6 +8,7 @@ namespace Lvw {
 
 class QRealMonitorWnd;
 class CLiveServices;
+struct WndChannel_Info_t;
 
 // The live window's snapshots: the checks before a cell's picture is asked of its preview, and what the
 // preview's answer becomes (plugin events to other modules, the window's signals, notifications).
@@ -57,6 +58,8 @@ public:
 
 private:
     int Check(int& nWnd, const QString& strFailure);
+    // The snapshot of a cell playing back, asked of its playback; 0, or -1 without picture settings.
+    int CapturePlayback(const WndChannel_Info_t& info, bool bContinuous, bool bFlag1, bool bFlag2);
     // The folder a picture of the cell goes to (the picture settings' folder and today's folder, ending
     // with a separator) and the channel's picture name; empty folder without picture settings.
     void Destination(const QString& strChannelId, const QString& strChannelName, QString& strFolder,

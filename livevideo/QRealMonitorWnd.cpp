@@ -1,5 +1,6 @@
 #include "livevideo/QRealMonitorWnd.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,6 +15,8 @@
 #include "mekan/CPtzParam.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "idrel/CLoginManagerExternal.h"
+#include "velmo/PluginJump_Param.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
@@ -22,6 +25,7 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoShareDlg.h"
 #include "velmo/CVideoWndToolBar.h"
+#include "vocel/CAudioTalkManagerExternal.h"
 
 // One line in the client's log under this window's source name.
 #define LVW_LOG(szFunction, nLevel, ...)                                                                               \
@@ -106,6 +110,19 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     connect(m_pSmartVideoWnd, SIGNAL(SignalSplitTraceMouseMove(int, int, int, int, int, bool)), this,
             SLOT(OnSplitTraceMouseMove(int, int, int, int, int, bool)));
     m_pSmartVideoWnd->installEventFilter(this);
+
+    // Sound and talk: the talk service's thread hands its results over queued.
+    qRegisterMetaType<std::shared_ptr<Vocel::CAudioTalkManagerParam>>("std::shared_ptr<Vocel::CAudioTalkManagerParam>");
+    connect(this, SIGNAL(signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), this,
+            SLOT(OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sgnHandleStartTalkResult(int, QString)), this, SLOT(OnHandleStartTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
+    connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
+            SLOT(OnHandleTalkStreamTimeOut(int, QString)));
+    // Recording: device recording results come from the device-function service's thread.
+    qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
+    connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
+            SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -145,14 +162,88 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_services.RegisterObserver(this);
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
+    TakeLocalRecordRight();
+    m_quickPlayback.Attach();
     m_splitTrace.LoadLayouts();
     return 0;
+}
+
+// ---- local and device recording ----
+
+void QRealMonitorWnd::TakeLocalRecordRight()
+{
+    const int nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    bool bAllowed = false;
+    if (nClientType == 3 || nClientType == 4)
+        bAllowed = Velmo::PluginJump_Param::GetLightModuleRight("Fetchora");
+    else if (m_services.Login() != nullptr)
+        bAllowed = m_services.Login()->GetMenuRightExist(std::string("vsl_") + "002005");
+    m_localRecord.SetAllowed(bAllowed);
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd)
+        if (WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd))
+            pInfo->bRecordBtn = bAllowed;
+}
+
+int QRealMonitorWnd::LocalRecord(int nWnd)
+{
+    return m_localRecord.LocalRecord(nWnd);
+}
+
+int QRealMonitorWnd::RemoteRecord(int nWnd, int nDuration, QString strText)
+{
+    return m_remoteRecord.RemoteRecord(nWnd, nDuration, strText);
+}
+
+int QRealMonitorWnd::InstancePlayBack(int nWnd)
+{
+    return m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::OnInstancePlayBack()
+{
+    const int nWnd = m_quickPlayback.TakePendingCell();
+    if (nWnd >= 0)
+        m_quickPlayback.Toggle(nWnd);
+}
+
+void QRealMonitorWnd::NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                                   QString /*strChannelId*/)
+{
+    if (iResult != 0) {
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Capture Picture Failed"), iResult, true, false));
+        return;
+    }
+    const QString strPath = m_quickPlayback.SavePicture(info);
+    if (!strPath.isEmpty())
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddPictureNotification(tr("Capture Picture Succeed"),
+                                                                                      strPath);
+    else
+        emit sgnshowNotify(tr("Capture Picture Failed"));
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult)
+{
+    m_localRecord.OnPlaybackRecordStart(iObjectHandle, iResult);
+}
+
+void QRealMonitorWnd::NotifyPlayBackRecordFinish(int /*obj*/, std::string strChannelId,
+                                                 Revana::CPlaybackParam::RecordInfo_t info)
+{
+    m_localRecord.RecordFinished(QString::fromStdString(strChannelId), QString::fromUtf8(info.strFilePath.c_str()),
+                                 info.nStartTimeMs, info.nEndTimeMs);
+}
+
+void QRealMonitorWnd::OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam)
+{
+    if (pParam)
+        m_remoteRecord.OnResult(*pParam);
 }
 
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
     CloseAllVideo(0);
+    m_quickPlayback.Detach();
     m_services.UnRegisterObserver(this);
     m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
@@ -390,6 +481,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         pInfo->nSmartTrack = 0;
     }
     if (pInfo->IsPlayingBack()) {
+        m_quickPlayback.Stop(nWnd);
         pInfo->strPlaybackChannelId.clear();
         m_pDigitalZoom->Remove(pInfo->hWnd);
     }
@@ -407,8 +499,11 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
     }
 
     m_pDigitalZoom->Remove(pInfo->hWnd);
+    // The channel's lock goes with the last cell that holds it.
+    if (pInfo->bLocked)
+        UnlockVideoIfLast(pInfo->strChannelId);
     pInfo->bLocked = false;
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
 
@@ -549,7 +644,12 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     m_pLastToolBar = pBar;
     CCellToolBarUpdater::Sources_t sources;
     sources.nClientType = Common::CSingleton<Orvex::CGlobalDataCenter>::GetInstance().GetClientType();
+    sources.fnPlaybackRunning = [this](int nWnd) { return m_quickPlayback.IsRunning(nWnd); };
+    sources.fnPlaybackRecording = [this](int nWnd) { return m_quickPlayback.IsRecording(nWnd); };
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    sources.fnTalkRunStatus = [this] {
+        return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
+    };
     m_toolBarUpdater.Update(pLiveBar, GetLiveWndInfo(pBar->GetWndIndex()), m_toolBarSwitches, sources);
 }
 
@@ -569,14 +669,93 @@ void QRealMonitorWnd::OnVideoWndButtonClicked(int nWnd, int nBtn)
                                                                      m_strModuleName, 3);
         break;
     case CCellToolBarRules::Btn_Fix: m_pSmartVideoWnd->SetToolBarFixed(nWnd); break;
+    case CCellToolBarRules::Btn_Lock: m_videoLock.ToggleLockVideo(nWnd); break;
     case CCellToolBarRules::Btn_Capture: CapturePicture(nWnd, false, false, false, false, false); break;
     case CCellToolBarRules::Btn_PicSearch: CapturePicture(nWnd, false, true, false, false, false); break;
     case CCellToolBarRules::Btn_UploadWorkdesk: CapturePicture(nWnd, false, false, true, false, false); break;
     case CCellToolBarRules::Btn_ViewOperation: CapturePicture(nWnd, false, false, false, true, false); break;
+    case CCellToolBarRules::Btn_Record: LocalRecord(nWnd); break;
+    case CCellToolBarRules::Btn_QuickPlay: m_quickPlayback.Request(nWnd); break;
+    case CCellToolBarRules::Btn_Talk:
+        // A talk of another kind (channel, kind 4) keeps its kind when it is stopped.
+        ToggleCellTalk(nWnd, !(pInfo != nullptr && pInfo->bTalking && pInfo->nTalkType != Vocel::Talk_Type_Device));
+        m_pSmartVideoWnd->UpdateToolBar(nWnd);
+        break;
+    case CCellToolBarRules::Btn_Audio: OnAudioButton(nWnd); break;
     default:
         // The close button is handled by OnVideoWndCloseClicked, which the toolbar calls right after.
         break;
     }
+}
+
+void QRealMonitorWnd::OnAudioButton(int nWnd)
+{
+    ToggleCellSound(nWnd);
+    m_pSmartVideoWnd->UpdateToolBar(nWnd);
+    // The check box reports on press and flips itself when released: bring it back to the cell's state
+    // once the click is over.
+    Velmo::CVideoWndToolBar* pBar = m_pSmartVideoWnd->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->GetButton(CCellToolBarRules::Btn_Audio) : nullptr;
+    if (pButton == nullptr || !pButton->isDown())
+        return;
+    auto pConnection = std::make_shared<QMetaObject::Connection>();
+    *pConnection = connect(pButton, &QAbstractButton::released, this, [this, nWnd, pConnection] {
+        disconnect(*pConnection);
+        QTimer::singleShot(0, this, [this, nWnd] { m_pSmartVideoWnd->UpdateToolBar(nWnd); });
+    });
+}
+
+// ---- sound and talk ----
+
+int QRealMonitorWnd::ToggleCellSound(int nWnd)
+{
+    return m_sound.ToggleCellSound(nWnd);
+}
+
+int QRealMonitorWnd::SetCellSound(int nWnd, bool bOpen)
+{
+    return m_sound.SetCellSound(nWnd, bOpen);
+}
+
+int QRealMonitorWnd::ApplyCellSound(int nWnd)
+{
+    return m_sound.ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ApplyAudioState(int nWnd)
+{
+    return ApplyCellSound(nWnd);
+}
+
+int QRealMonitorWnd::ToggleCellTalk(int nWnd, bool bDeviceTalk)
+{
+    return m_talk.ToggleCellTalk(nWnd, bDeviceTalk);
+}
+
+void QRealMonitorWnd::SoundTalk(WndChannel_Info_t* pInfo)
+{
+    if (pInfo != nullptr)
+        m_talk.SoundTalk(*pInfo);
+}
+
+void QRealMonitorWnd::OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam)
+{
+    m_talk.OnNotifyTalkState(pParam);
+}
+
+void QRealMonitorWnd::OnHandleStartTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStartTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleStopTalkResult(int result, QString camid)
+{
+    m_talk.OnHandleStopTalkResult(result, camid);
+}
+
+void QRealMonitorWnd::OnHandleTalkStreamTimeOut(int nSessonid, QString camid)
+{
+    m_talk.OnHandleTalkStreamTimeOut(nSessonid, camid);
 }
 
 int QRealMonitorWnd::CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5)
@@ -895,15 +1074,20 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
         if (m_pPtz->IsOwnFailure(pPtzParam))
             emit sgnNotifPtzSiteFailResult(pPtzParam);
         m_pPtz->TakePrePoints(pPtzParam);
+        if (auto pRecordParam = std::dynamic_pointer_cast<Mekan::CDeviceFunctionParam>(pParam))
+            emit SignalNotifyDeviceFunctionState(pRecordParam);
+        return;
+    }
+    if (pParam && pParam->GetBusiness() == Orvex::Business_Talk) {
+        const auto pTalkParam = std::dynamic_pointer_cast<Vocel::CAudioTalkManagerParam>(pParam);
+        if (pTalkParam && pTalkParam->GetCallbackState() == static_cast<void*>(this))
+            emit signalNotifyTalkState(pTalkParam);
         return;
     }
     if (!pParam || pParam->GetBusiness() != Orvex::Business_Preview)
         return;
     std::shared_ptr<Lumora::CPreviewParam> pPreviewParam = std::dynamic_pointer_cast<Lumora::CPreviewParam>(pParam);
     if (!pPreviewParam)
-        return;
-    // Record-file results belong to the local-record feature.
-    if (pPreviewParam->GetEventType() == Lumora::CPreviewParam::Event_RecordInfo)
         return;
     emit SignalNotifyPreviewState(pPreviewParam);
 }
@@ -930,10 +1114,24 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
     case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
-    case Lumora::CPreviewParam::Event_FirstDataParse:
-        if (GetWndInfoByHandle(nHandle) != nullptr)
-            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+    case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
+    // Video lock.
+    case Lumora::CPreviewParam::Event_LockResult:
+        m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
+    case Lumora::CPreviewParam::Event_LockedNotify:
+        m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
+        break;
+    case Lumora::CPreviewParam::Event_FirstDataParse:
+        if (WndChannel_Info_t* pInfo = GetWndInfoByHandle(nHandle)) {
+            pInfo->nStreamManufacture = pParam->GetStreamManufacture();
+            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
+        }
+        break;
+    case Lumora::CPreviewParam::Event_RecordStart:
+    case Lumora::CPreviewParam::Event_RecordStop:
+    case Lumora::CPreviewParam::Event_RecordFileFailed:
+    case Lumora::CPreviewParam::Event_RecordInfo: m_localRecord.OnPreviewResult(*pParam); break;
     default:
         // Sound, record, fisheye, lock and overlay results belong to their own features.
         break;
@@ -1036,7 +1234,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
         ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
         SetCellBackground(nWnd, false);
     }
-    info.bTalking = false;
+    m_talk.StopCellTalk(info);
     // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
     if (info.bAudio && info.pPreview) {
         info.pPreview->StopSound();
@@ -1048,6 +1246,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
     info.nStreamState = 2;
     CopyWndInfoOut(nWnd, &info);
+    UnlockVideoIfLast(info.strChannelId);
     emit sgnOnStreamRunState(nResult, nObjectHandle);
     emit SignalVideoStateResult(strName, false);
 }
@@ -1122,6 +1321,11 @@ void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
         m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
     emit sgnWndClick(nWnd, 0, 0);
     m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
+    // A talk with the cell's device that runs already (started before the stream came back) shows.
+    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
+    if (!strTalkId.empty() && QString::fromStdString(strTalkId) == m_services.DeviceIdOfChannel(pInfo->strChannelId))
+        pInfo->bTalking = true;
 }
 
 void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
@@ -1148,7 +1352,7 @@ void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return;
     m_pDigitalZoom->Remove(pInfo->hWnd);
-    pInfo->bTalking = false;
+    m_talk.StopCellTalk(*pInfo);
     if (pInfo->bFishOpen)
         SwitchFisheyeOff(*pInfo);
     pInfo->nDisplayType = 3;

@@ -10,10 +10,17 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellSound.h"
 #include "livevideo/CCellStatePresenter.h"
+#include "livevideo/CCellTalk.h"
+#include "livevideo/CCellStreamSwitch.h"
+#include "livevideo/CCellVideoLock.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
 #include "livevideo/CLiveCellTable.h"
+#include "livevideo/CLiveLocalRecord.h"
+#include "livevideo/CLiveQuickPlayback.h"
+#include "livevideo/CLiveRemoteRecord.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
@@ -21,7 +28,9 @@
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
+#include "mekan/CDeviceFunctionParam.h"
 #include "orvex/IObserver.h"
+#include "vocel/CAudioTalkManagerParam.h"
 
 namespace Orvex {
 class CInterfaceSetManager;
@@ -63,9 +72,9 @@ class CDigitalZoomMgr;
 //   CDigitalZoomMgr      the digital zoom of the cells (fed by the wheel, move and range-select overrides)
 // Features still to come get a class of their own beside these, named after the feature, and the window
 // only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
-// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CLiveAudioTalk),
+// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
-// CSplitTraceHitTest), stream switching and video lock (CStreamLockControl), the preview tour and
+// CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
 // intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
@@ -175,6 +184,22 @@ public:
     void SetWorkdeskUploadEnabled(bool bOn) { m_toolBarSwitches.bWorkdeskUpload = bOn; }
     void SetViewOperationEnabled(bool bOn) { m_toolBarSwitches.bViewOperation = bOn; }
 
+    // ---- stream switching and video lock (the work is CCellStreamSwitch's and CCellVideoLock's) ----
+    // Cell nWnd (-1: the cell under the pointer) to the main stream, sub stream 1 or sub stream 2, as the
+    // channel's sub-stream right allows; the outcome shows as a notice.
+    void SwitchToMainStream(int nWnd) { m_streamSwitch.SwitchToMainStream(nWnd); }
+    void SwitchToSubStream1(int nWnd) { m_streamSwitch.SwitchToSubStream1(nWnd); }
+    void SwitchToSubStream2(int nWnd) { m_streamSwitch.SwitchToSubStream2(nWnd); }
+    // 0, -3 (no record, no preview, not playing, refused by the host) or -4 (no group manager).
+    int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag)
+    {
+        return m_streamSwitch.ChangeStream(nWnd, nType, bKeepPrevType, bVideoFlag);
+    }
+    // Locks or unlocks the channel of the cell under the pointer; the host's result.
+    int ToggleLockVideo() { return m_videoLock.ToggleLockVideo(-1); }
+    // Releases the channel's lock when exactly one cell shows it locked.
+    void UnlockVideoIfLast(QString strChannelId) { m_videoLock.UnlockVideoIfLast(strChannelId); }
+
     // ---- base overrides ----
     Velmo::BaseWndInfo* CreateWndInfo() override;
     int DestroyWndInfo(Velmo::BaseWndInfo* pInfo) override;
@@ -199,6 +224,35 @@ public:
     virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
+    // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
+    // The cell's sound on or off (-1: the cell under the pointer); refused while a talk runs.
+    virtual int ToggleCellSound(int nWnd);
+    virtual int SetCellSound(int nWnd, bool bOpen);
+    // The cell's stored sound state applied again; ApplyAudioState is the same entry.
+    virtual int ApplyCellSound(int nWnd);
+    virtual int ApplyAudioState(int nWnd);
+    // Talk with the cell's device (bDeviceTalk) or channel, started or stopped.
+    virtual int ToggleCellTalk(int nWnd, bool bDeviceTalk);
+    void SoundTalk(WndChannel_Info_t* pInfo);
+    // A text passed along with every talk start.
+    void SetTalkText(const QString& strText) { m_talk.SetTalkText(strText); }
+    CCellTalk& GetCellTalk() { return m_talk; }
+    // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
+    // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
+    virtual int LocalRecord(int nWnd);
+    // Starts (nDuration seconds) or stops the device recording of a cell's channel. 0, -1 or -4.
+    virtual int RemoteRecord(int nWnd, int nDuration, QString strText);
+    CLiveLocalRecord& GetLocalRecord() { return m_localRecord; }
+
+    // ---- quick playback (the work is CLiveQuickPlayback's) ----
+    // Plays the last 30 s of the cell's channel in the cell, or returns a playing-back cell to live.
+    int InstancePlayBack(int nWnd);
+    CLiveQuickPlayback& GetQuickPlayback() { return m_quickPlayback; }
+    // Results of a cell's instant playback, on the GUI thread.
+    void NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
+                                      QString strChannelId);
+    void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
+    void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
     // ---- split trace (the work is CSplitTraceControl's) ----
     // Puts the cell (-1: the selected one) into split-trace mode nMode (0 leaves it); 0, or -1 when the cell
     // has no record, is not playing, or the preview refuses the mode.
@@ -249,9 +303,31 @@ signals:
     void sgnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     // Declared for listeners; the window does not emit it.
     void sgnPtzDirectStep(int nWndIndex, int nStep);
+    // Talk: the service's thread hands its results over (queued to OnNotifyTalkState); the rest carry the
+    // talk's camera id as the service reports it.
+    void signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void sgnStartTalkResult(int result, QString camid, int nSessionId, long nAudioType, long nBitsPerSam,
+                            long nSamPerSec);
+    void sgnStopTalkResult(int result, QString camid);
+    void sgnReStartTalkResult(int result, long oldsessionid, long newsessionid);
+    void sgnTalkStreamException(int result, long nSessionId, QString camid);
+    void sgnTalkStreamTimeOut(long nSessionId, QString camid);
+    void sgnHandleStartTalkResult(int result, QString camid);
+    void sgnHandleStopTalkResult(int result, QString camid);
+    void sgnHandleTalkStreamTimeOut(int nSessonid, QString camid);
+    // Video lock: a lock reported by channel failed; a channel was locked by another user.
+    void sgnLockVideoFailed(QString strCameraID);
+    void sgnLockVideoNotify(QString strCameraID);
+    // Recording: a finished local recording's notice and path; the device-function service's thread
+    // reports a device recording result (queued to OnNotifyDeviceFunctionState).
+    void sgnShowRecordNotify(QString strNotify, QString strPath);
+    void SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    void OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
+    // The quick playback button's cell, once, after the click's delay.
+    void OnInstancePlayBack();
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
@@ -265,6 +341,17 @@ public slots:
     void OnNotifPtzSiteFailResult(std::shared_ptr<Mekan::CPtzParam> pParam);
     void OnShowPrePoint(int nWndNo, std::string strCameraID, Mekan::CruisePresetInfo_t strGuardPrePointInfo,
                         Mekan::PrePointInfoVec vecPrePoint);
+    // Talk results on the GUI thread.
+    void OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam> pParam);
+    void OnHandleStartTalkResult(int result, QString camid);
+    void OnHandleStopTalkResult(int result, QString camid);
+    void OnHandleTalkStreamTimeOut(int nSessonid, QString camid);
+    // Video lock results reported by channel.
+    void OnVideoLockResult(int result, QString strCameraID, bool bLock)
+    {
+        m_videoLock.OnVideoLockResult(result, strCameraID, bLock);
+    }
+    void OnVideoLockedNotify(QString strCameraID, bool bLock) { m_videoLock.OnVideoLockedNotify(strCameraID, bLock); }
 
 protected slots:
     void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
@@ -302,6 +389,10 @@ protected:
     void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
+    // Stream switching and video lock work on the cells' records and their streams' counts.
+    friend class CCellStreamSwitch;
+    friend class CCellVideoLock;
+
     // Writes a state text into a cell (failed state), or an empty text when state texts are off.
     void ShowStateText(int nWnd, const QString& strText, int nPlayState);
     // The variant of ShowWndText the window uses itself (not routed through overrides).
@@ -310,7 +401,11 @@ private:
     void RepaintCellFrame(int nWnd);
     void ShowNotice(const QString& strText) const;
     void SetToolBarTitle(int nWnd);
+    // Toolbar button 7: the cell's sound toggled and the button kept in step with it.
+    void OnAudioButton(int nWnd);
     void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
+    // Recording: whether the operator may record locally, from the login's rights (or the light module's).
+    void TakeLocalRecordRight();
 
     CLiveServices m_services;
     CLiveCellTable m_cells;
@@ -320,9 +415,17 @@ private:
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
+    CCellSound m_sound{*this, m_services};
+    CCellTalk m_talk{*this, m_services, m_sound};
+    CLiveLocalRecord m_localRecord{*this, m_services};
+    CLiveRemoteRecord m_remoteRecord{*this, m_services};
+    CLiveQuickPlayback m_quickPlayback{*this, m_services};
     CSplitTraceControl m_splitTrace{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
+    // Stream switching and video lock.
+    CCellStreamSwitch m_streamSwitch{*this, m_services};
+    CCellVideoLock m_videoLock{*this, m_services};
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;
@@ -345,3 +448,5 @@ private:
 
 Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Vocel::CAudioTalkManagerParam>)
+Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CDeviceFunctionParam>)

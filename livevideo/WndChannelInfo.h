@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -8,6 +9,9 @@
 
 namespace Lumora {
 class CPreviewExternal;
+}
+namespace Revana {
+class CPlaybackExternal;
 }
 
 namespace Lvw {
@@ -33,6 +37,7 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nStreamType = 0;    // 1 main, 2 sub stream 1, 3 sub stream 2
     int nStreamState = 0;   // 0 after the first picture, 2 lost, 3 request timed out
     int nExchanging = 0;    // 1 while a main/sub stream exchange is pending
+    int nStreamType2 = 0;   // stream switching: the type before the last switch, or the one switched to
     QString strChannelId;
     QString strDeviceId;       // the channel's device, looked up at opening
     bool bByChannelId = false; // opened by OpenVideoSimple
@@ -65,6 +70,16 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nGuardPrePoint = -1;
     QString strGuardPrePointName;
     QMap<int, QString> mapPrePoint;
+    // Sound and talk: the operator may hear the cell's sound; the kind of the cell's talk (Vocel::Talk_Type_e,
+    // 1 device, 2 channel, 4 through a device of kind 10).
+    bool bAudioRight = true;
+    int nTalkType = 1;
+    // Local recording and quick playback: the stream's manufacturer code (from its first part), when the
+    // last local recording started, and the cell's instant playback (made by the playback service while
+    // the cell plays its channel's recent recordings back; strPlaybackChannelId is set with it).
+    int nStreamManufacture = 0;
+    QDateTime recordStartTime;
+    Revana::CPlaybackExternal* pPlayback = nullptr;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }
@@ -81,6 +96,8 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
         empty.bFishOpen = bFishOpen;
         empty.nSplitTraceMode = nSplitTraceMode;
         empty.strPlaybackChannelId = strPlaybackChannelId;
+        empty.pPlayback = pPlayback;
+        empty.bRecordBtn = bRecordBtn;
         empty.bAlarmConfirm = bAlarmConfirm;
         empty.strBindChannelId = strBindChannelId;
         empty.nAlarmCountdown = nAlarmCountdown;

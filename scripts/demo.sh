@@ -43,7 +43,9 @@ export PYRANDEL_PASSWORD="${DEMO_PASSWORD:-admin123}"
 if [ -n "${DISPLAY:-}" ]; then
   "${client[@]}"
 else
-  seconds=${DEMO_SECONDS:-50}
+  seconds=${DEMO_SECONDS:-58}
+  # No sound device here: the speaker writes what it plays into a file.
+  export PYRANDEL_SPEAKER_WAV="$work/client/speaker.wav"
   echo "No display: running headless under Xvfb for $seconds s, doing what a person would"
   # The test bench first (a stream the camera drops after 8 s, one that never answers, one refused), then
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
@@ -54,9 +56,13 @@ else
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
     --open "Hall C thermal 1" --open wait:4 --open "shot:$work/screenshot-live.png" \
+    --open "toolbar:0:BTN_PIC" --open wait:1 --open "toolbar:0:BTN_RECORD" --open wait:4 \
+    --open "shot:$work/screenshot-cell-toolbar.png" --open "toolbar:0:BTN_RECORD" --open wait:1 \
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
+    --open "Gate A thermal" --open wait:4 --open "toolbar:0:BTN_VOICE" --open wait:1.5 \
+    --open "shot:$work/screenshot-sound-on.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

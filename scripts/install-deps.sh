@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-wqy-zenhei
   ca-certificates procps
   libavformat-dev libavcodec-dev libavutil-dev ffmpeg
+  qtmultimedia5-dev
 )
 
 missing=()

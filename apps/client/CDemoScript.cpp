@@ -1,9 +1,11 @@
 #include "CDemoScript.h"
 
 #include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoWndToolBar.h"
 
 #include <cstdio>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -93,6 +95,10 @@ bool CDemoScript::RunStep(const QString& strStep)
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 4 && HoldPtzButton(listParts[1].toInt(), listParts[2], listParts[3].toDouble());
     }
+    if (strStep.startsWith(QLatin1String("toolbar:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return ClickToolBarButton(listParts.value(1).toInt(), listParts.value(2));
+    }
     if (strStep.startsWith(QLatin1String("dblcell:")))
         return DoubleClickCell(strStep.mid(8).toInt());
     if (strStep.startsWith(QLatin1String("size:")))
@@ -166,8 +172,7 @@ bool CDemoScript::ShowAlarmTab(int nTab)
         QLabel* pNewest = nullptr;
         int nLeft = 0;
         for (QLabel* pLabel : pStrip ? pStrip->findChildren<QLabel*>() : QList<QLabel*>()) {
-            const QPixmap* pPixmap = pLabel->pixmap();
-            if (!pLabel->isVisible() || !pPixmap || pPixmap->isNull() || pLabel->parentWidget() == pStrip)
+            if (!pLabel->isVisible() || pLabel->pixmap(Qt::ReturnByValue).isNull() || pLabel->parentWidget() == pStrip)
                 continue;
             const int nX = pLabel->mapTo(pStrip, QPoint(0, 0)).x();
             if (!pNewest || nX < nLeft) {
@@ -230,6 +235,32 @@ bool CDemoScript::DoubleClickCell(int nWnd)
         return false;
     DoubleClick(pCell, pCell->rect().center());
     Say(QString("double-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::ClickToolBarButton(int nWnd, const QString& strButton)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QRect rcWnd;
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return false;
+    Velmo::CVideoWndToolBar* pBar = pGrid->GetToolBar(nWnd);
+    QAbstractButton* pButton = pBar ? pBar->findChild<QAbstractButton*>(strButton) : nullptr;
+    if (!pButton || !pButton->isVisible() || !pButton->isEnabled()) {
+        // The pointer rests on the cell: its toolbar comes up.
+        QMouseEvent move(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pGrid, &move);
+        return false;
+    }
+    const QPoint pt = pButton->rect().center();
+    for (QEvent::Type eType : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(eType, pt, pButton->mapToGlobal(pt), Qt::LeftButton,
+                          eType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pButton, &event);
+    }
+    Say(QString("clicked %1 of cell %2").arg(strButton).arg(nWnd));
     return true;
 }
 

@@ -20,6 +20,8 @@ namespace PyrandelClient {
 //   ptz:CELL:BUTTON:SECONDS  point at live cell CELL until the PTZ buttons show over it, then hold the
 //                 button named BUTTON (BTN_UP, BTN_RIGHT, ...) pressed for SECONDS
 //   dblcell:N     double-click cell N of the live video grid (once the grid shows it)
+//   toolbar:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
+//                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
@@ -46,6 +48,7 @@ private:
     bool ShowAlarmTab(int nTab);
     bool HoldPtzButton(int nWnd, const QString& strButton, double dSeconds);
     bool DoubleClickCell(int nWnd);
+    bool ClickToolBarButton(int nWnd, const QString& strButton);
     bool ResizeWindow(const QString& strSize);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);

@@ -74,6 +74,10 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             strError = "a device lacks code, name, type, kind, online or channels";
             return false;
         }
+        // The simulator's own member: the one talk format the device takes.
+        Json::Value talkAudioType;
+        device.removeMember("talkAudioType", &talkAudioType);
+        const int nTalkAudioType = talkAudioType.isIntegral() ? talkAudioType.asInt() : 0;
         for (Json::Value& channel : device["channels"]) {
             if (!HasMembers(channel, {{"code", true},
                                       {"name", true},
@@ -91,9 +95,14 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_strDeviceName = device["name"].asString();
             entry.m_bOnline = channel["online"].asInt() != 0 && device["online"].asInt() != 0;
             entry.m_nKind = channel["kind"].asInt();
-            entry.m_bSubStream = channel["subStreamRight"].asInt() != 0;
+            entry.m_nSubStreamRight = channel["subStreamRight"].asInt();
             const Json::Value ptz = channel.get("ptz", 0);
             entry.m_bPtz = ptz.isIntegral() && ptz.asInt() != 0;
+            const Json::Value audio = channel.get("audio", 0);
+            entry.m_bAudio = audio.isIntegral() && audio.asInt() != 0;
+            entry.m_strDeviceCode = device["code"].asString();
+            entry.m_nDeviceKind = device["kind"].asInt();
+            entry.m_nTalkAudioType = nTalkAudioType;
             if (!ReadBehaviour(channel, entry, strError))
                 return false;
             if (!m_mapChannelIndex.emplace(entry.m_strCode, m_vecChannels.size()).second) {

@@ -34,10 +34,17 @@ public:
         std::string m_strDeviceName;
         bool m_bOnline = false; // channel and device both online
         int m_nKind = 0;
-        bool m_bSubStream = true;                        // subStreamRight: sub streams may be served
+        int m_nSubStreamRight = 0;                       // 0 both sub streams, 1 none, 2 sub stream 1 only, 3 both
         ELiveBehaviour m_eLive = ELiveBehaviour::Normal; // Offline exactly when !m_bOnline
         double m_dDropAfterSec = kDefaultDropAfterSec;   // for DropsAfter
         bool m_bPtz = false;                             // "ptz": 1, the camera pans, tilts and zooms
+        // Sound and talk: "audio": 1, the channel streams its sound; the device it belongs to, its kind,
+        // and the one talk format the device takes ("talkAudioType" of the device, a simulator member;
+        // 0: G.711 A-law or µ-law).
+        bool m_bAudio = false;
+        std::string m_strDeviceCode;
+        int m_nDeviceKind = 0;
+        int m_nTalkAudioType = 0;
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.

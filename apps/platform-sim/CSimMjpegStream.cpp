@@ -1,6 +1,7 @@
 #include "CSimMjpegStream.h"
 
 #include <httplib.h>
+#include <json/json.h>
 
 #include <QDateTime>
 
@@ -55,6 +56,26 @@ void CSimMjpegStream::AppendPart(std::string& strOut, const QByteArray& jpeg, in
     strOut += "\r\n";
 }
 
+void CSimMjpegStream::AppendLockedEnd(std::string& strOut, const std::string& strUser)
+{
+    Json::Value notice(Json::objectValue);
+    notice["event"] = "locked";
+    notice["by"] = strUser;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string strJson = Json::writeString(builder, notice);
+    strOut += "--";
+    strOut += kBoundary;
+    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    strOut += std::to_string(strJson.size());
+    strOut += "\r\n\r\n";
+    strOut += strJson;
+    strOut += "\r\n--";
+    strOut += kBoundary;
+    strOut += "--\r\n";
+}
+
 int64_t CSimMjpegStream::FrameTime(CSimStreamHub::Clock::time_point tDue, bool& bLast) const
 {
     bLast = false;
@@ -88,6 +109,16 @@ bool CSimMjpegStream::Step(httplib::DataSink& sink)
     // A camera whose stream breaks off: no closing delimiter, no last chunk, the connection cut.
     if (m_plan.m_dDropAfterSec > 0.0 && tNow - m_tStart >= std::chrono::duration<double>(m_plan.m_dDropAfterSec))
         return false;
+
+    std::string strLockedBy;
+    if (m_plan.m_pLockViewer && m_plan.m_pLockViewer->LockedBy(strLockedBy)) {
+        m_strPart.clear();
+        AppendLockedEnd(m_strPart, strLockedBy);
+        if (!sink.write(m_strPart.data(), m_strPart.size()))
+            return false;
+        sink.done();
+        return true;
+    }
 
     bool bLast = false;
     const int64_t nFrameMs = FrameTime(m_tNext, bLast);

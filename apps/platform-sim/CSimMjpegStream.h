@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSimLockBook.h"
 #include "CSimStreamHub.h"
 #include "CSimVideoScene.h"
 
@@ -33,6 +34,9 @@ public:
         int64_t m_nEndMs = 0;
         double m_dSpeed = 1.0;        // recorded seconds per real second
         double m_dDropAfterSec = 0.0; // live: cut the answer off after this long; 0 never
+        // Live: when another user locks the channel, the answer ends with a last metadata part
+        // {"event": "locked", "by": user} and the closing delimiter.
+        std::shared_ptr<CSimLockBook::CViewer> m_pLockViewer;
     };
 
     // The answer's Content-Type.
@@ -52,6 +56,8 @@ public:
 
     // Appends one part: delimiter, headers, the JPEG and the line end before the next delimiter.
     static void AppendPart(std::string& strOut, const QByteArray& jpeg, int64_t nFrameTimeMs);
+    // Appends the last part of a stream ended by another user's lock, and the closing delimiter.
+    static void AppendLockedEnd(std::string& strOut, const std::string& strUser);
 
 private:
     // The instant the frame due at tDue shows: now when live; for a recording, the window's

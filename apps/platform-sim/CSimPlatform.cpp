@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace PyrandelSim {
@@ -122,6 +123,9 @@ void CSimPlatform::RegisterPictures(const Json::Value& alarm)
     scene.m_strTime = TimeText(alarm["alarmDate"]);
     int nIndex = 0;
     for (const auto& strPath : PicturePaths(alarm["alarmPicture"].asString())) {
+        // Pictures under the missing folder are never served (404): an alarm whose picture cannot be had.
+        if (strPath.compare(0, std::strlen(kMissingPictureFolder), kMissingPictureFolder) == 0)
+            continue;
         scene.m_nSeed = StableHash(strPath);
         scene.m_nIndex = ++nIndex;
         m_pictures.Register(strPath, scene);

@@ -4,6 +4,7 @@
 #include "CSimAlarmBook.h"
 #include "CSimDeviceCatalog.h"
 #include "CSimEventCenter.h"
+#include "CSimLockBook.h"
 #include "CSimPictureStore.h"
 #include "CSimPtzBook.h"
 #include "CSimSessions.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace PyrandelSim {
+
+// Picture paths under this folder are never registered, so the picture server answers them 404.
+constexpr const char* kMissingPictureFolder = "/pictures/missing/";
 
 // The simulated platform's state behind the HTTP layer: accounts and sessions, the device
 // catalog, the event center, the alarm book and the picture store. Thread-safe after Load.
@@ -55,6 +59,8 @@ public:
     CSimAlarmBook& Alarms() { return m_alarms; }
     CSimPictureStore& Pictures() { return m_pictures; }
     CSimPtzBook& Ptz() { return m_ptz; }
+    // Video locks.
+    CSimLockBook& Locks() { return m_locks; }
 
 private:
     void RegisterPictures(const Json::Value& alarm);
@@ -66,6 +72,8 @@ private:
     CSimAlarmBook m_alarms;
     CSimPictureStore m_pictures;
     CSimPtzBook m_ptz;
+    // Video locks.
+    CSimLockBook m_locks;
     // Keeps numbering, booking and publication in one order when requests race.
     std::mutex m_mutexPublish;
 };

@@ -9,6 +9,10 @@
 #include "CSimOperationsApi.h"
 #include "CSimVideoApi.h"
 #include "CSimPtzApi.h"
+#include "CSimAudioApi.h"
+#include "CSimTalkBook.h"
+// Video locks.
+#include "CSimLockApi.h"
 #include "CSimViewsApi.h"
 
 #include <httplib.h>
@@ -162,6 +166,12 @@ bool CSimServer::Start(std::string& strError)
     m_pOperations->Register(*m_pServer);
     m_pPtz = std::make_unique<CSimPtzApi>(*m_pPlatform);
     m_pPtz->Register(*m_pServer);
+    m_pTalk = std::make_unique<CSimTalkBook>(m_pPlatform->Catalog());
+    m_pAudio = std::make_unique<CSimAudioApi>(*m_pPlatform, *m_pStreams, *m_pTalk);
+    m_pAudio->Register(*m_pServer);
+    // Video locks.
+    m_pLocks = std::make_unique<CSimLockApi>(*m_pPlatform);
+    m_pLocks->Register(*m_pServer);
     // Saved views
     m_pViews = std::make_unique<CSimViewsApi>(*m_pPlatform);
     m_pViews->Register(*m_pServer);
@@ -196,6 +206,8 @@ void CSimServer::Stop()
         m_pScenario->Stop();
     if (m_pPlatform)
         m_pPlatform->Events().Shutdown();
+    if (m_pTalk)
+        m_pTalk->Shutdown();
     if (m_pStreams)
         m_pStreams->Shutdown();
     if (m_pServer)

@@ -21,6 +21,10 @@ class CSimScenario;
 class CSimStreamHub;
 class CSimVideoApi;
 class CSimPtzApi;
+class CSimAudioApi;
+class CSimTalkBook;
+// Video locks.
+class CSimLockApi;
 class CSimViewsApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
@@ -48,6 +52,8 @@ public:
     CSimPlatform& Platform() { return *m_pPlatform; }
     // Running video streams and held video requests; valid after a successful Start.
     CSimStreamHub& Streams() { return *m_pStreams; }
+    // Talk sessions and the audio they carried; valid after a successful Start.
+    CSimTalkBook& Talk() { return *m_pTalk; }
 
 private:
     bool CreateServer(std::string& strError);
@@ -64,6 +70,11 @@ private:
     std::unique_ptr<CSimVideoApi> m_pVideo;
     std::unique_ptr<CSimOperationsApi> m_pOperations;
     std::unique_ptr<CSimPtzApi> m_pPtz;
+    // Sound and talk.
+    std::unique_ptr<CSimTalkBook> m_pTalk;
+    std::unique_ptr<CSimAudioApi> m_pAudio;
+    // Video locks.
+    std::unique_ptr<CSimLockApi> m_pLocks;
     std::unique_ptr<CSimViewsApi> m_pViews; // saved views
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;

@@ -60,6 +60,16 @@ QSize CSimVideoApi::FrameSize(int nStream)
     return nStream == kMainStream ? QSize(1280, 720) : QSize(640, 360);
 }
 
+bool CSimVideoApi::HasStreamRight(int nSubStreamRight, int nStream)
+{
+    switch (nStream) {
+    case kMainStream: return true;
+    case 2: return nSubStreamRight == 0 || nSubStreamRight == 2 || nSubStreamRight == 3;
+    case 3: return nSubStreamRight == 0 || nSubStreamRight == 3;
+    default: return false;
+    }
+}
+
 void CSimVideoApi::Register(httplib::Server& server)
 {
     using httplib::Request;
@@ -89,9 +99,11 @@ bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& re
         SendError(res, 400, kCodeBadRequest, "query parameter stream must be 1, 2 or 3");
         return false;
     }
-    // A channel without the sub-stream right gets its main stream, as the platform does; the
-    // X-Stream header says which stream came.
-    nStream = channel.m_bSubStream ? static_cast<int>(nValue) : kMainStream;
+    nStream = static_cast<int>(nValue);
+    if (!HasStreamRight(channel.m_nSubStreamRight, nStream)) {
+        SendError(res, 403, kCodeRefused, "the channel has no right to this sub stream");
+        return false;
+    }
     return true;
 }
 
@@ -122,7 +134,8 @@ bool CSimVideoApi::ReadWindow(const httplib::Request& req, httplib::Response& re
 
 void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
 {
-    if (!CSimHttpApi::CheckSession(m_platform.Sessions(), req, res))
+    std::string strUser;
+    if (!CSimHttpApi::CheckSession(m_platform.Sessions(), req, res, false, &strUser))
         return;
     const CSimDeviceCatalog::SChannel* pChannel = FindChannel(req, res);
     int nStream = kMainStream;
@@ -137,6 +150,12 @@ void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
     case EBehaviour::NeverAnswers: HoldWithoutAnswer(req, res); return;
     case EBehaviour::DropsAfter: plan.m_dDropAfterSec = pChannel->m_dDropAfterSec; break;
     case EBehaviour::Normal: break;
+    }
+    // Video lock: another user's lock refuses the stream, and a lock taken later ends it.
+    plan.m_pLockViewer = m_platform.Locks().Watch(pChannel->m_strCode, strUser);
+    if (!plan.m_pLockViewer) {
+        SendError(res, 403, kCodeRefused, "the channel is locked by another user");
+        return;
     }
     StartStream(req, res, *pChannel, nStream, plan);
 }

@@ -37,6 +37,9 @@ public:
 
     // The frame size of a stream: main 1280x720, the sub streams 640x360.
     static QSize FrameSize(int nStream);
+    // Whether a channel of this subStreamRight may be served stream nStream: the main stream always;
+    // sub stream 1 with 0, 2 or 3; sub stream 2 with 0 or 3.
+    static bool HasStreamRight(int nSubStreamRight, int nStream);
 
 private:
     void OnLive(const httplib::Request& req, httplib::Response& res);
@@ -45,8 +48,8 @@ private:
 
     // The channel named by the query; null with 400 (missing) or 404 (unknown) answered.
     const CSimDeviceCatalog::SChannel* FindChannel(const httplib::Request& req, httplib::Response& res) const;
-    // The stream asked for (1 when absent), main when the channel has no sub-stream right; false
-    // with 400 answered for anything but 1, 2 or 3.
+    // The stream asked for (1 when absent); false with 400 answered for anything but 1, 2 or 3, and
+    // with 403/1403 for a sub stream the channel has no right to (see HasStreamRight).
     static bool ReadStream(const httplib::Request& req, httplib::Response& res,
                            const CSimDeviceCatalog::SChannel& channel, int& nStream);
     // start, end and speed of a playback request; false with 400 answered.

@@ -8,8 +8,10 @@
 #include "lumora/CLiveStreamRun.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
+#include "lumora/CPreviewLock.h"
 #include "lumora/CPreviewPresenter.h"
 #include "lumora/CPreviewStatus.h"
+#include "lumora/CPreviewSound.h"
 #include "orvex/CPlatformSession.h"
 
 namespace Lumora {
@@ -44,6 +46,7 @@ CLivePreview::CLivePreview(std::shared_ptr<CPreviewContext> pContext)
 
 CLivePreview::~CLivePreview()
 {
+    StopSound();
     EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     {
@@ -175,6 +178,8 @@ int CLivePreview::StartRun(bool bStreamChange)
     config.strChannelId = m_param.strChannelId;
     config.nStreamType = nStreamType;
     config.bStreamChange = bStreamChange;
+    if (nStreamType != StreamType_Main)
+        config.strMainTarget = BuildTarget(m_param.strChannelId, StreamType_Main);
     config.nGeneration = ++m_pStatus->nGeneration;
     m_nObjectHandle = config.nObjectHandle;
     m_pStatus->ResetStream();
@@ -198,7 +203,8 @@ std::string CLivePreview::BuildTarget(const std::string& strChannelId, int nStre
 
 int CLivePreview::CloseVideo()
 {
-    // A recording's file is completed and reported before the stream's close.
+    // The sound goes with the stream; a recording's file is completed and reported before the stream's close.
+    StopSound();
     EndCaptureAndRecord();
     std::shared_ptr<CLiveStreamRun> pRun;
     bool bWasOpened = false;
@@ -294,13 +300,38 @@ unsigned long long CLivePreview::GetFrameTime() const
 
 int CLivePreview::OpenSound()
 {
+    std::string strChannelId;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bOpened || m_param.strChannelId.empty())
+            return -1;
+        strChannelId = m_param.strChannelId;
+    }
+    std::lock_guard<std::mutex> lock(m_mutexSound);
     m_bSound = true;
+    if (!HasLiveSound() || (m_pSound && m_pSound->IsRunning()))
+        return 0;
+    m_pSound.reset();
+    const void* pOwner = static_cast<const CPreviewExternal*>(this);
+    m_pSound = std::make_unique<CPreviewSound>(m_pContext, strChannelId, pOwner, [this](int nResult) {
+        if (nResult != 0)
+            m_bSound = false;
+        m_pContext->Notify(
+            std::make_shared<CPreviewParam>(CPreviewParam::Event_AudioOpen, nResult, m_nObjectHandle.load()));
+    });
+    m_pSound->Start();
     return 0;
 }
 
 int CLivePreview::StopSound()
 {
-    m_bSound = false;
+    std::unique_ptr<CPreviewSound> pSound;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexSound);
+        pSound = std::move(m_pSound);
+        m_bSound = false;
+    }
+    pSound.reset();
     return 0;
 }
 
@@ -322,9 +353,16 @@ int CLivePreview::RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify)
 
 int CLivePreview::LockVideo(bool bLock)
 {
-    HOST_LOG_INFO("preview %d: the platform offers no video lock (%s refused)", m_nObjectHandle.load(),
-                  bLock ? "lock" : "unlock");
-    return -1;
+    std::string strChannel;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bOpened) {
+            HOST_LOG_ERROR("preview %d: %s without an open stream", m_nObjectHandle.load(), bLock ? "lock" : "unlock");
+            return -1;
+        }
+        strChannel = m_param.strChannelId;
+    }
+    return m_pContext->Locks().Request(m_pContext->FindSession(), strChannel, m_nObjectHandle.load(), bLock);
 }
 
 bool CLivePreview::IsMulitcast() const

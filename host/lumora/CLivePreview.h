@@ -13,6 +13,7 @@ namespace Lumora {
 class CCaptureWorker;
 class CLiveStreamRun;
 class CPresenterLink;
+class CPreviewSound;
 class CPreviewContext;
 class CPreviewPresenter;
 class CPreviewStatus;
@@ -83,6 +84,9 @@ protected:
     // Path and query of the stream request for a channel and stream type: the live stream here; a
     // player of recordings asks for its window instead. Called with the preview's lock held.
     virtual std::string BuildTarget(const std::string& strChannelId, int nStreamType) const;
+    // Whether the stream has the channel's live sound to play (a player of recordings has none: its
+    // sound is only a flag).
+    virtual bool HasLiveSound() const { return true; }
 
 private:
     // With m_mutex held.
@@ -108,6 +112,9 @@ private:
     std::shared_ptr<CLiveStreamRun> m_pRun;
     std::atomic<int> m_nObjectHandle;
     std::atomic<bool> m_bSound{false};
+    // The channel's sound while it is open; never taken with m_mutex held.
+    std::mutex m_mutexSound;
+    std::unique_ptr<CPreviewSound> m_pSound;
 
     // Snapshots and the local recording. Guarded by m_mutexCapture, never taken with m_mutex held.
     mutable std::mutex m_mutexCapture;

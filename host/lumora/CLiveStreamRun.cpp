@@ -8,6 +8,7 @@
 #include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
+#include "lumora/CPreviewLock.h"
 #include "lumora/CPreviewParam.h"
 #include "lumora/CPreviewStatus.h"
 
@@ -72,6 +73,7 @@ CLiveStreamRun::CLiveStreamRun(Config config, CMjpegStreamReader::Request reques
     , m_pContext(std::move(pContext))
     , m_pStatus(std::move(pStatus))
     , m_pLink(std::move(pLink))
+    , m_request(request)
     , m_reader(std::move(request), m_pContext->Watchdog())
 {
 }
@@ -97,6 +99,8 @@ void CLiveStreamRun::Close(bool bReportClose)
         std::lock_guard<std::recursive_mutex> lock(m_mutexEmit);
         m_bClosing = true;
         m_bReportClose = bReportClose;
+        if (m_pMainReader)
+            m_pMainReader->Stop();
     }
     m_reader.Stop();
     if (!m_thread.joinable())
@@ -119,7 +123,12 @@ void CLiveStreamRun::Execute()
         Emit(CPreviewParam::Event_HandleChanged, 0);
     }
     Emit(CPreviewParam::Event_StreamRequesting, 0);
-    const CMjpegStreamReader::Result result = m_reader.Run(*this);
+    CMjpegStreamReader::Result result = m_reader.Run(*this);
+    if (CMjpegStreamReader* pMainReader = MainStreamReader(result)) {
+        HOST_LOG_INFO("preview %d (channel %s): stream %d refused, the main stream is asked for instead",
+                      m_config.nObjectHandle, m_config.strChannelId.c_str(), m_config.nStreamType);
+        result = pMainReader->Run(*this);
+    }
     const int nLevel = result.eOutcome == CMjpegStreamReader::Outcome_Stopped ? kvl::DPrintLog::LevelDebug
                                                                               : kvl::DPrintLog::LevelInfo;
     HOST_LOG(nLevel, "preview %d (channel %s, stream %d): %s%s%s", m_config.nObjectHandle,
@@ -134,6 +143,20 @@ void CLiveStreamRun::Execute()
         pParam->SetCodeId(m_config.strChannelId);
         m_pContext->Notify(pParam);
     }
+}
+
+CMjpegStreamReader* CLiveStreamRun::MainStreamReader(const CMjpegStreamReader::Result& result)
+{
+    if (result.eOutcome != CMjpegStreamReader::Outcome_HttpError || result.nHttpStatus != 403
+        || m_config.strMainTarget.empty())
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_mutexEmit);
+    if (m_bClosing)
+        return nullptr;
+    CMjpegStreamReader::Request request = m_request;
+    request.strTarget = m_config.strMainTarget;
+    m_pMainReader.reset(new CMjpegStreamReader(std::move(request), m_pContext->Watchdog()));
+    return m_pMainReader.get();
 }
 
 void CLiveStreamRun::ReportEnd(const CMjpegStreamReader::Result& result)
@@ -210,6 +233,19 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         Emit(pParam);
     }
     CountBytes(part.nSize);
+    // Video lock: the platform's last part before it ends the stream for another user's lock.
+    std::string strLockedBy;
+    if (part.strContentType == "application/json"
+        && CPreviewLock::IsLockedNotice(part.pData, part.nSize, strLockedBy)) {
+        HOST_LOG_INFO("preview %d (channel %s): locked by %s", m_config.nObjectHandle, m_config.strChannelId.c_str(),
+                      strLockedBy.c_str());
+        auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_LockedNotify, CPreviewParam::StreamResult_Ok,
+                                                      m_config.nObjectHandle);
+        pParam->SetCodeId(m_config.strChannelId);
+        pParam->SetParam(CPreviewLock::kParamLock);
+        Emit(pParam);
+        return true;
+    }
     // Every picture part, before any is skipped for display: snapshots and recordings keep them all.
     const unsigned long long nFrameTimeMs = part.nFrameTimeMs > 0 ? static_cast<unsigned long long>(part.nFrameTimeMs)
                                                                   : NowMs();

@@ -26,6 +26,10 @@ public:
         int nStreamType = 1;
         unsigned nGeneration = 0;   // of the preview's status when the run was made
         bool bStreamChange = false; // replaces a stream of another type: report stop and new handle first
+        // Path and query of the channel's main stream, for a sub stream request the platform refuses
+        // for want of the right (403): the main stream is asked for instead and reported as forced.
+        // Empty: no second request.
+        std::string strMainTarget;
     };
 
     CLiveStreamRun(Config config, CMjpegStreamReader::Request request, std::shared_ptr<CPreviewContext> pContext,
@@ -42,6 +46,9 @@ public:
 
 private:
     void Execute();
+    // The reader of the main stream when the sub stream asked for was refused; null when that does not
+    // apply or the run is closing.
+    CMjpegStreamReader* MainStreamReader(const CMjpegStreamReader::Result& result);
     void ReportEnd(const CMjpegStreamReader::Result& result);
     void OnStreamStarted(int nDeliveredStream) override;
     bool OnPart(const CMultipartParser::Part& part, bool bNewerWaiting) override;
@@ -57,7 +64,9 @@ private:
     const std::shared_ptr<CPreviewContext> m_pContext;
     const std::shared_ptr<CPreviewStatus> m_pStatus;
     const std::shared_ptr<CPresenterLink> m_pLink;
+    const CMjpegStreamReader::Request m_request;
     CMjpegStreamReader m_reader;
+    std::unique_ptr<CMjpegStreamReader> m_pMainReader; // set under m_mutexEmit
     std::thread m_thread;
 
     // Closing flags; held while a result is on its way out, so a close waits for it. Recursive: an

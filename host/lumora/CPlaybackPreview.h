@@ -30,6 +30,8 @@ public:
 
 protected:
     std::string BuildTarget(const std::string& strChannelId, int nStreamType) const override;
+    // Recordings carry no sound.
+    bool HasLiveSound() const override { return false; }
 
 private:
     mutable std::mutex m_mutexWindow;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "idrel/CUserManagerExternal.h"
+#include "lumora/CPreviewLock.h"
 #include "lumora/CStreamWatchdog.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/CServiceDirectory.h"
@@ -12,6 +13,7 @@ namespace Lumora {
 CPreviewContext::CPreviewContext(NotifyFunction fnNotify)
     : m_fnNotify(std::move(fnNotify))
     , m_pWatchdog(new CStreamWatchdog())
+    , m_pLocks(new CPreviewLock([this](const std::shared_ptr<Orvex::BaseParam>& pParam) { Notify(pParam); }))
 {
 }
 

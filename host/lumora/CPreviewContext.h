@@ -13,6 +13,7 @@ class CPlatformSession;
 
 namespace Lumora {
 
+class CPreviewLock;
 class CStreamWatchdog;
 
 // What a preview manager shares with its preview objects and their threads, which may outlive it by
@@ -49,6 +50,8 @@ public:
     void SetSessionProvider(SessionProvider fnProvider);
 
     CStreamWatchdog& Watchdog() { return *m_pWatchdog; }
+    // The video locks the previews ask for; results reach the observers through Notify.
+    CPreviewLock& Locks() { return *m_pLocks; }
 
     // A handle no other preview of this process has had.
     static int NextObjectHandle();
@@ -60,6 +63,8 @@ private:
     Settings m_settings;
     SessionProvider m_fnSessionProvider;
     std::unique_ptr<CStreamWatchdog> m_pWatchdog;
+    // Last, so it goes first: its thread's last results still find the notification path.
+    std::unique_ptr<CPreviewLock> m_pLocks;
 };
 
 } // namespace Lumora

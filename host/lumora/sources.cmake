@@ -11,6 +11,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPresenterLink.cpp)
 
+# Video locks of the live player.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewLock.cpp)
+
 # Split trace: the panorama and its regions painted into the live picture.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CSplitTracePainter.cpp)
@@ -30,3 +34,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CRecordClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMatroskaJpegWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalRecorder.cpp)
+
+# The live sound of a preview's channel.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewSound.cpp)

@@ -109,7 +109,7 @@ int CHostServices::Start(const std::string& strServer, const std::string& strUse
     impl.pLocalConfigManager.reset(new Setrix::CLocalConfigManager(impl.options.session.strWorkDir));
     impl.pPreviewManager.reset(new Lumora::CPreviewManager());
     impl.pPlaybackManager.reset(new Revana::CPlaybackManager());
-    impl.pAudioTalkManager.reset(new Vocel::CAudioTalkManager());
+    impl.pAudioTalkManager.reset(new Vocel::CAudioTalkManager(pSession, impl.options.session.strWorkDir));
     impl.pDeviceFunctionManager.reset(new Mekan::CDeviceFunctionManager(pSession));
     impl.pLocalDBManager.reset(new Arkiv::CLocalDBManager(impl.options.session.strWorkDir));
 

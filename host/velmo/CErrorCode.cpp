@@ -27,6 +27,7 @@ const ErrorText kErrorTexts[] = {
     {403, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "No permission")},
     {404, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "Not found")},
     {408, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "Request timed out")},
+    {409, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "In use by another user")},
     {500, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "Platform internal error")},
     {502, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "Platform unavailable")},
     {503, QT_TRANSLATE_NOOP("Velmo::CErrorCode", "Platform unavailable")},

@@ -67,3 +67,8 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVideoShareDlg.ui
   ${HOSTAPI_DIR}/velmo/CVideoShareDlg.h)
+
+# The talk parameter prompt.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QTalkMediaTranDlg.cpp
+  ${HOSTAPI_DIR}/velmo/QTalkMediaTranDlg.h)

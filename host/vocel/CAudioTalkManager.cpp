@@ -1,8 +1,326 @@
 #include "vocel/CAudioTalkManager.h"
 
+#include <QSettings>
+#include <QString>
+
+#include "kvl/HostLog.h"
+#include "orvex/CPlatformSession.h"
+#include "orvex/PlatformReply.h"
+#include "vocel/CAudioEndpoints.h"
+#include "vocel/CAudioHttpStream.h"
+#include "vocel/CAudioTalkManagerParam.h"
+#include "vocel/CG711Codec.h"
+#include "vocel/CTalkSession.h"
+#include "vocel/IAudioSink.h"
+#include "vocel/IAudioSource.h"
+
 namespace Vocel {
 
-CAudioTalkManager::CAudioTalkManager() = default;
-CAudioTalkManager::~CAudioTalkManager() = default;
+namespace {
+
+const char* const kSessionsPath = "/videoService/talk/sessions";
+const int kCodeFormatRefused = 1701;
+const int kCodeBusy = 1409;
+const int kCodeNotFound = 1404;
+
+} // namespace
+
+struct CAudioTalkManager::Talk
+{
+    std::string strTarget;
+    Talk_Type_e eType = Talk_Type_Device;
+    void* pCallbackState = nullptr;
+    int nSessionId = 0;
+    long format[3] = {0, 0, 0}; // audio type, bits, rate of the session
+    std::shared_ptr<CTalkSession> pAudio;
+    bool bStopAsked = false;
+};
+
+CAudioTalkManager::CAudioTalkManager(std::shared_ptr<Orvex::CPlatformSession> pSession, std::string strWorkDir)
+    : m_pSession(std::move(pSession))
+    , m_strWorkDir(std::move(strWorkDir))
+    , m_thread([this] { WorkLoop(); })
+{
+}
+
+CAudioTalkManager::~CAudioTalkManager()
+{
+    std::shared_ptr<Talk> pTalk;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pTalk = m_pTalk;
+    }
+    if (pTalk)
+        Post([this, pTalk] { DoStop(pTalk); });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bQuit = true;
+        m_cond.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CAudioTalkManager::Post(std::function<void()> fnTask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(std::move(fnTask));
+    m_cond.notify_all();
+}
+
+void CAudioTalkManager::WorkLoop()
+{
+    for (;;) {
+        std::function<void()> fnTask;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cond.wait(lock, [this] { return m_bQuit || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            fnTask = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        fnTask();
+    }
+}
+
+std::string CAudioTalkManager::SettingsFile() const
+{
+    // Beside the client's Localcfg.ini, in a file of the talk service's own so that writing it never
+    // touches the client's settings.
+    return (m_strWorkDir.empty() ? std::string(".") : m_strWorkDir) + "/Talkcfg.ini";
+}
+
+int CAudioTalkManager::RunStatus()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pTalk ? Talk_Run_Talking : Talk_Run_Idle;
+}
+
+std::string CAudioTalkManager::GetTalkCamID()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pTalk ? m_pTalk->strTarget : std::string();
+}
+
+int CAudioTalkManager::GetDefaultMediaTran(Lvw::Audio_Type_e& eType, Lvw::Talk_Bits_e& eBits,
+                                           Lvw::Talk_Sample_Rate_e& eRate)
+{
+    const QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
+    eType = static_cast<Lvw::Audio_Type_e>(settings.value("Talk/audioType", int(Lvw::Audio_Type_G711U)).toInt());
+    eBits = static_cast<Lvw::Talk_Bits_e>(settings.value("Talk/bits", int(Lvw::Talk_Bits_16)).toInt());
+    eRate = static_cast<Lvw::Talk_Sample_Rate_e>(
+        settings.value("Talk/sampleRate", int(Lvw::Talk_Sample_Rate_8000)).toInt());
+    return 0;
+}
+
+int CAudioTalkManager::SetDefaultMediaTran(Talk_Protocol_Type_e eProtocol, Lvw::Audio_Type_e eType,
+                                           Lvw::Talk_Bits_e eBits, Lvw::Talk_Sample_Rate_e eRate)
+{
+    QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
+    settings.setValue("Talk/protocol", int(eProtocol));
+    settings.setValue("Talk/audioType", int(eType));
+    settings.setValue("Talk/bits", int(eBits));
+    settings.setValue("Talk/sampleRate", int(eRate));
+    settings.sync();
+    return settings.status() == QSettings::NoError ? 0 : -1;
+}
+
+bool CAudioTalkManager::IsAutoAdjustParam()
+{
+    const QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
+    return settings.value("Talk/autoAdjustParam", true).toBool();
+}
+
+void CAudioTalkManager::SetAutoAdjustParam(bool bAuto)
+{
+    QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
+    settings.setValue("Talk/autoAdjustParam", bAuto);
+}
+
+std::shared_ptr<CTalkSession> CAudioTalkManager::GetTalkSession()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pTalk ? m_pTalk->pAudio : nullptr;
+}
+
+int CAudioTalkManager::StartTalk(const std::string& strTarget, Talk_Type_e eType, void* pCallbackState,
+                                 const std::string& /*strText*/)
+{
+    if (strTarget.empty())
+        return Talk_Result_Failed;
+    if (!m_pSession || !m_pSession->IsLoggedIn())
+        return Talk_Result_NoSession;
+    auto pTalk = std::make_shared<Talk>();
+    pTalk->strTarget = strTarget;
+    pTalk->eType = eType;
+    pTalk->pCallbackState = pCallbackState;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pTalk)
+            return Talk_Result_Failed;
+        m_pTalk = pTalk;
+    }
+    Post([this, pTalk] { DoStart(pTalk); });
+    return 0;
+}
+
+int CAudioTalkManager::StopTalk(const std::string& strTarget, Talk_Type_e /*eType*/)
+{
+    std::shared_ptr<Talk> pTalk;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pTalk || m_pTalk->strTarget != strTarget)
+            return Talk_Result_Failed;
+        pTalk = m_pTalk;
+    }
+    Post([this, pTalk] { DoStop(pTalk); });
+    return 0;
+}
+
+void CAudioTalkManager::Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3])
+{
+    auto pParam = std::make_shared<CAudioTalkManagerParam>(nEventType, nResult);
+    pParam->SetCamID(talk.strTarget);
+    pParam->SetSessionId(talk.nSessionId);
+    pParam->SetFormat(format[0], format[1], format[2]);
+    pParam->SetCallbackState(talk.pCallbackState);
+    Notify(pParam);
+}
+
+int CAudioTalkManager::OpenSession(const Talk& talk, int nAudioType, int nBits, int nRate, int& nSessionId,
+                                   long (&format)[3])
+{
+    Json::Value body(Json::objectValue);
+    body["target"] = talk.strTarget;
+    body["kind"] = static_cast<int>(talk.eType);
+    body["audioType"] = nAudioType;
+    body["bits"] = nBits;
+    body["sampleRate"] = nRate;
+    const Orvex::PlatformReply reply = m_pSession->RequestJson("POST", kSessionsPath, {}, body);
+    if (!reply.HasAnswer())
+        return Talk_Result_Connect;
+    const Json::Value& data = reply.GetData();
+    const auto Read = [&data](const char* szName) { return data[szName].isInt() ? data[szName].asInt() : 0; };
+    format[0] = Read("audioType");
+    format[1] = Read("bits");
+    format[2] = Read("sampleRate");
+    if (reply.IsSuccess()) {
+        nSessionId = Read("sessionId");
+        CG711Codec::Law eLaw;
+        return nSessionId > 0 && CG711Codec::LawOf(static_cast<int>(format[0]), eLaw) ? 0 : Talk_Result_Failed;
+    }
+    switch (reply.GetApiCode()) {
+    case kCodeFormatRefused: return Talk_Result_FormatRefused;
+    case kCodeBusy: return Talk_Result_Busy;
+    case kCodeNotFound: return Talk_Result_UnknownTarget;
+    default: return Talk_Result_Failed;
+    }
+}
+
+int CAudioTalkManager::CloseSession(int nSessionId)
+{
+    const Orvex::PlatformReply reply = m_pSession->Request("DELETE",
+                                                           kSessionsPath + ("/" + std::to_string(nSessionId)));
+    if (!reply.HasAnswer())
+        return Talk_Result_Connect;
+    // A session the platform ended already is closed as well.
+    return reply.IsSuccess() || reply.GetApiCode() == kCodeNotFound || reply.nHttpStatus == 404 ? 0
+                                                                                                : Talk_Result_Failed;
+}
+
+void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
+{
+    Lvw::Audio_Type_e eType;
+    Lvw::Talk_Bits_e eBits;
+    Lvw::Talk_Sample_Rate_e eRate;
+    GetDefaultMediaTran(eType, eBits, eRate);
+    long format[3] = {0, 0, 0};
+    int nSessionId = 0;
+    int nResult = OpenSession(*pTalk, eType, eBits, eRate, nSessionId, format);
+    if (nResult == Talk_Result_FormatRefused && IsAutoAdjustParam()) {
+        HOST_LOG_INFO("talk with %s: the device proposes format %ld, %ld bits, %ld Hz", pTalk->strTarget.c_str(),
+                      format[0], format[1], format[2]);
+        const long proposal[3] = {format[0], format[1], format[2]};
+        nResult = OpenSession(*pTalk, static_cast<int>(proposal[0]), static_cast<int>(proposal[1]),
+                              static_cast<int>(proposal[2]), nSessionId, format);
+    }
+    std::unique_ptr<IAudioSource> pMicrophone;
+    std::shared_ptr<IAudioSink> pSpeaker;
+    if (nResult == 0) {
+        pMicrophone = CAudioEndpoints::Instance().Microphone();
+        pSpeaker = CAudioEndpoints::Instance().Speaker();
+        if (!pMicrophone || !pSpeaker) {
+            CloseSession(nSessionId);
+            nResult = Talk_Result_NoAudioDevice;
+        }
+    }
+    if (nResult != 0) {
+        HOST_LOG_ERROR("talk with %s cannot start: %d", pTalk->strTarget.c_str(), nResult);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_pTalk == pTalk)
+                m_pTalk.reset();
+        }
+        Emit(*pTalk, CAudioTalkManagerParam::Event_StartTalkResult, nResult, format);
+        return;
+    }
+    CAudioHttpStream::Endpoint endpoint;
+    CAudioHttpStream::EndpointOf(m_pSession, endpoint);
+    std::weak_ptr<Talk> pWeak = pTalk;
+    auto pAudio = std::make_shared<CTalkSession>(
+        endpoint, nSessionId, static_cast<int>(format[0]), std::move(pMicrophone), pSpeaker,
+        [this, pWeak](CTalkSession::End eEnd, const std::string&) {
+            // On a direction's thread: the teardown runs on the service's thread.
+            if (std::shared_ptr<Talk> pEnded = pWeak.lock())
+                Post([this, pEnded, eEnd] {
+                    if (eEnd == CTalkSession::End_PlatformClosed)
+                        DoEnd(pEnded, CAudioTalkManagerParam::Event_TalkStreamTimeOut, 0);
+                    else
+                        DoEnd(pEnded, CAudioTalkManagerParam::Event_TalkStreamException, Talk_Result_Connect);
+                });
+        });
+    pTalk->nSessionId = nSessionId;
+    std::copy(std::begin(format), std::end(format), std::begin(pTalk->format));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pTalk->pAudio = pAudio;
+    }
+    Emit(*pTalk, CAudioTalkManagerParam::Event_StartTalkResult, 0, format);
+    pAudio->Start();
+}
+
+void CAudioTalkManager::DoStop(const std::shared_ptr<Talk>& pTalk)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pTalk != pTalk)
+            return; // ended meanwhile
+    }
+    if (pTalk->pAudio)
+        pTalk->pAudio->Stop();
+    const int nResult = pTalk->nSessionId > 0 ? CloseSession(pTalk->nSessionId) : 0;
+    if (nResult == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pTalk.reset();
+    }
+    Emit(*pTalk, CAudioTalkManagerParam::Event_StopTalkResult, nResult, pTalk->format);
+}
+
+void CAudioTalkManager::DoEnd(const std::shared_ptr<Talk>& pTalk, int nEventType, int nResult)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pTalk != pTalk)
+            return;
+        m_pTalk.reset();
+    }
+    if (pTalk->pAudio)
+        pTalk->pAudio->Stop();
+    // The platform may still hold the session when only a direction broke off.
+    if (nEventType == CAudioTalkManagerParam::Event_TalkStreamException)
+        CloseSession(pTalk->nSessionId);
+    Emit(*pTalk, nEventType, nResult, pTalk->format);
+}
 
 } // namespace Vocel

@@ -81,7 +81,10 @@ public:
     virtual int SetFishInfoCallBack() = 0;
     // See IFrameNotifyFun. Replaces an earlier registration; an empty function removes it. Returns 0.
     virtual int RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify) = 0;
-    // Locking a channel's video is not offered by this platform: -1.
+    // Asks the platform to lock (bLock) or unlock the channel's video for the logged-in user: while
+    // it is locked other users cannot watch it, and their running streams of it end. The result
+    // follows as Event_LockResult from a host thread (see CPreviewParam). 0 when the request is on
+    // its way; -1 without an open stream or a logged-in session.
     virtual int LockVideo(bool bLock) = 0;
     // Every stream is a unicast HTTP stream: false.
     virtual bool IsMulitcast() const = 0;

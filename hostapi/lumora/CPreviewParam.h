@@ -33,8 +33,11 @@ public:
         Event_StreamStopped = 14, // the stream was stopped to change the stream type
         Event_HandleChanged = 15, // the preview reports a new object handle (after a stream change)
         Event_NoDeviceRight = 16, // the platform refused the stream (HTTP 403)
-        Event_LockResult = 17,
-        Event_LockedNotify = 18,
+        Event_LockResult = 17,    // LockVideo() answered: 0, the platform's HTTP status (409 locked by
+                                  // another user) or StreamResult_Failed without an answer; code id =
+                                  // the channel, parameter 1 lock / 2 unlock
+        Event_LockedNotify = 18,  // another user locked the channel and the platform ends this stream
+                                  // (Event_StreamRunState follows); code id = the channel, parameter 1
         Event_OverlayFont = 19,
         Event_FirstDataParse = 22, // the stream's first part was read; see GetStreamManufacture()
     };

@@ -215,6 +215,9 @@ public:
         return m_nLoginInfoResult;
     }
     bool IsConnected() override { return true; }
+    // Menu rights: the operator may record locally unless a test takes it away.
+    bool GetMenuRightExist(const std::string& strRight) override { return m_setMenuRight.count(strRight) != 0; }
+    std::set<std::string> m_setMenuRight{"vsl_002005"};
 
     CRecordingObservable m_observable;
     std::string m_strPictureUrl = "https://127.0.0.1:9443";
@@ -326,7 +329,14 @@ public:
         m_nState = Lumora::VideoState_Idle;
         return 0;
     }
-    int ExchangeStreamType(int) override { return -1; }
+    // Journalled; m_nExchangeResult is returned, and the new type kept unless that is negative.
+    int ExchangeStreamType(int nStreamType) override
+    {
+        Journal("ExchangeStreamType:" + std::to_string(nStreamType));
+        if (m_nExchangeResult >= 0)
+            m_param.nStreamType = nStreamType;
+        return m_nExchangeResult;
+    }
     int SetDisplayRegion(const Lumora::DisplayRegion&, Lumora::NativeHandle, bool) override { return 0; }
     int GetVideoState() const override { return m_nState; }
     bool GetPictureSize(int& nWidth, int& nHeight) const override
@@ -357,7 +367,12 @@ public:
         m_fnIFrame = std::move(fnNotify);
         return 0;
     }
-    int LockVideo(bool) override { return -1; }
+    // Journalled as "LockVideo:1" or "LockVideo:0"; no result follows (tests play it).
+    int LockVideo(bool bLock) override
+    {
+        Journal(std::string("LockVideo:") + (bLock ? "1" : "0"));
+        return 0;
+    }
     bool IsMulitcast() const override { return false; }
     // Snapshots are journalled with their flags in argument order, the channel and the path; no result
     // follows (tests play it).
@@ -389,6 +404,7 @@ public:
 
     const Lumora::VideoParam& Param() const { return m_param; }
     const Lumora::VideoRouteParam& Route() const { return m_route; }
+    int m_nExchangeResult = 0;
 
 private:
     inline void Journal(const std::string& strCall);

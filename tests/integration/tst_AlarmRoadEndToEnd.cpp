@@ -82,7 +82,7 @@ protected:
         QList<QLabel*> listTile;
         QWidget* pRow = m_pPage->GetAlarmPic()->findChild<QWidget*>("m_wgExceptionPic");
         for (QLabel* pLabel : pRow->findChildren<QLabel*>()) {
-            if (pLabel->parentWidget() != pRow && pLabel->pixmap() && !pLabel->pixmap()->isNull())
+            if (pLabel->parentWidget() != pRow && !pLabel->pixmap(Qt::ReturnByValue).isNull())
                 listTile << pLabel;
         }
         return listTile;
@@ -150,10 +150,8 @@ TEST_F(AlarmRoadTest, PublishedAlarmIsShownHandledAndLeavesTheStrip)
     EXPECT_EQ(Child<QLabel>(pDialog, "labelChannelName")->text(), "Gate A thermal");
     EXPECT_EQ(Child<QLabel>(pDialog, "labelPyrandel")->text(), "38.4 centigrade");
     // Both snapshots are shown; the pane shows the platform's state of a new alarm: pending.
-    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic1")->pixmap()
-                && !Child<QLabel>(pDialog, "labelPic1")->pixmap()->isNull());
-    EXPECT_TRUE(Child<QLabel>(pDialog, "labelPic2")->pixmap()
-                && !Child<QLabel>(pDialog, "labelPic2")->pixmap()->isNull());
+    EXPECT_TRUE(!Child<QLabel>(pDialog, "labelPic1")->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(!Child<QLabel>(pDialog, "labelPic2")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(Child<QAbstractButton>(pDialog, "m_radioPending")->isChecked());
 
     Handle(pDialog, "m_radioResolve", "Checked at the gate, fever confirmed");

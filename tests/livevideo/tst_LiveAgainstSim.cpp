@@ -46,14 +46,14 @@ const char* const kDevices = R"({
     {
       "code": "8000001", "name": "Live bench", "type": 1, "kind": 1026, "online": 1,
       "channels": [
-        {"code": "8000001$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
-        {"code": "8000001$1$0$1", "name": "Offline", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "8000001$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3},
+        {"code": "8000001$1$0$1", "name": "Offline", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "offline"},
-        {"code": "8000001$1$0$2", "name": "Refused", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "8000001$1$0$2", "name": "Refused", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "refuses"},
-        {"code": "8000001$1$0$3", "name": "Never answers", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "8000001$1$0$3", "name": "Never answers", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "neverAnswers"},
-        {"code": "8000001$1$0$4", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "8000001$1$0$4", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "dropsAfter", "dropAfterSeconds": 1.5}
       ]
     }

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"SixUpperRight", 5, 700, 225, 900, 900, 3}, HitCase{"SixRightEdgeIsMain", 5, 900, 100, 900, 900, 0},
         HitCase{"SixLowerLeft", 5, 100, 300, 900, 900, 4}, HitCase{"SixLowerMiddle", 5, 400, 300, 900, 900, 5},
         HitCase{"SixLowerRight", 5, 800, 300, 900, 900, 6}),
-    [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<HitCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 struct FrameCase
 {

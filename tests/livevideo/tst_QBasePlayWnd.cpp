@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"ZoomSwitchedOff", 0, false, {}},
                       WheelCase{"SplitTraceCellEvenWithZoomOff", 2, false, {"OnSplitTraceWheel(1,-120)"}},
                       WheelCase{"SplitTraceCell", 5, true, {"OnSplitTraceWheel(1,-120)"}}),
-    [](const ::testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<WheelCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 struct FishCase
 {
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                      emit g->sgnFishWheelScroll(3, false, 1, 1);
                  },
                  {"Control(1:op1,f3,v1,x0,y0)"}}),
-    [](const ::testing::TestParamInfo<FishCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<FishCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST_F(PlayWndTest, ClosingFisheyeForgetsTheModes)
 {

@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    CoverNone,
                    true}),
-    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<ResultCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST_F(LiveWndTest, ResultsFromAPlayerThreadAreHandledOnTheGuiThread)
 {
@@ -557,8 +557,8 @@ INSTANTIATE_TEST_SUITE_P(Services, LiveWndMissingTest,
                                                        [](Orvex::CServiceDirectory::Services&,
                                                           Fakes::CFakePreviewManager& p) { p.m_nOpenResult = -1; },
                                                        -1, -1, 0}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) {
-                             return std::string(info.param.szName);
+                         [](const ::testing::TestParamInfo<MissingCase>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
                          });
 
 TEST_F(LiveWndTest, NoRegistryNoServices)
@@ -691,9 +691,9 @@ TEST_P(ReopenDeviceVideoTest, ReopenDeviceVideoPassesAudioFlagRouteFlagAndRoutes
 INSTANTIATE_TEST_SUITE_P(Flags, ReopenDeviceVideoTest,
                          ::testing::Values(ReopenCase{true, false}, ReopenCase{false, true}, ReopenCase{true, true},
                                            ReopenCase{false, false}),
-                         [](const ::testing::TestParamInfo<ReopenCase>& info) {
-                             return std::string(info.param.bAudio ? "Audio" : "NoAudio")
-                                    + (info.param.bRoute ? "Route" : "NoRoute");
+                         [](const ::testing::TestParamInfo<ReopenCase>& caseInfo) {
+                             return std::string(caseInfo.param.bAudio ? "Audio" : "NoAudio")
+                                    + (caseInfo.param.bRoute ? "Route" : "NoRoute");
                          });
 
 TEST_F(LiveWndTest, RemovedDevicesAndChannelsCloseTheCellsOpenedByChannelId)

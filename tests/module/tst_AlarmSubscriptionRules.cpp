@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The local setting chooses the scheme: one the platform wrote is dropped.
                       AddressCase{"SchemeIsDropped", "http://10.0.0.5:8080", true, "10.0.0.5", 8080},
                       AddressCase{"Empty", "", false, "", 0}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<AddressCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 class PollUrlTest : public ::testing::TestWithParam<const char*>
 {};
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"OtherHost", "https://10.0.0.5:8443", "@evil.example/x.jpg", "https://", ""},
         PictureCase{"OtherPort", "https://10.0.0.5:8443", "0/x.jpg", "https://", ""},
         PictureCase{"NoServer", "", "/a.jpg", "https://", ""}),
-    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<PictureCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST(Backoff, HalfASecondDoublingToThirtyAndAgainAfterSuccess)
 {
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CursorResumeTest,
                                            ResumeCase{"FromTheFuture", "10.0.0.5:8443", "u1", 42, -7200, -1},
                                            ResumeCase{"NegativeId", "10.0.0.5:8443", "u1", -1, 10, -1},
                                            ResumeCase{"NoPlatform", "", "u1", 42, 10, -1}),
-                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
-                             return std::string(info.param.szName);
+                         [](const ::testing::TestParamInfo<ResumeCase>& caseInfo) {
+                             return std::string(caseInfo.param.szName);
                          });
 
 TEST(AlarmCursor, KeptWholeAndDamagedFilesAreNotUsed)
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   100, "a\\tb\\u0007c\\u007f"},
                       LogTextCase{"UnicodeLineBreaks", "a\u2028b\u0085c", 100, "a\\u2028b\\u0085c"},
                       LogTextCase{"Capped", "0123456789", 4, "0123...[10 characters]"}),
-    [](const ::testing::TestParamInfo<LogTextCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<LogTextCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST(LogText, HugeValueCostsOnlyItsKeptPart)
 {

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "C2a",
                                       {"SetSplitInfo", "SetModuleName(002001)", Open("C2a", 0, 0),
                                        "ShowWndText(1,Channel Cam C2b is offline!)", "SetWndBackground(1,1)"}}),
-    [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<DoubleClickCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST_F(PageTest, InvalidIndexDoesNothing)
 {

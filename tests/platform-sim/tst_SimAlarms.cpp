@@ -207,6 +207,14 @@ TEST_F(AlarmTest, PicturesAreJpegSnapshots)
     const auto missing = m_harness.Get("/pictures/T-1_3.jpg", m_strToken);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
+
+    // A picture under the missing folder is named by its alarm and still never served.
+    alarm["alarmCode"] = "T-2";
+    alarm["alarmPicture"] = "/pictures/missing/T-2_1.jpg";
+    ASSERT_GE(m_harness.Publish(alarm), 0);
+    const auto lost = m_harness.Get("/pictures/missing/T-2_1.jpg", m_strToken);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->status, 404);
 }
 
 TEST(PicturePathTest, SplitsAlarmPictureText)

@@ -122,7 +122,7 @@ TEST_P(LongPollTest, FromNowSkipsEarlierAndTimesOutEmpty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LongPollTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Https" : "Http"; });
+                         [](const auto& paramInfo) { return paramInfo.param ? "Https" : "Http"; });
 
 class LongPollHttpsTest : public LongPollTest
 {};
@@ -201,8 +201,9 @@ TEST_P(LongPollHttpsTest, StopReleasesHeldPolls)
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the held poll outlived Stop";
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30)) << "Stop waited for the held poll";
     const SPoll poll = pending.get();
-    if (poll.m_bAnswered)
+    if (poll.m_bAnswered) {
         EXPECT_EQ(poll.m_nTotalCount, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Https, LongPollHttpsTest, ::testing::Values(true));

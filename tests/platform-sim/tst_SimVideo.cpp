@@ -4,6 +4,7 @@
 #include "CSimMjpegStream.h"
 #include "CSimStreamHub.h"
 #include "CSimTestHarness.h"
+#include "CSimVideoApi.h"
 #include "CSimVideoScene.h"
 
 #include <gtest/gtest.h>
@@ -44,19 +45,19 @@ constexpr double kDropAfterSec = 1.0;
 const char* const kCatalog = R"({
   "devices": [
     {"code": "T1", "name": "Bench", "type": 1, "kind": 1026, "online": 1, "channels": [
-      {"code": "T1$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
-      {"code": "T1$1$0$1", "name": "Main only", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 0},
-      {"code": "T1$1$0$2", "name": "Unplugged", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+      {"code": "T1$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3},
+      {"code": "T1$1$0$1", "name": "Main only", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
+      {"code": "T1$1$0$2", "name": "Unplugged", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
        "liveBehaviour": "offline"},
-      {"code": "T1$1$0$3", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+      {"code": "T1$1$0$3", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
        "liveBehaviour": "dropsAfter", "dropAfterSeconds": 1},
-      {"code": "T1$1$0$4", "name": "Hangs", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+      {"code": "T1$1$0$4", "name": "Hangs", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
        "liveBehaviour": "neverAnswers"},
-      {"code": "T1$1$0$5", "name": "Refuses", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+      {"code": "T1$1$0$5", "name": "Refuses", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
        "liveBehaviour": "refuses"}
     ]},
     {"code": "T2", "name": "Dark", "type": 1, "kind": 1026, "online": 0, "channels": [
-      {"code": "T2$1$0$0", "name": "Dark", "online": 0, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1}
+      {"code": "T2$1$0$0", "name": "Dark", "online": 0, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3}
     ]}
   ]
 })";
@@ -212,9 +213,10 @@ struct SSizeCase
 TEST_F(VideoTest, LiveStreamsDeliverTimedJpegFramesOfTheirStreamSize)
 {
     const SSizeCase aCases[] = {
-        {kNormal, 1, QSize(1280, 720), 1},      {kNormal, 2, QSize(640, 360), 2}, {kNormal, 3, QSize(640, 360), 3},
-        {kNoSubStream, 2, QSize(1280, 720), 1}, // no sub-stream right: the main stream comes
-        {kDrops, 2, QSize(640, 360), 2},        // streams normally until its drop time
+        {kNormal, 1, QSize(1280, 720), 1},
+        {kNormal, 2, QSize(640, 360), 2},
+        {kNormal, 3, QSize(640, 360), 3},
+        {kDrops, 2, QSize(640, 360), 2}, // streams normally until its drop time
     };
     for (const auto& test : aCases) {
         SCOPED_TRACE(std::string(test.m_szChannel) + " stream " + std::to_string(test.m_nStream));
@@ -247,6 +249,8 @@ TEST_F(VideoTest, LiveRefusalsCarryStatusAndCode)
         {LivePath(kOfflineDevice), true, 404, 1404, "channel offline"},
         {LivePath(kOfflineByBehaviour), true, 404, 1404, "channel offline"},
         {LivePath(kRefuses), true, 403, 1403, "stream refused"},
+        {LivePath(kNoSubStream, 2), true, 403, 1403, "the channel has no right to this sub stream"},
+        {LivePath(kNoSubStream, 3), true, 403, 1403, "the channel has no right to this sub stream"},
         {LivePath("T9$1$0$0"), true, 404, 1404, "unknown channel"},
         {"/videoService/media/live?stream=1", true, 400, 1400, ""},
         {LivePath(kNormal, 0), true, 400, 1400, ""},
@@ -440,7 +444,9 @@ TEST_P(VideoHoldTest, StopEndsRunningStreamsAndHeldRequests)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, VideoHoldTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Https" : "Http"; });
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "Https" : "Http";
+                         });
 
 TEST(VideoCatalogTest, BadBehavioursRefuseTheCatalogNamingTheChannel)
 {
@@ -511,3 +517,85 @@ TEST(VideoSceneTest, TemperaturesAreTenthsFrom36_1To38_9WithSomeFevers)
 }
 
 } // namespace
+
+TEST(SimStreamRight, SubStreamsFollowTheRightValue)
+{
+    // subStreamRight: 0 both sub streams, 1 none, 2 sub stream 1 only, 3 both.
+    const bool aAllowed[4][3] = {{true, true, true}, {true, false, false}, {true, true, false}, {true, true, true}};
+    for (int nRight = 0; nRight < 4; ++nRight)
+        for (int nStream = 1; nStream <= 3; ++nStream)
+            EXPECT_EQ(PyrandelSim::CSimVideoApi::HasStreamRight(nRight, nStream), aAllowed[nRight][nStream - 1])
+                << "right " << nRight << ", stream " << nStream;
+}
+
+TEST_F(VideoTest, AnotherUsersLockEndsTheStreamWithANoticeAndRefusesTheChannel)
+{
+    const std::string strOperator = m_harness.Login("operator", "operator123");
+    ASSERT_FALSE(strOperator.empty());
+    const std::string strLock = std::string(R"({"channel":")") + kNormal + R"(","lock":true})";
+    const std::string strUnlock = std::string(R"({"channel":")") + kNormal + R"(","lock":false})";
+
+    // admin watches; operator locks: the stream ends with the platform's notice and the closing delimiter.
+    SAnswer answer;
+    std::thread reader([&] { answer = Read(*m_harness.Client(), LivePath(kNormal, 2), m_strToken); });
+    ASSERT_TRUE(Eventually([&] { return Active() == 1; }));
+    auto res = m_harness.Post("/videoService/media/lock", strLock, strOperator);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+    reader.join();
+    EXPECT_TRUE(answer.m_bClosed) << answer.m_strProblem;
+    ASSERT_FALSE(answer.m_vecParts.empty());
+    const CMjpegPartReader::SPart& last = answer.m_vecParts.back();
+    EXPECT_EQ(last.m_mapHeaders.at("content-type"), "application/json");
+    const Json::Value notice = CSimTestHarness::ParseJson(last.m_strBody);
+    EXPECT_EQ(notice["event"].asString(), "locked");
+    EXPECT_EQ(notice["by"].asString(), "operator");
+
+    // While operator holds it: admin gets no stream and no lock; operator's own stream plays.
+    res = m_harness.Get(LivePath(kNormal), m_strToken);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    res = m_harness.Post("/videoService/media/lock", strUnlock, m_strToken);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409);
+    EXPECT_EQ(CSimTestHarness::ParseJson(res->body)["code"].asInt(), 1409);
+    const SAnswer own = Read(*m_harness.Client(), LivePath(kNormal), strOperator, 2);
+    EXPECT_EQ(own.m_nStatus, 200);
+    res = m_harness.Get("/sim/locks", std::string());
+    ASSERT_TRUE(res);
+    const Json::Value locks = CSimTestHarness::ParseJson(res->body)["locks"];
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_EQ(locks[0]["channel"].asString(), kNormal);
+    EXPECT_EQ(locks[0]["user"].asString(), "operator");
+
+    // The control endpoint locks as anyone, with the same answers; unlocking frees the channel.
+    res = m_harness.Post("/sim/locks", std::string(R"({"channel":")") + kNormal + R"(","user":"guard","lock":true})");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409);
+    res = m_harness.Post("/videoService/media/lock", strUnlock, strOperator);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    res = m_harness.Get("/sim/locks", std::string());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(CSimTestHarness::ParseJson(res->body)["locks"].size(), 0u);
+
+    const struct
+    {
+        const char* szPath;
+        std::string strBody;
+        bool bToken;
+        int nStatus;
+    } aBad[] = {
+        {"/videoService/media/lock", strLock, false, 401},
+        {"/videoService/media/lock", "{", true, 400},
+        {"/videoService/media/lock", R"({"channel":"T9$1$0$0","lock":true})", true, 404},
+        {"/videoService/media/lock", std::string(R"({"channel":")") + kNormal + R"(","lock":1})", true, 400},
+        {"/sim/locks", strLock, false, 400}, // no user to lock as
+    };
+    for (const auto& bad : aBad) {
+        SCOPED_TRACE(bad.strBody);
+        res = m_harness.Post(bad.szPath, bad.strBody, bad.bToken ? m_strToken : std::string());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, bad.nStatus);
+    }
+}

@@ -77,7 +77,7 @@ QString LocalTimeText(double dSeconds)
     struct tm local;
     if (!localtime_r(&nSeconds, &local))
         return QString();
-    char szText[32];
+    char szText[80]; // room for any int in each field, so the compiler can prove no truncation
     std::snprintf(szText, sizeof(szText), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return QString::fromLatin1(szText);

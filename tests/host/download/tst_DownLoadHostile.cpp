@@ -97,8 +97,9 @@ TEST(DownLoadHostile, EachTaskEndsInTimeWithinItsBoundsAndSaysWhyItFailed)
         EXPECT_EQ(vecRet[0], c.nExpected) << log.Text().toStdString();
         EXPECT_LT(timer.elapsed(), kMustEndWithinMs);
         EXPECT_EQ(QFile::exists(dir.filePath("a.jpg")), c.nExpected == CDownLoadManager::DownLoad_Ok);
-        if (c.szLogged != nullptr)
+        if (c.szLogged != nullptr) {
             EXPECT_TRUE(log.Text().contains(c.szLogged)) << log.Text().toStdString();
+        }
     }
     QFile::remove(QDir::current().filePath("Localcfg.ini"));
 }

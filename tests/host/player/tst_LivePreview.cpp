@@ -327,8 +327,9 @@ TEST_F(LivePreview, CloseIsPromptAndSilentAfterwards)
         EXPECT_EQ(pPreview->CloseVideo(), -1);
         Destroy(pPreview);
         // The connection was really closed: the platform can no longer write to it.
-        if (testCase.bStreaming)
+        if (testCase.bStreaming) {
             EXPECT_TRUE(WaitUntil([&] { return m_server.ActiveStreams() == 0; }));
+        }
     }
 }
 

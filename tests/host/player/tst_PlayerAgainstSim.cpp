@@ -33,15 +33,15 @@ const char* const kDevices = R"({
     {
       "code": "9000001", "name": "Player bench", "type": 1, "kind": 1026, "online": 1,
       "channels": [
-        {"code": "9000001$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
-        {"code": "9000001$1$0$1", "name": "No sub stream", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 0},
-        {"code": "9000001$1$0$2", "name": "Offline", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "9000001$1$0$0", "name": "Normal", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3},
+        {"code": "9000001$1$0$1", "name": "No sub stream", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1},
+        {"code": "9000001$1$0$2", "name": "Offline", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "offline"},
-        {"code": "9000001$1$0$3", "name": "Refused", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "9000001$1$0$3", "name": "Refused", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "refuses"},
-        {"code": "9000001$1$0$4", "name": "Never answers", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "9000001$1$0$4", "name": "Never answers", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "neverAnswers"},
-        {"code": "9000001$1$0$5", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 1,
+        {"code": "9000001$1$0$5", "name": "Drops", "online": 1, "kind": 1026, "type": 1, "flags": 0, "subStreamRight": 3,
          "liveBehaviour": "dropsAfter", "dropAfterSeconds": 1.5}
       ]
     }

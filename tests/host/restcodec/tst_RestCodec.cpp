@@ -65,8 +65,8 @@ const MetaInfo* PlaceholderInfo()
 template <typename Record>
 struct OwnedRecord
 {
-    explicit OwnedRecord(const MetaInfo* pInfo)
-        : pInfo(pInfo)
+    explicit OwnedRecord(const MetaInfo* pRecordInfo)
+        : pInfo(pRecordInfo)
     {
         std::memset(&record, 0, sizeof(record));
     }
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"quotesAndBackslashes", 1, true, "say \"hi\" \\ C:\\temp\\", "a\"b\\c", 5},
                     RoundTripCase{"controlsAndSlash", 1, true, "line1\nline2\ttab\r/\x01", "</script>", 4},
                     RoundTripCase{"emoji", 1, true, "\xF0\x9F\x8C\xA1 38.5\xE2\x84\x83", "x", 1}),
-    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.szName); });
+    [](const testing::TestParamInfo<RoundTripCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST(RequestBody, WritesIntsAsNumbersAndStringsAsStrings)
 {
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QueryCase{"flaggedIntOn", "/a", "A1", true, -3, "/a?alarmCode=A1&page=-3"},
                     QueryCase{"existingQuery", "/a?x=1", "A1", false, 0, "/a?x=1&alarmCode=A1"},
                     QueryCase{"existingBareQuestionMark", "/a?", "A1", false, 0, "/a?alarmCode=A1"}),
-    [](const testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.szName); });
+    [](const testing::TestParamInfo<QueryCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST(RequestUri, PlaceholderRecordsLeaveTheUriAsItIs)
 {
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"trailingText", "{\"count\":1} x", -1, 99, "", 0, "old", 0},
         ParseCase{"emptyText", "", -1, 99, "", 0, "old", 0},
         ParseCase{"plainWords", "internal error", -1, 99, "", 0, "old", 0}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.szName); });
+    [](const testing::TestParamInfo<ParseCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 TEST(ResponseParse, RefusesMissingRecordOrDescriptor)
 {

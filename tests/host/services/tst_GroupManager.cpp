@@ -84,7 +84,7 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(channel.nType, 1);
     EXPECT_EQ(channel.nFlags, 1u);
     EXPECT_EQ(channel.nOnline, 1);
-    EXPECT_EQ(channel.nSubStreamRight, 1);
+    EXPECT_EQ(channel.nSubStreamRight, 3);
     EXPECT_EQ(m_pManager->GetChannelInfoByChannelID("1000004$1$0$0", channel), 0);
     EXPECT_EQ(channel.nOnline, 0);
 
@@ -139,9 +139,9 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(vecInfo[0].strCode, "1000006$1$0$0");
 
     const auto vecDevice = m_pManager->GetAllDevices();
-    ASSERT_EQ(vecDevice.size(), 7u);
+    ASSERT_EQ(vecDevice.size(), 8u);
     EXPECT_EQ(vecDevice.front().info.strCode, "1000001");
-    EXPECT_EQ(vecDevice.back().info.strCode, "1000007");
+    EXPECT_EQ(vecDevice.back().info.strCode, "1000008");
 }
 
 class GroupManagerOnFakePlatform : public testing::Test

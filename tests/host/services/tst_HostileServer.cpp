@@ -105,7 +105,7 @@ TEST_P(HostileServer, StopEndsAHeldAnswerPromptly)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, HostileServer, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tls" : "Plain"; });
+                         [](const testing::TestParamInfo<bool>& caseInfo) { return caseInfo.param ? "Tls" : "Plain"; });
 
 TEST(HostileServerJpeg, ClaimsTheSizeItIsAskedFor)
 {

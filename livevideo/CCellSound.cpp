@@ -1,0 +1,145 @@
+#include "livevideo/CCellSound.h"
+
+#include "livevideo/CLiveServices.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "lumora/PreviewTypes.h"
+#include "revana/CPlaybackExternal.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CErrorCode.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "vocel/CAudioTalkManagerExternal.h"
+
+namespace Lvw {
+
+namespace {
+
+const int kMaxCellForSound = 64;
+
+Velmo::CGlobalPlayInfo& PlayInfo()
+{
+    return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
+}
+
+bool IsPlaying(const WndChannel_Info_t& info)
+{
+    return info.pPreview != nullptr && info.pPreview->GetVideoState() == Lumora::VideoState_Playing;
+}
+
+} // namespace
+
+int CCellSound::TalkRunStatus() const
+{
+    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    return pTalk ? pTalk->RunStatus() : Vocel::Talk_Run_Idle;
+}
+
+void CCellSound::Notify(const QString& strText) const
+{
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
+int CCellSound::ToggleCellSound(int nWnd)
+{
+    if (m_services.AudioTalk() == nullptr)
+        return -4;
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    if (nWnd == -1)
+        nWnd = pGrid->GetWndVideoPoint();
+    if (nWnd < 0 || nWnd > kMaxCellForSound)
+        return -1;
+    pGrid->SetWndVideoSelected(nWnd);
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -4;
+    if (pInfo->pPreview != nullptr && pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return -1;
+    if (!pInfo->bAudioRight) {
+        Notify(QRealMonitorWnd::tr("No Audio Right"));
+        return -1;
+    }
+    switch (TalkRunStatus()) {
+    case Vocel::Talk_Run_Idle: SetCellSound(nWnd, !pInfo->bAudio); return 0;
+    case Vocel::Talk_Run_Broadcasting: Notify(QRealMonitorWnd::tr("Can't open audio during broadcasting")); break;
+    case Vocel::Talk_Run_Talking: Notify(QRealMonitorWnd::tr("Can't open audio during talking")); break;
+    default: Notify(QRealMonitorWnd::tr("Failed to open audio!")); break;
+    }
+    return -1;
+}
+
+void CCellSound::StopSound(WndChannel_Info_t& info)
+{
+    info.bAudio = false;
+    if (info.pPreview != nullptr) {
+        info.pPreview->StopSound();
+        PlayInfo().StopSoundWithInstance(info.pPreview);
+        PlayInfo().DetachComponent(info.pPreview);
+    } else if (info.pPlayback != nullptr) {
+        info.pPlayback->StopSound();
+        PlayInfo().StopSoundWithInstance(info.pPlayback);
+        PlayInfo().DetachComponent(info.pPlayback);
+    }
+}
+
+int CCellSound::SetCellSound(int nWnd, bool bOpen)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || (pInfo->pPreview == nullptr && pInfo->pPlayback == nullptr))
+        return -4;
+    if (!bOpen) {
+        StopSound(*pInfo);
+        return 0;
+    }
+    // The live stream's sound, or while the cell shows an instant playback, the playback's.
+    const int nOpen = pInfo->pPreview ? pInfo->pPreview->OpenSound() : pInfo->pPlayback->OpenSound();
+    if (nOpen != 0)
+        return 0;
+    // One sound at a time: the cell that had it falls silent, and its toolbar says so.
+    for (int nOther = 0; nOther < QRealMonitorWnd::kMaxWnd; ++nOther) {
+        WndChannel_Info_t* pOther = m_wnd.GetLiveWndInfo(nOther);
+        if (pOther != nullptr && pOther != pInfo && pOther->bAudio)
+            StopSound(*pOther);
+    }
+    if (pInfo->pPreview)
+        PlayInfo().SaveOpenSoundPreviewInstance(pInfo->pPreview);
+    else
+        PlayInfo().SaveOpenSoundPlaybackInstance(pInfo->pPlayback);
+    pInfo->bAudio = true;
+    return 0;
+}
+
+int CCellSound::ApplyCellSound(int nWnd)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -4;
+    if (TalkRunStatus() != Vocel::Talk_Run_Idle) {
+        pInfo->bAudio = false;
+        return 0;
+    }
+    if (IsPlaying(*pInfo))
+        SetCellSound(nWnd, pInfo->bAudio);
+    else if (pInfo->pPlayback != nullptr && pInfo->pPlayback->GetPlaybackState() != 0)
+        SetCellSound(nWnd, pInfo->bAudio);
+    else
+        PlayInfo().StopSoundWithInstance();
+    return 0;
+}
+
+void CCellSound::OnAudioOpenResult(int nResult, int nObjectHandle)
+{
+    if (nResult == 0)
+        return;
+    emit m_wnd.sgnshowNotify(
+        Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Failed to open audio"), nResult, true, false));
+    // The sound did not come: the cell says so instead of showing its sound on.
+    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(nObjectHandle);
+    if (pInfo != nullptr && pInfo->bAudio) {
+        StopSound(*pInfo);
+        m_wnd.GetSmartVideoWnd()->UpdateToolBar(pInfo->nWndIndex);
+    }
+}
+
+} // namespace Lvw

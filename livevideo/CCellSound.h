@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+struct WndChannel_Info_t;
+
+// The sound of the live window's cells: toggling and re-applying a cell's sound through its preview (or its
+// instant playback while it shows one), the
+// refusals while a talk or broadcast runs, and the preview's asynchronous open result. Only one player of
+// the process plays sound at a time: the host's global play information names it, and opening a cell's
+// sound takes it from any other cell of this window (whose flag is cleared).
+// Lives inside the window; GUI thread only.
+class CCellSound
+{
+public:
+    CCellSound(QRealMonitorWnd& wnd, const CLiveServices& services)
+        : m_wnd(wnd)
+        , m_services(services)
+    {
+    }
+
+    // Flips the cell's sound (-1: the cell under the pointer). 0; -1 for a cell out of range, a stream
+    // not playing, no audio right or a talk/broadcast running (each with its notice); -4 without a talk
+    // service or record.
+    int ToggleCellSound(int nWnd);
+    // Opens or closes the cell's sound. 0 (also when the preview refuses to open: the flag stays off);
+    // -4 for a cell without record or preview.
+    int SetCellSound(int nWnd, bool bOpen);
+    // The cell's stored sound state applied again (cleared while a talk runs). 0, or -4 without record.
+    int ApplyCellSound(int nWnd);
+    // The preview's open result (preview event 6) for the stream with this handle: a failure is shown
+    // and the cell's sound flag put back.
+    void OnAudioOpenResult(int nResult, int nObjectHandle);
+
+    // Stops the record's sound through its preview and lets the output go (the flag is cleared).
+    static void StopSound(WndChannel_Info_t& info);
+
+private:
+    int TalkRunStatus() const;
+    void Notify(const QString& strText) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+};
+
+} // namespace Lvw

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+struct WndChannel_Info_t;
+
+// Stream switching of a playing cell: the channel's main stream and its two sub streams, exchanged on the
+// cell's preview without closing the cell. Which sub streams a channel may have is the sub-stream right
+// value of its directory record (RightAllows); the outcome of a switch shows through the host's message
+// notifier, and the new stream's result arrives later like any stream result of the window (a failed
+// exchange is reported there, see QRealMonitorWnd::NotifyGetStreamResult).
+//
+// Lives inside the window; GUI thread only.
+class CCellStreamSwitch
+{
+public:
+    // Stream types of a cell.
+    enum Stream_e
+    {
+        Stream_Main = 1,
+        Stream_Sub1 = 2,
+        Stream_Sub2 = 3
+    };
+
+    CCellStreamSwitch(QRealMonitorWnd& wnd, const CLiveServices& services)
+        : m_wnd(wnd)
+        , m_services(services)
+    {
+    }
+
+    // The right table: the main stream always; sub stream 1 with the values 0, 2 and 3; sub stream 2 with 0
+    // and 3. With 0 the platform says nothing more, and a switch to a sub stream is made without a notice.
+    static bool RightAllows(int nSubStreamRight, int nStreamType);
+
+    // Cell nWnd (-1: the cell under the pointer) to the main stream, sub stream 1 or sub stream 2. Nothing
+    // happens without a group manager, for a cell outside 0 to 63 or without a record, or when the cell has
+    // a preview that is not playing.
+    void SwitchToMainStream(int nWnd);
+    void SwitchToSubStream1(int nWnd);
+    void SwitchToSubStream2(int nWnd);
+
+    // Exchanges the cell's stream for stream type nType. 0 done (or nothing to do: the type plays already,
+    // or the cell was opened with the open mark); -3 no record, no preview, not playing or the exchange
+    // refused by the host; -4 no group manager. bKeepPrevType keeps the old type as the cell's previous
+    // type; bVideoFlag goes into the preview's video parameter.
+    int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag);
+
+private:
+    // The cell the switch acts on (nWnd, or the cell under the pointer for -1), or -1 when nothing may
+    // happen to it.
+    int SwitchableCell(int nWnd) const;
+    void SwitchToSubStream(int nWnd, int nType);
+    // Everything the old stream held goes before the exchange: fisheye, its preview count, split trace.
+    void ReleaseOldStream(WndChannel_Info_t& info);
+    void ShowNotice(const QString& strText) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+};
+
+} // namespace Lvw

@@ -1,0 +1,72 @@
+#pragma once
+#include <QString>
+
+namespace Lumora {
+class CPreviewParam;
+}
+namespace Revana {
+class CPlaybackParam;
+}
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+struct WndChannel_Info_t;
+
+// The live window's local recording of a cell: the checks before a recording is started or stopped on the
+// cell's preview (or on its instant playback), the file path from the record settings, and what the
+// recorder's results become: notices, the record catalogue entry of a finished file and the platform's
+// operation-log entry of a stopped recording.
+//
+// Local recording needs the operator's right: cells offer it only when the login reports it, and
+// LocalRecord refuses to start a recording without it (a notice), whatever asks.
+//
+// Lives inside the window and runs on the GUI thread only; the recorder's results reach it queued.
+class CLiveLocalRecord
+{
+public:
+    static constexpr int kOperationLogType = 17;
+
+    CLiveLocalRecord(QRealMonitorWnd& wnd, const CLiveServices& services)
+        : m_wnd(wnd)
+        , m_services(services)
+    {
+    }
+
+    // Whether the operator may record locally (taken when the window receives its services).
+    void SetAllowed(bool bAllowed) { m_bAllowed = bAllowed; }
+    bool IsAllowed() const { return m_bAllowed; }
+
+    // Starts or stops the local recording of cell nWnd (-1: the selected one). 0 when asked of the
+    // recorder; -1 for no grid, a cell out of range, a reverse playback, no right or a path that cannot be
+    // made; -4 for an empty cell or a stream that is not playing.
+    int LocalRecord(int nWnd);
+
+    // Recorder results of a preview (events 8, 9, 10 and the finished file).
+    void OnPreviewResult(const Lumora::CPreviewParam& param);
+    // Recorder results of a cell's instant playback.
+    void OnPlaybackRecordStart(int nObjectHandle, int nResult);
+    void OnPlaybackResult(const Revana::CPlaybackParam& param);
+
+    // A finished file: the catalogue entry and the "Save Record Succeed" notice. Times in ms since 1970.
+    void RecordFinished(const QString& strChannelId, const QString& strFilePath, unsigned long long nStartMs,
+                        unsigned long long nEndMs);
+
+    // The full path (without extension) of a new recording of the channel, and the record settings' value
+    // handed to the recorder with it; false (logged) when no path can be made.
+    bool BuildPath(const QString& strChannelId, QString& strPath, int& nRecordParam) const;
+
+private:
+    int StartOrStop(int nWnd, WndChannel_Info_t& info);
+    void RecordStarted(WndChannel_Info_t* pInfo, int nResult);
+    void WriteOperationLog(const QString& strChannelId, qint64 nStart, qint64 nEnd) const;
+    void Notify(const QString& strText) const;
+    QString ChannelName(const QString& strChannelId) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+    bool m_bAllowed = true;
+};
+
+} // namespace Lvw

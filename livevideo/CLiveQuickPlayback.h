@@ -1,0 +1,87 @@
+#pragma once
+#include <memory>
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "orvex/IObserver.h"
+#include "revana/CPlaybackParam.h"
+
+class QWidget;
+namespace Revana {
+class CPlaybackManagerExternal;
+}
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+
+// Quick playback of a live cell: the last 30 seconds of the cell's channel, from the platform's
+// recordings, played in the cell by an instant playback of the playback service. While it plays, the
+// cell's record carries the playback (pPlayback) and its channel (strPlaybackChannelId), so the cell's
+// snapshots and local recordings are taken of what plays back; the live stream goes on underneath, hidden
+// by the playback's picture, so that returning to live (the button again, or closing the cell) shows it
+// at once without asking the platform again.
+//
+// Results of the playbacks come from the host's threads (NotifyObserver) and are handled queued on the
+// GUI thread: recording results go to the window's local recording, snapshots are saved here.
+// Everything else runs on the GUI thread.
+class CLiveQuickPlayback : public QObject, public Orvex::IObserver
+{
+    Q_OBJECT
+public:
+    static constexpr int kClickDelayMs = 150;
+
+    CLiveQuickPlayback(QRealMonitorWnd& wnd, const CLiveServices& services);
+    ~CLiveQuickPlayback() override;
+
+    // Registers with the playback service the window holds now / ends every playback and unregisters.
+    void Attach();
+    void Detach();
+
+    // The toolbar's button: the cell is remembered and Toggle runs for it once, kClickDelayMs later.
+    void Request(int nWnd);
+    // The remembered cell (-1 when none), forgotten.
+    int TakePendingCell();
+    // Plays the cell's recent recordings, or returns a playing-back cell to live. 0 when done; -1 for a
+    // cell without a playing live stream, no playback service, or a playback the service refuses.
+    int Toggle(int nWnd);
+    // Ends the cell's playback (nothing without one); the cell shows its live stream again.
+    void Stop(int nWnd);
+
+    bool IsRunning(int nWnd) const;
+    bool IsRecording(int nWnd) const;
+
+    // A snapshot of a playback answered (Event_CapturePicture): the picture is written into the picture
+    // settings' folder, in the date folder the request named. The file's path, empty when not written.
+    QString SavePicture(const Revana::CPlaybackParam::PictureInfo_t& info) const;
+
+    void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+signals:
+    void sgnPlaybackResult(std::shared_ptr<Revana::CPlaybackParam> pParam);
+
+private slots:
+    void OnPlaybackResult(std::shared_ptr<Revana::CPlaybackParam> pParam);
+    void OnRequestTimer();
+
+private:
+    int Start(int nWnd);
+    int CellOfHandle(int nObjectHandle) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+    Revana::CPlaybackManagerExternal* m_pObserved = nullptr;
+    QMap<int, QPointer<QWidget>> m_mapScreen; // per cell: the widget the playback draws into
+    int m_nPendingWnd = -1;
+};
+
+} // namespace Lvw
+
+Q_DECLARE_METATYPE(std::shared_ptr<Revana::CPlaybackParam>)

@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include <QString>
+
+namespace Mekan {
+class CDeviceFunctionParam;
+}
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+
+// Recording on the device of a cell's channel, asked through the device-function service. The play
+// bookkeeping (Velmo::CGlobalPlayInfo) keeps per channel which stream types record and whether a start
+// (99) or stop (100) is on its way; a start or stop result clears its pending mark and sets or clears the
+// recording mark. Result 101850 of a stop (the device records nothing) also clears the recording mark.
+//
+// Lives inside the window; GUI thread only (results reach it queued from the service's thread).
+class CLiveRemoteRecord
+{
+public:
+    CLiveRemoteRecord(QRealMonitorWnd& wnd, const CLiveServices& services)
+        : m_wnd(wnd)
+        , m_services(services)
+    {
+    }
+
+    // Starts (for nDuration seconds, with strText) or stops the device recording of cell nWnd's channel
+    // (-1: the selected cell). 0 when asked; -1 for a cell out of range or a stream that is not playing;
+    // -4 for an empty cell.
+    int RemoteRecord(int nWnd, int nDuration, const QString& strText);
+    // A start (9) or stop (10) result of the device-function service.
+    void OnResult(const Mekan::CDeviceFunctionParam& param);
+
+private:
+    void Notify(const QString& strText) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+};
+
+} // namespace Lvw

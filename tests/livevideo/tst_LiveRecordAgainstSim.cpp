@@ -1,0 +1,299 @@
+// Local recording, device recording and quick playback of a live cell with the host's real player and
+// services against the platform simulator: the file a recording leaves (read back by ffprobe), its record
+// catalogue row and the platform's operation-log entry; the right that a user without it cannot get round;
+// the device recording's marks; a cell playing its recent recordings back and returning to live.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <json/json.h>
+
+#include "CSimServices.h"
+#include "WaitFor.h"
+#include "arkiv/CLocalDBManagerExternal.h"
+#include "arkiv/CLocalRecordDBExternal.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "orvex/CHostServices.h"
+#include "orvex/CInterfaceSetManager.h"
+#include "revana/CPlaybackExternal.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CGlobalPlayInfo.h"
+#include "velmo/CSmartVideoWnd.h"
+#include "velmo/CVideoWndToolBar.h"
+
+namespace {
+
+const char* const kChannel = "8100001$1$0$0";
+// A channel name with a separator and a climb: the file name must stay one safe component.
+const char* const kDevices = R"({
+  "devices": [
+    {
+      "code": "8100001", "name": "Gate device", "type": 1, "kind": 1026, "online": 1,
+      "channels": [
+        {"code": "8100001$1$0$0", "name": "Gate/../East", "online": 1, "kind": 1026, "type": 1, "flags": 0,
+         "subStreamRight": 1}
+      ]
+    }
+  ],
+  "plans": []
+})";
+
+using PyrandelTest::WaitFor;
+
+class LiveRecordAgainstSimTest : public ::testing::Test
+{
+protected:
+    void StartAs(const std::string& strUser, const std::string& strPassword)
+    {
+        ASSERT_TRUE(m_catalog.isValid());
+        QFile devices(m_catalog.filePath("devices.json"));
+        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+        devices.write(kDevices);
+        devices.close();
+        PyrandelTest::CSimServices::Options options;
+        options.simArgs << "--devices" << devices.fileName();
+        options.strUser = strUser;
+        options.strPassword = strPassword;
+        QString strError;
+        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
+
+        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
+        m_pWnd->resize(800, 600);
+        m_pWnd->show();
+        m_pWnd->SetUseType(1);
+        ASSERT_EQ(m_pWnd->Init(16), 0);
+        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
+        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
+        m_pWnd->SetModuleName("002001");
+        m_pGrid = m_pWnd->GetSmartVideoWnd();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
+        if (m_pWnd) {
+            m_pWnd->Uninit();
+            delete m_pWnd;
+        }
+        m_platform.Stop();
+    }
+
+    void PlayCell(int nWnd)
+    {
+        ASSERT_EQ(m_pWnd->OpenVideo(kChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
+                                    QString(), false),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }));
+    }
+    Lumora::CPreviewExternal* Preview(int nWnd) const { return m_pWnd->GetLiveWndInfo(nWnd)->pPreview; }
+
+    // Waits (the event loop running) for nMs of stream time.
+    static void Let(int nMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        WaitFor([&] { return timer.elapsed() >= nMs; }, nMs + 60000);
+    }
+
+    Json::Value SimGet(const std::string& strPath) const
+    {
+        std::string strAnswer;
+        EXPECT_EQ(m_platform.Request("GET", strPath, "", strAnswer), 200) << strPath;
+        Json::Value value;
+        Json::Reader().parse(strAnswer, value);
+        return value;
+    }
+
+    // ffprobe's view of a file: "format_name=...", "duration=...", "codec_name=..." lines.
+    static QMap<QString, QString> Probe(const QString& strPath)
+    {
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name,duration:stream=codec_name", "-of",
+                                "default=noprint_wrappers=1", strPath});
+        QMap<QString, QString> mapValue;
+        if (!probe.waitForFinished(60000))
+            return mapValue;
+        for (const QString& strLine : QString::fromUtf8(probe.readAllStandardOutput()).split('\n')) {
+            const int nEqual = strLine.indexOf('=');
+            if (nEqual > 0)
+                mapValue[strLine.left(nEqual)] = strLine.mid(nEqual + 1).trimmed();
+        }
+        return mapValue;
+    }
+
+    QTemporaryDir m_catalog;
+    PyrandelTest::CSimServices m_platform;
+    Orvex::CInterfaceSetManager m_registry;
+    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
+    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCataloguedLoggedFile)
+{
+    StartAs("admin", "admin123");
+    PlayCell(0);
+    QSignalSpy spySaved(m_pWnd, SIGNAL(sgnShowRecordNotify(QString, QString)));
+
+    m_pWnd->OnVideoWndButtonClicked(0, 3); // the toolbar's record button
+    ASSERT_TRUE(WaitFor([&] { return Preview(0)->IsRecord(); }));
+    const qint64 nStarted = QDateTime::currentSecsSinceEpoch();
+    Let(5000);
+    ASSERT_EQ(m_pWnd->LocalRecord(0), 0);
+    ASSERT_TRUE(WaitFor([&] { return spySaved.count() == 1; }, 30000));
+    EXPECT_FALSE(Preview(0)->IsRecord());
+
+    // The file: in today's (UTC) folder under the working folder's Record folder, named time_channel id.
+    const QString strPath = spySaved.at(0).at(1).toString();
+    EXPECT_EQ(spySaved.at(0).at(0).toString(), "Save Record Succeed");
+    const QString strFolder =
+        QDir(m_platform.WorkDir()).filePath("Record/" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd"));
+    EXPECT_EQ(QFileInfo(strPath).absolutePath(), QFileInfo(strFolder).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(strPath).fileName().endsWith(QString("_") + kChannel + ".mkv")) << strPath.toStdString();
+    const QMap<QString, QString> mapProbe = Probe(strPath);
+    EXPECT_EQ(mapProbe.value("codec_name"), "mjpeg");
+    EXPECT_TRUE(mapProbe.value("format_name").contains("matroska")) << mapProbe.value("format_name").toStdString();
+    const double dDuration = mapProbe.value("duration").toDouble();
+    EXPECT_GT(dDuration, 4.0);
+    EXPECT_LT(dDuration, 7.0);
+
+    // The catalogue row.
+    Arkiv::CLocalDBManagerExternal* pDBManager = m_platform.Services()->GetServices().pLocalDBManager;
+    ASSERT_NE(pDBManager, nullptr);
+    Arkiv::CLocalRecordDBExternal* pDB = pDBManager->CreateLocalRecordDB();
+    ASSERT_NE(pDB, nullptr);
+    std::vector<Arkiv::LocalRecordInfo_t> vecRecord;
+    EXPECT_EQ(pDB->QueryRecords(kChannel, vecRecord), 0);
+    pDBManager->DestroyLocalRecordDB(pDB);
+    ASSERT_EQ(vecRecord.size(), 1u);
+    EXPECT_EQ(vecRecord[0].strChannelName, "Gate/../East");
+    EXPECT_EQ(vecRecord[0].strDeviceCode, "8100001");
+    EXPECT_EQ(vecRecord[0].strDeviceName, "Gate device");
+    EXPECT_EQ(QString::fromStdString(vecRecord[0].strFileDir + "/" + vecRecord[0].strFileName), strPath);
+    EXPECT_NEAR(vecRecord[0].llStartTime, nStarted, 3);
+    EXPECT_NEAR(vecRecord[0].llEndTime - vecRecord[0].llStartTime, 5, 2);
+
+    // The platform's operation log: type 17, the device and channel and both times.
+    Json::Value entry;
+    ASSERT_TRUE(WaitFor([&] {
+        const Json::Value log = SimGet("/sim/operationLog");
+        for (const Json::Value& item : log["entries"])
+            if (item["type"].asInt() == 17)
+                entry = item;
+        return entry.isObject();
+    }));
+    const QString strText = QString::fromStdString(entry["text"].asString());
+    EXPECT_TRUE(strText.startsWith("local record(Gate device/Gate/../East),Start Time:")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(",End Time:")) << strText.toStdString();
+    EXPECT_EQ(entry["module"].asString(), "002001");
+    EXPECT_EQ(entry["userName"].asString(), "admin");
+}
+
+TEST_F(LiveRecordAgainstSimTest, AnOperatorWithoutTheRightCannotRecordLocally)
+{
+    StartAs("operator", "operator123");
+    PlayCell(0);
+    EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->bRecordBtn);
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         SIGNAL(SignalNotificationAdded(QString)));
+    EXPECT_EQ(m_pWnd->LocalRecord(0), -1);
+    EXPECT_FALSE(Preview(0)->IsRecord());
+    ASSERT_EQ(spyNotice.count(), 1);
+    EXPECT_EQ(spyNotice.at(0).at(0).toString(), "No local record right");
+    EXPECT_FALSE(QDir(QDir(m_platform.WorkDir()).filePath("Record")).exists());
+}
+
+TEST_F(LiveRecordAgainstSimTest, DeviceRecordingStartsAndStopsThroughThePlatform)
+{
+    StartAs("admin", "admin123");
+    PlayCell(0);
+    Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
+
+    ASSERT_EQ(m_pWnd->RemoteRecord(0, 43200, QString()), 0);
+    EXPECT_TRUE(playInfo.IsRemoteRecord(kChannel, 99) || playInfo.IsRemoteRecord(kChannel, 1));
+    ASSERT_TRUE(WaitFor([&] { return playInfo.IsRemoteRecord(kChannel, 1); }));
+    EXPECT_FALSE(playInfo.IsRemoteRecord(kChannel, 99));
+    const Json::Value recordings = SimGet("/sim/deviceRecords")["recordings"];
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0]["channel"].asString(), kChannel);
+    EXPECT_EQ(recordings[0]["durationSec"].asInt(), 43200);
+
+    ASSERT_EQ(m_pWnd->RemoteRecord(0, 43200, QString()), 0);
+    ASSERT_TRUE(WaitFor([&] { return !playInfo.IsRemoteRecord(kChannel, 1); }));
+    EXPECT_FALSE(playInfo.IsRemoteRecord(kChannel, 100));
+    EXPECT_EQ(SimGet("/sim/deviceRecords")["recordings"].size(), 0u);
+}
+
+TEST_F(LiveRecordAgainstSimTest, QuickPlaybackPlaysTheRecentPastAndItsSnapshotAndRecordingWork)
+{
+    StartAs("admin", "admin123");
+    PlayCell(0);
+
+    m_pWnd->OnVideoWndButtonClicked(0, 8);
+    ASSERT_TRUE(WaitFor([&] { return m_pWnd->GetLiveWndInfo(0)->IsPlayingBack(); }));
+    Revana::CPlaybackExternal* pPlayback = m_pWnd->GetLiveWndInfo(0)->pPlayback;
+    ASSERT_NE(pPlayback, nullptr);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->strPlaybackChannelId, kChannel);
+    ASSERT_TRUE(WaitFor([&] { return pPlayback->GetFrameTime() > 0; }));
+    EXPECT_EQ(pPlayback->GetPlaybackState(), 1);
+    // What plays back lies in the last 30 seconds.
+    const qint64 nNowMs = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_LE(static_cast<qint64>(pPlayback->GetFrameTime()), nNowMs);
+    EXPECT_GE(static_cast<qint64>(pPlayback->GetFrameTime()), nNowMs - 60000);
+
+    // The toolbar of a cell playing back: quick playback checked; close, snapshot and record offered.
+    m_pGrid->UpdateToolBar(0);
+    Velmo::CVideoWndToolBar* pBar = m_pGrid->GetToolBar(0);
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_TRUE(pBar->IsButtonChecked(8));
+    EXPECT_TRUE(pBar->IsButtonVisible(5));
+    EXPECT_FALSE(pBar->IsButtonVisible(13));
+
+    // A snapshot of what plays back is saved as a picture file.
+    ASSERT_EQ(m_pWnd->CapturePicture(0, false, false, false, false, false), 0);
+    QString strPicture;
+    ASSERT_TRUE(WaitFor([&] {
+        QDirIterator it(QDir(m_platform.WorkDir()).filePath("Picture"), {"*.jpg"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        strPicture = it.hasNext() ? it.next() : QString();
+        return !strPicture.isEmpty();
+    }));
+    QFile picture(strPicture);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << strPicture.toStdString();
+    EXPECT_TRUE(picture.read(2).startsWith("\xFF\xD8"));
+
+    // A recording of what plays back.
+    QSignalSpy spySaved(m_pWnd, SIGNAL(sgnShowRecordNotify(QString, QString)));
+    ASSERT_EQ(m_pWnd->LocalRecord(0), 0);
+    ASSERT_TRUE(WaitFor([&] { return pPlayback->IsRecord(); }));
+    Let(1500);
+    ASSERT_EQ(m_pWnd->LocalRecord(0), 0);
+    ASSERT_TRUE(WaitFor([&] { return spySaved.count() == 1; }, 30000));
+    EXPECT_EQ(Probe(spySaved.at(0).at(1).toString()).value("codec_name"), "mjpeg");
+
+    // The button again: back to live, the live stream still playing.
+    m_pWnd->OnVideoWndButtonClicked(0, 8);
+    ASSERT_TRUE(WaitFor([&] { return !m_pWnd->GetLiveWndInfo(0)->IsPlayingBack(); }));
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPlayback, nullptr);
+    EXPECT_EQ(Preview(0)->GetVideoState(), Lumora::VideoState_Playing);
+
+    // Playing back again, then closing the cell, ends the playback with the cell.
+    ASSERT_EQ(m_pWnd->InstancePlayBack(0), 0);
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(0)->IsPlayingBack());
+    m_pWnd->OnVideoWndCloseClicked(0);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPlayback, nullptr);
+    EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->IsPlayingBack());
+}
