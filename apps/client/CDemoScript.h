@@ -23,6 +23,7 @@ namespace PyrandelClient {
 //   toolbar:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
 //                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
+//   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -50,6 +51,8 @@ private:
     bool DoubleClickCell(int nWnd);
     bool ClickToolBarButton(int nWnd, const QString& strButton);
     bool ResizeWindow(const QString& strSize);
+    // Split trace
+    bool SplitTraceCell(int nWnd, int nMode);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
