@@ -10,6 +10,8 @@
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
 #include "lumora/CPreviewExternal.h"
+#include "lumora/CPreviewTourExternal.h"
+#include "lumora/CPreviewTourParam.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "mekan/CPtzExternal.h"
 #include "mekan/CPtzParam.h"
@@ -71,6 +73,8 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     , m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); })
     , m_pDigitalZoom(new CDigitalZoomMgr())
     , m_nUseType(nUseType)
+    , m_ivs([this](int nWnd) { return GetLiveWndInfo(nWnd); },
+            [this] { return m_pSmartVideoWnd->GetWndVideoSelected(); }, m_services)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,6 +127,21 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
     connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
             SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
+
+    // Preview tour and intelligent overlays.
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<Lvw::Change_WndInfo_t>("Lvw::Change_WndInfo_t");
+    qRegisterMetaType<std::map<int, Lvw::WndChannel_Info_t>>("std::map<int,Lvw::WndChannel_Info_t>");
+    CCellTour::Hooks_t tourHooks;
+    tourHooks.division = [this] { return m_pSmartVideoWnd->GetDivision(); };
+    tourHooks.closeAll = [this] { CloseAllVideo(0); };
+    tourHooks.stopped = [this] { emit sgnTourStopped(); };
+    tourHooks.notice = [this](const QString& strText) { ShowNotice(strText); };
+    tourHooks.findView = [this](const QString& strCode, Lumora::TourView_t& view) {
+        return m_fnFindView ? m_fnFindView(strCode, view) : FindTourView(strCode, view);
+    };
+    m_pTour.reset(new CCellTour(m_services, this, tourHooks));
+    connect(this, SIGNAL(SignalFirstDataParse(long, int)), this, SLOT(OnDealFirstDataParse(long, int)));
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -242,6 +261,7 @@ void QRealMonitorWnd::OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDevice
 int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
+    m_pTour->Release();
     CloseAllVideo(0);
     m_quickPlayback.Detach();
     m_services.UnRegisterObserver(this);
@@ -1069,6 +1089,12 @@ void QRealMonitorWnd::NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam)
 
 void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 {
+    if (pParam && pParam->GetBusiness() == Orvex::Business_PreviewTour) {
+        const auto pTourParam = std::dynamic_pointer_cast<Lumora::CPreviewTourParam>(pParam);
+        if (pTourParam && m_pTour->IsOwnEvent(*pTourParam))
+            EmitTourStep(*pTourParam);
+        return;
+    }
     if (pParam && pParam->GetBusiness() == Orvex::Business_DeviceFunction) {
         const auto pPtzParam = std::dynamic_pointer_cast<Mekan::CPtzParam>(pParam);
         if (m_pPtz->IsOwnFailure(pPtzParam))
@@ -1483,6 +1509,106 @@ void QRealMonitorWnd::OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int n
 void QRealMonitorWnd::OnSplitTraceModelChanged(int iMode)
 {
     SetSplitTraceMode(iMode, -1);
+}
+
+// ---- preview tour and intelligent overlays ----
+
+int QRealMonitorWnd::StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB)
+{
+    return m_pTour->StartChannelTour(listChannel, nValueA, nValueB);
+}
+
+int QRealMonitorWnd::StartViewTour(const QStringList& listView, int nValue)
+{
+    return m_pTour->StartViewTour(listView, nValue);
+}
+
+void QRealMonitorWnd::StopTour()
+{
+    m_pTour->StopTour();
+}
+
+Lumora::CPreviewTourExternal* QRealMonitorWnd::CreateTourObject()
+{
+    return m_pTour->CreateTourObject();
+}
+
+void QRealMonitorWnd::DestroyTourObject(Lumora::CPreviewTourExternal* pTour)
+{
+    m_pTour->DestroyTourObject(pTour);
+}
+
+// The tour's thread: only re-emitted.
+void QRealMonitorWnd::EmitTourStep(const Lumora::CPreviewTourParam& param)
+{
+    const QString strView = QString::fromStdString(param.GetCodeView());
+    switch (param.GetEventType()) {
+    case Lumora::CPreviewTourParam::Event_CloseWnd:
+        emit sgnTourCloseVecWnd(param.GetWndSerialNo(), strView, param.GetWakeup());
+        break;
+    case Lumora::CPreviewTourParam::Event_ChangeWnd: emit sgnTourChangeWnd(param.GetChangeWndInfo(), strView); break;
+    case Lumora::CPreviewTourParam::Event_OpenWnd: {
+        std::map<int, WndChannel_Info_t> mapWnd;
+        for (const auto& cell : param.GetWndInfo()) {
+            WndChannel_Info_t& info = mapWnd[cell.first];
+            info.nWndIndex = cell.first;
+            info.strChannelId = QString::fromStdString(cell.second.strChannelId);
+            info.nStreamType = cell.second.nStreamType;
+        }
+        emit sgnTourOpenWnd(mapWnd, strView);
+        break;
+    }
+    default: break;
+    }
+}
+
+int QRealMonitorWnd::SetIvsRule(int nWnd)
+{
+    return m_ivs.SetIvsRule(nWnd);
+}
+
+int QRealMonitorWnd::SetIvsObj(int nWnd)
+{
+    return m_ivs.SetIvsObj(nWnd);
+}
+
+int QRealMonitorWnd::SwitchIvsRuleShow(int nWnd, int nShow)
+{
+    return m_ivs.SwitchIvsRuleShow(nWnd, nShow);
+}
+
+int QRealMonitorWnd::SwitchIvsObjShow(int nWnd, int nShow)
+{
+    return m_ivs.SwitchIvsObjShow(nWnd, nShow);
+}
+
+int QRealMonitorWnd::ApplyIvsConfig(int nWnd)
+{
+    return m_ivs.ApplyIvsConfig(nWnd);
+}
+
+void QRealMonitorWnd::OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture)
+{
+    WndChannel_Info_t* pInfo = GetWndInfoByHandle(static_cast<int>(nObjectHandle));
+    if (pInfo == nullptr)
+        return;
+    pInfo->nStreamManufacture = iStreamManufacture;
+    ApplyAudioState(pInfo->nWndIndex);
+    ApplyIvsConfig(pInfo->nWndIndex);
+}
+
+bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& view) const
+{
+    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::View_Node node;
+    if (pGroups == nullptr || !pGroups->GetViewInfoByCode(strCode.toStdString(), node))
+        return false;
+    view.strCode = node.strId.empty() ? strCode.toStdString() : node.strId;
+    view.strName = node.strName;
+    view.nSplit = node.nSplit;
+    for (const Quorin::ViewCell& cell : node.vecCell)
+        view.mapCell[cell.nIndex] = Lumora::TourCell_t{cell.strChannelId, cell.nStreamType};
+    return true;
 }
 
 } // namespace Lvw

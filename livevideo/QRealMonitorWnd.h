@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
@@ -10,10 +13,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellIvs.h"
 #include "livevideo/CCellSound.h"
 #include "livevideo/CCellStatePresenter.h"
-#include "livevideo/CCellTalk.h"
 #include "livevideo/CCellStreamSwitch.h"
+#include "livevideo/CCellTalk.h"
+#include "livevideo/CCellTour.h"
 #include "livevideo/CCellVideoLock.h"
 #include "livevideo/CCellToolBarUpdater.h"
 #include "livevideo/CLiveCapture.h"
@@ -28,6 +33,7 @@
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
+#include "lumora/PreviewTourTypes.h"
 #include "mekan/CDeviceFunctionParam.h"
 #include "orvex/IObserver.h"
 #include "vocel/CAudioTalkManagerParam.h"
@@ -37,7 +43,8 @@ class CInterfaceSetManager;
 }
 namespace Lumora {
 class CPreviewExternal;
-}
+class CPreviewTourExternal;
+} // namespace Lumora
 namespace Velmo {
 struct tagSplitInfo;
 }
@@ -75,7 +82,7 @@ class CDigitalZoomMgr;
 // model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
 // CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
-// intelligent overlays (CLivePreviewTour), fisheye correction (CFisheyeControl, beside CFishFrameMap).
+// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CFisheyeControl, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -221,7 +228,7 @@ public:
 
     // ---- host observer (host threads) ----
     // Snapshots of a cell (-1: the selected one); see CLiveCapture. 0, -1 or -4.
-    virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
+    Q_INVOKABLE virtual int CapturePicture(int nWnd, bool bFlag1, bool bFlag2, bool bFlag3, bool bFlag4, bool bFlag5);
     virtual int ContinueCapture(int nWnd);
 
     // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
@@ -239,7 +246,7 @@ public:
     CCellTalk& GetCellTalk() { return m_talk; }
     // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
     // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
-    virtual int LocalRecord(int nWnd);
+    Q_INVOKABLE virtual int LocalRecord(int nWnd);
     // Starts (nDuration seconds) or stops the device recording of a cell's channel. 0, -1 or -4.
     virtual int RemoteRecord(int nWnd, int nDuration, QString strText);
     CLiveLocalRecord& GetLocalRecord() { return m_localRecord; }
@@ -270,6 +277,30 @@ public:
 
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
+
+    // ---- preview tour and intelligent overlays (the work is CCellTour's and CCellIvs's) ----
+    // A tour of the channels over cells 0 .. division-1; nValueA and nValueB as the host's tour reads them
+    // (seconds per page, stream type). Every cell is closed first; the steps arrive as the sgnTour signals.
+    // 0, -4 for an empty list, -3 without a tour object, -1 when the host refuses the group.
+    int StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB);
+    // A tour of saved views (codes), nValue seconds each. 0, or -1 (empty list, no tour object, no view).
+    int StartViewTour(const QStringList& listView, int nValue);
+    // Stops and destroys the running tour and emits sgnTourStopped; nothing without a tour.
+    void StopTour();
+    Lumora::CPreviewTourExternal* CreateTourObject();
+    void DestroyTourObject(Lumora::CPreviewTourExternal* pTour);
+    Lumora::CPreviewTourExternal* GetTour() const { return m_pTour->Tour(); }
+    bool IsTourRunning() const { return m_pTour->IsRunning(); }
+    // Where a view tour finds the saved views by code (by default the channel directory's GetViewInfoByCode).
+    using TourViewLookup = std::function<bool(const QString& strCode, Lumora::TourView_t& view)>;
+    void SetTourViewLookup(TourViewLookup fnFind) { m_fnFindView = std::move(fnFind); }
+    // Overlays of a cell's stream: toggle (nWnd -1: the selected cell), set, or set both from the local
+    // video configuration. 0, -1 or -4 (see CCellIvs).
+    int SetIvsRule(int nWnd);
+    int SetIvsObj(int nWnd);
+    int SwitchIvsRuleShow(int nWnd, int nShow);
+    int SwitchIvsObjShow(int nWnd, int nShow);
+    int ApplyIvsConfig(int nWnd);
 
 signals:
     // Host threads, queued to OnNotifyPreviewState.
@@ -322,9 +353,19 @@ signals:
     // reports a device recording result (queued to OnNotifyDeviceFunctionState).
     void sgnShowRecordNotify(QString strNotify, QString strPath);
     void SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
+    // Preview tour steps, emitted on the tour's thread (receivers are reached queued): cells to close (the
+    // wake-up flag set when a later step fills them again), one cell to change, cells to open; and the end
+    // of a tour that StopTour ended.
+    void sgnTourCloseVecWnd(std::vector<int> vecWnd, QString strCodeView, bool bWakeup);
+    void sgnTourChangeWnd(Lvw::Change_WndInfo_t ChangeWndInfo, QString strCodeView);
+    void sgnTourOpenWnd(std::map<int, Lvw::WndChannel_Info_t> WndChannelInfo, QString strCodeView);
+    void sgnTourStopped();
 
 public slots:
     void OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam);
+    // The stream's first data was parsed: the record keeps the manufacturer and the overlays follow the
+    // local video configuration.
+    void OnDealFirstDataParse(long nObjectHandle, int iStreamManufacture);
     void OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
     // The quick playback button's cell, once, after the click's delay.
     void OnInstancePlayBack();
@@ -442,6 +483,13 @@ private:
     QSet<QByteArray> m_setSimPtzChannels;
     QMap<QByteArray, long> m_mapFaceMonitorChannels;
     QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
+    // Preview tour and intelligent overlays.
+    void EmitTourStep(const Lumora::CPreviewTourParam& param);
+    // The channel directory's saved view of this code, as a view tour shows it.
+    bool FindTourView(const QString& strCode, Lumora::TourView_t& view) const;
+    TourViewLookup m_fnFindView;
+    std::unique_ptr<CCellTour> m_pTour;
+    CCellIvs m_ivs;
 };
 
 } // namespace Lvw
@@ -450,3 +498,5 @@ Q_DECLARE_METATYPE(std::shared_ptr<Lumora::CPreviewParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CPtzParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Vocel::CAudioTalkManagerParam>)
 Q_DECLARE_METATYPE(std::shared_ptr<Mekan::CDeviceFunctionParam>)
+Q_DECLARE_METATYPE(Lvw::WndChannel_Info_t)
+Q_DECLARE_METATYPE(Lvw::Change_WndInfo_t)

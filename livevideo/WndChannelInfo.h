@@ -80,6 +80,9 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     int nStreamManufacture = 0;
     QDateTime recordStartTime;
     Revana::CPlaybackExternal* pPlayback = nullptr;
+    // Intelligent-video overlays of the stream: rules and objects shown (1) or hidden (0).
+    int nIvsRuleShow = 0;
+    int nIvsObjShow = 0;
 
     // The code the cell is shown and counted under.
     QString NameForCount() const { return strDisplayCode.isEmpty() ? strChannelId : strDisplayCode; }

@@ -56,14 +56,15 @@ else
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
     --open "Hall C thermal 1" --open wait:4 --open "shot:$work/screenshot-live.png" \
-    --open "toolbar:0:BTN_PIC" --open wait:1 --open "toolbar:0:BTN_RECORD" --open wait:4 \
-    --open "shot:$work/screenshot-cell-toolbar.png" --open "toolbar:0:BTN_RECORD" --open wait:1 \
+    --open "cell:0:snapshot" --open wait:1 --open "cell:0:record" --open wait:4 \
+    --open "shot:$work/screenshot-cell-toolbar.png" --open "cell:0:record" --open wait:1 \
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
     --open "split:0:1" --open wait:3 --open "shot:$work/screenshot-split-trace.png" --open "split:0:0" \
     --open "Gate A thermal" --open wait:4 --open "toolbar:0:BTN_VOICE" --open wait:1.5 \
     --open "shot:$work/screenshot-sound-on.png" \
+    --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

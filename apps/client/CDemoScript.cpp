@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -105,6 +104,10 @@ bool CDemoScript::RunStep(const QString& strStep)
         return ResizeWindow(strStep.mid(5));
     if (strStep.startsWith(QLatin1String("split:")))
         return SplitTraceCell(strStep.section(':', 1, 1).toInt(), strStep.section(':', 2, 2).toInt());
+    if (strStep.startsWith(QLatin1String("cell:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 3 && CellCommand(listParts[1].toInt(), listParts[2]);
+    }
     return OpenTreeRow(strStep);
 }
 
@@ -263,6 +266,41 @@ bool CDemoScript::ClickToolBarButton(int nWnd, const QString& strButton)
         QApplication::sendEvent(pButton, &event);
     }
     Say(QString("clicked %1 of cell %2").arg(strButton).arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::CellCommand(int nWnd, const QString& strCommand)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QRect rcWnd;
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return false;
+    Velmo::CVideoWndToolBar* pBar = pGrid->GetToolBar(nWnd);
+    if (!pBar || !pBar->isVisible()) {
+        // The pointer rests on the cell: the live window shows the cell's toolbar.
+        QMouseEvent event(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pGrid, &event);
+        return false;
+    }
+    // The live window lives in the module: it is reached by its class name and invokable commands.
+    QObject* pLive = nullptr;
+    for (QWidget* pWidget : m_pPage->findChildren<QWidget*>())
+        if (pWidget->inherits("Lvw::QRealMonitorWnd"))
+            pLive = pWidget;
+    int nResult = -1;
+    bool bCalled = false;
+    if (pLive && strCommand == QLatin1String("snapshot"))
+        bCalled = QMetaObject::invokeMethod(pLive, "CapturePicture", Q_RETURN_ARG(int, nResult), Q_ARG(int, nWnd),
+                                            Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false),
+                                            Q_ARG(bool, false), Q_ARG(bool, false));
+    else if (pLive && strCommand == QLatin1String("record"))
+        bCalled = QMetaObject::invokeMethod(pLive, "LocalRecord", Q_RETURN_ARG(int, nResult), Q_ARG(int, nWnd));
+    if (!bCalled)
+        std::fprintf(stderr, "Demo: no cell command '%s'; step skipped\n", qPrintable(strCommand));
+    else
+        Say(QString("cell %1: %2 (%3)").arg(nWnd).arg(strCommand).arg(nResult));
     return true;
 }
 

@@ -24,6 +24,8 @@ namespace PyrandelClient {
 //                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
 //   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
+//   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
+//                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -53,6 +55,8 @@ private:
     bool ResizeWindow(const QString& strSize);
     // Split trace
     bool SplitTraceCell(int nWnd, int nMode);
+    // A cell command of the live window, once the cell's toolbar shows.
+    bool CellCommand(int nWnd, const QString& strCommand);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);

@@ -45,6 +45,7 @@ public:
         std::string m_strDeviceCode;
         int m_nDeviceKind = 0;
         int m_nTalkAudioType = 0;
+        bool m_bIvs = false; // "ivs": 1, live video carries intelligent-video metadata (CSimIvsMetadata)
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.

@@ -7,10 +7,11 @@ namespace {
 constexpr int kMuBias = 0x84;
 constexpr int kMuClip = 32635;
 
+// The µ-law segment of a biased magnitude: the position of its highest bit above bit 7.
 int SegmentOf(int nValue)
 {
     int nSegment = 0;
-    for (nValue >>= 7; nValue > 0 && nSegment < 7; nValue >>= 1)
+    for (nValue >>= 8; nValue > 0 && nSegment < 7; nValue >>= 1)
         ++nSegment;
     return nSegment;
 }

@@ -1,5 +1,7 @@
 #include "CSimMjpegStream.h"
 
+#include "CSimIvsMetadata.h"
+
 #include <httplib.h>
 #include <json/json.h>
 
@@ -76,6 +78,17 @@ void CSimMjpegStream::AppendLockedEnd(std::string& strOut, const std::string& st
     strOut += "--\r\n";
 }
 
+void CSimMjpegStream::AppendMetadataPart(std::string& strOut, const std::string& strJson)
+{
+    strOut += "--";
+    strOut += kBoundary;
+    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    strOut += std::to_string(strJson.size());
+    strOut += "\r\n\r\n";
+    strOut += strJson;
+    strOut += "\r\n";
+}
+
 int64_t CSimMjpegStream::FrameTime(CSimStreamHub::Clock::time_point tDue, bool& bLast) const
 {
     bLast = false;
@@ -126,6 +139,8 @@ bool CSimMjpegStream::Step(httplib::DataSink& sink)
     if (jpeg.isEmpty())
         return false;
     m_strPart.clear();
+    if (m_plan.m_bIvs)
+        AppendMetadataPart(m_strPart, CSimIvsMetadata::Part(m_pScene->Figures(nFrameMs), nFrameMs));
     AppendPart(m_strPart, jpeg, nFrameMs);
     if (bLast)
         m_strPart += std::string("--") + kBoundary + "--\r\n";

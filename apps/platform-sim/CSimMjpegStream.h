@@ -37,6 +37,7 @@ public:
         // Live: when another user locks the channel, the answer ends with a last metadata part
         // {"event": "locked", "by": user} and the closing delimiter.
         std::shared_ptr<CSimLockBook::CViewer> m_pLockViewer;
+        bool m_bIvs = false;          // an intelligent-video metadata part before each frame
     };
 
     // The answer's Content-Type.
@@ -58,6 +59,8 @@ public:
     static void AppendPart(std::string& strOut, const QByteArray& jpeg, int64_t nFrameTimeMs);
     // Appends the last part of a stream ended by another user's lock, and the closing delimiter.
     static void AppendLockedEnd(std::string& strOut, const std::string& strUser);
+    // Appends one metadata part (application/json) describing the frame that follows.
+    static void AppendMetadataPart(std::string& strOut, const std::string& strJson);
 
 private:
     // The instant the frame due at tDue shows: now when live; for a recording, the window's

@@ -68,8 +68,9 @@ Json::Value CSimScenario::MakeAlarm(uint64_t nIndex, const std::string& strAlarm
     std::uniform_real_distribution<double> under(32.5, 35.4);
     const double dTemp = strType == "15771" ? over(m_random) : strType == "5129" ? under(m_random) : 36.5;
     alarm["info"]["highTemp"] = Round1(dTemp);
-    // The second alarm's pictures cannot be had (404), as when a picture server lost them.
-    const std::string strFolder = nIndex == 1 ? std::string(kMissingPictureFolder) : std::string("/pictures/");
+    // Every fourth alarm, from the second on, has pictures that cannot be had (404), as when a picture
+    // server lost them.
+    const std::string strFolder = nIndex % 4 == 1 ? std::string(kMissingPictureFolder) : std::string("/pictures/");
     alarm["alarmPicture"] = strFolder + strAlarmCode + "_1.jpg," + strFolder + strAlarmCode + "_2.jpg";
     alarm["planIds"] = Json::Value(Json::arrayValue);
     alarm["linkVideoChannels"] = Json::Value(Json::arrayValue);

@@ -77,6 +77,8 @@ void CSimVideoApi::Register(httplib::Server& server)
     server.Get("/videoService/media/live", [this](const Request& q, Response& r) { OnLive(q, r); });
     server.Get("/videoService/media/playback", [this](const Request& q, Response& r) { OnPlayback(q, r); });
     server.Get("/videoService/media/snapshot", [this](const Request& q, Response& r) { OnSnapshot(q, r); });
+    server.Get("/sim/streams",
+               [this](const Request&, Response& r) { CSimHttpApi::SendJson(r, 200, m_pLive->ToJson()); });
 }
 
 const CSimDeviceCatalog::SChannel* CSimVideoApi::FindChannel(const httplib::Request& req, httplib::Response& res) const
@@ -157,6 +159,7 @@ void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
         SendError(res, 403, kCodeRefused, "the channel is locked by another user");
         return;
     }
+    plan.m_bIvs = pChannel->m_bIvs;
     StartStream(req, res, *pChannel, nStream, plan);
 }
 
@@ -229,9 +232,12 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
     res.status = 200;
     res.set_header("Cache-Control", "no-cache, no-store");
     res.set_header("X-Stream", std::to_string(nStream));
-    // The provider holds the stream; it ends (and leaves the hub) with the answer.
-    res.set_chunked_content_provider(CSimMjpegStream::ContentType(),
-                                     [pStream](size_t, httplib::DataSink& sink) { return pStream->Step(sink); });
+    // The provider holds the stream; it ends (and leaves the hub) with the answer. A live answer is counted
+    // as served for as long.
+    std::shared_ptr<void> pLiveMark = plan.m_bRecorded ? nullptr : m_pLive->Open(channel.m_strCode, nStream);
+    res.set_chunked_content_provider(
+        CSimMjpegStream::ContentType(),
+        [pStream, pLiveMark](size_t, httplib::DataSink& sink) { return pStream->Step(sink); });
 }
 
 void CSimVideoApi::HoldWithoutAnswer(const httplib::Request& req, httplib::Response& res)

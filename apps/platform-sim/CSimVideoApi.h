@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CSimDeviceCatalog.h"
+#include "CSimLiveStreams.h"
 #include "CSimMjpegStream.h"
 
 #include <httplib.h>
@@ -17,6 +18,7 @@ class CSimStreamHub;
 //   GET /videoService/media/live?channel=C&stream=1|2|3
 //   GET /videoService/media/playback?channel=C&start=S&end=E[&speed=X][&stream=1|2|3]
 //   GET /videoService/media/snapshot?channel=C[&stream=1|2|3]
+//   GET /sim/streams: the live streams served (CSimLiveStreams), for tests
 // All need the X-Subject-Token of a login. A live request follows its channel's liveBehaviour.
 // Handlers run on the server's worker threads; a stream keeps its worker until it ends.
 class CSimVideoApi
@@ -64,6 +66,8 @@ private:
     CSimPlatform& m_platform;
     CSimStreamHub& m_hub;
     const int m_nFps;
+    // Live answers being served, counted in at their start and out when the answer ends.
+    const std::shared_ptr<CSimLiveStreams> m_pLive = std::make_shared<CSimLiveStreams>();
 };
 
 } // namespace PyrandelSim

@@ -227,6 +227,33 @@ const QByteArray& CSimVideoScene::Jpeg(int64_t nTimeMs, const QString& strStamp,
     return m_jpeg;
 }
 
+std::vector<CSimVideoScene::SFigure> CSimVideoScene::Figures(int64_t nTimeMs) const
+{
+    std::vector<SFigure> vecFigure;
+    const double dSec = static_cast<double>(nTimeMs) / 1000.0;
+    const double dAspect = static_cast<double>(m_image.height()) / std::max(1, m_image.width());
+    for (size_t i = 0; i < m_vecWalkers.size(); ++i) {
+        // As PaintWalker places the walker, in fractions of the frame.
+        const SWalker& walker = m_vecWalkers[i];
+        const double dTravel = walker.m_dPhase + walker.m_dSpeed * dSec;
+        const double dPass = std::floor(dTravel / kTrack);
+        double dX = dTravel - dPass * kTrack - kMargin;
+        if (walker.m_bLeftward)
+            dX = 1.0 - dX;
+        const double dHalfWidth = walker.m_dHeight * 0.26 * dAspect;
+        SFigure figure;
+        figure.m_nId = static_cast<int>(i) * 100000 + static_cast<int>(static_cast<int64_t>(dPass) % 100000);
+        figure.m_dLeft = dX - dHalfWidth;
+        figure.m_dRight = dX + dHalfWidth;
+        figure.m_dTop = walker.m_dFeetY - walker.m_dHeight;
+        figure.m_dBottom = std::min(1.0, walker.m_dFeetY + walker.m_dHeight * 0.02);
+        figure.m_dTemp = Temperature(m_nSeed, i, static_cast<int64_t>(dPass));
+        if (figure.m_dRight > 0.0 && figure.m_dLeft < 1.0)
+            vecFigure.push_back(figure);
+    }
+    return vecFigure;
+}
+
 void CSimVideoScene::PaintWalker(QPainter& painter, size_t nWalker, double dSec) const
 {
     const SWalker& walker = m_vecWalkers[nWalker];

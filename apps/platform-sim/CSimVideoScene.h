@@ -40,6 +40,21 @@ public:
 
     QSize Size() const { return m_image.size(); }
 
+    // A walking figure as an analysis of the picture at nTimeMs finds it: a number that stays while the
+    // same person crosses, the box around the body in fractions of the frame (0..1, possibly partly
+    // outside while the person enters or leaves) and the temperature its label shows.
+    struct SFigure
+    {
+        int m_nId = 0;
+        double m_dLeft = 0.0;
+        double m_dTop = 0.0;
+        double m_dRight = 0.0;
+        double m_dBottom = 0.0;
+        double m_dTemp = 0.0;
+    };
+    // The figures inside the frame at nTimeMs (the scene filmed straight on).
+    std::vector<SFigure> Figures(int64_t nTimeMs) const;
+
     // A PTZ camera: frames show the scene through the head's present pan, tilt and zoom, with the
     // position written in the bottom-left corner. Null (the default) films the scene straight on.
     void SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead);

@@ -381,4 +381,22 @@ int CLivePreview::SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
     return m_pStatus->splitTrace.SetRegions(pRegion, nCount);
 }
 
+// ---- intelligent-video overlays ----
+
+int CLivePreview::SetIVSShowFlag(int nKind, bool bShow)
+{
+    switch (nKind) {
+    case IvsKind_Rule: m_pStatus->bIvsRuleShow = bShow; return 0;
+    case IvsKind_Object: m_pStatus->bIvsObjShow = bShow; return 0;
+    default: HOST_LOG_ERROR("preview %d: SetIVSShowFlag of unknown kind %d", m_nObjectHandle.load(), nKind); return -1;
+    }
+}
+
+bool CLivePreview::GetIVSShowFlag(int nKind) const
+{
+    if (nKind == IvsKind_Rule)
+        return m_pStatus->bIvsRuleShow;
+    return nKind == IvsKind_Object && m_pStatus->bIvsObjShow;
+}
+
 } // namespace Lumora

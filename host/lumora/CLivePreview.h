@@ -69,6 +69,8 @@ public:
     // Split trace: forwarded to the painter the player's thread uses (CSplitTracePainter).
     int SplitProc(int nMode) override;
     int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount) override;
+    int SetIVSShowFlag(int nKind, bool bShow) override;
+    bool GetIVSShowFlag(int nKind) const override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each

@@ -47,6 +47,11 @@ bool IsPicturePart(const std::string& strContentType)
     return strContentType.empty() || strContentType.compare(0, 6, "image/") == 0;
 }
 
+bool IsJsonPart(const std::string& strContentType)
+{
+    return strContentType.compare(0, 16, "application/json") == 0;
+}
+
 const char* OutcomeName(CMjpegStreamReader::Outcome eOutcome)
 {
     switch (eOutcome) {
@@ -75,6 +80,7 @@ CLiveStreamRun::CLiveStreamRun(Config config, CMjpegStreamReader::Request reques
     , m_pLink(std::move(pLink))
     , m_request(request)
     , m_reader(std::move(request), m_pContext->Watchdog())
+    , m_ivs(m_config.nObjectHandle, m_config.strChannelId)
 {
 }
 
@@ -249,8 +255,14 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
     // Every picture part, before any is skipped for display: snapshots and recordings keep them all.
     const unsigned long long nFrameTimeMs = part.nFrameTimeMs > 0 ? static_cast<unsigned long long>(part.nFrameTimeMs)
                                                                   : NowMs();
-    if (IsPicturePart(part.strContentType))
-        m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
+    // Metadata and other parts are no pictures; intelligent-video metadata describes the picture after it.
+    if (!IsPicturePart(part.strContentType)) {
+        if (IsJsonPart(part.strContentType))
+            m_ivs.OnMetadataPart(part.pData, part.nSize);
+        return true;
+    }
+    m_pStatus->frameTap.Offer(part.pData, part.nSize, nFrameTimeMs);
+    m_ivs.OnPicture(part.nFrameTimeMs);
     if (bNewerWaiting && m_bFirstPicture && m_nSkippedInRow < kMaxSkippedInRow) {
         ++m_nSkippedInRow;
         return true;
@@ -265,6 +277,7 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
     case CJpegFrameDecoder::Result_Picture:
         frame.image = m_pStatus->splitTrace.Paint(frame.image, frame.pictureSize);
         m_nBadInRow = 0;
+        m_ivs.Paint(frame.image, frame.pictureSize, rcRegion, m_pStatus->bIvsRuleShow, m_pStatus->bIvsObjShow);
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
         m_pStatus->nFrameTimeMs = nFrameTimeMs;

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "lumora/CIvsOverlay.h"
 #include "lumora/CMjpegStreamReader.h"
 
 namespace Lumora {
@@ -82,6 +83,7 @@ private:
     bool m_bBadDataLogged = false;
     int m_nBadInRow = 0;
     int m_nSkippedInRow = 0;
+    CIvsOverlay m_ivs; // the stream's intelligent-video metadata, drawn over its pictures
     long long m_nRateStartNs = 0;
     unsigned long long m_nRateBytes = 0;
 };

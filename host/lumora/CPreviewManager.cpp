@@ -3,6 +3,7 @@
 #include "kvl/HostLog.h"
 #include "lumora/CLivePreview.h"
 #include "lumora/CPlaybackPreview.h"
+#include "lumora/CPreviewTour.h"
 
 namespace Lumora {
 
@@ -26,6 +27,14 @@ CPreviewManager::~CPreviewManager()
                        setLeft.size());
     for (CLivePreview* pPreview : setLeft)
         pPreview->CloseVideo();
+    // Tours left behind stop; their owner deletes them.
+    std::set<CPreviewTour*> setTourLeft;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setTourLeft.swap(m_setTour);
+    }
+    for (CPreviewTour* pTour : setTourLeft)
+        pTour->StopTour();
 }
 
 CPreviewExternal* CPreviewManager::CreatePreview()
@@ -63,6 +72,28 @@ void CPreviewManager::DestroyPreview(CPreviewExternal* pPreview)
         }
     }
     delete pLive;
+}
+
+CPreviewTourExternal* CPreviewManager::CreatePreviewTour()
+{
+    auto* pTour = new CPreviewTour();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setTour.insert(pTour);
+    return pTour;
+}
+
+void CPreviewManager::DestroyPreviewTour(CPreviewTourExternal* pTour)
+{
+    auto* pOwn = static_cast<CPreviewTour*>(pTour);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (pTour == nullptr || m_setTour.erase(pOwn) == 0) {
+            if (pTour != nullptr)
+                HOST_LOG_ERROR("DestroyPreviewTour of an object this manager did not make; ignored");
+            return;
+        }
+    }
+    delete pOwn;
 }
 
 CPreviewContext::Settings CPreviewManager::GetSettings() const

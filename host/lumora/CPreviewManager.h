@@ -11,6 +11,7 @@
 namespace Lumora {
 
 class CLivePreview;
+class CPreviewTour;
 
 // Live preview service: makes the players (CLivePreview) of the cells and passes their results to its
 // observers, which the players call on their own threads (the observer list is thread-safe).
@@ -24,6 +25,9 @@ public:
 
     CPreviewExternal* CreatePreview() override;
     void DestroyPreview(CPreviewExternal* pPreview) override;
+    // Preview tours (CPreviewTour).
+    CPreviewTourExternal* CreatePreviewTour() override;
+    void DestroyPreviewTour(CPreviewTourExternal* pTour) override;
     // A player of the recorded window [nStartTime, nEndTime] (seconds since 1970) at dSpeed times real
     // time, set up and opened like a preview (SetPreviewVideoParam, OpenVideo) and handed back with
     // DestroyPreview. Null for a window whose end is not after its start or a speed the platform does not
@@ -43,6 +47,7 @@ private:
     const std::shared_ptr<CPreviewContext> m_pContext;
     mutable std::mutex m_mutex;
     std::set<CLivePreview*> m_setPreview;
+    std::set<CPreviewTour*> m_setTour;
 };
 
 } // namespace Lumora

@@ -33,6 +33,10 @@ public:
     // Split trace: the arrangement the player paints each picture into.
     CSplitTracePainter splitTrace;
 
+    // Intelligent-video overlays drawn over the pictures (SetIVSShowFlag); kept across streams.
+    std::atomic<bool> bIvsRuleShow{false};
+    std::atomic<bool> bIvsObjShow{false};
+
     // Surface size in pixels, 0 x 0 while unknown.
     std::atomic<int> nTargetWidth{0};
     std::atomic<int> nTargetHeight{0};

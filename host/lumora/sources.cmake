@@ -38,3 +38,13 @@ list(APPEND HOST_SOURCES
 # The live sound of a preview's channel.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewSound.cpp)
+# Preview tours: the steps of a channel or view group (CTourPlan) reported on a thread of the tour's own.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CTourPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPreviewTour.cpp)
+
+# Intelligent-video overlays: the stream's metadata parts read (CIvsMetadata) and drawn over the pictures
+# they describe (CIvsOverlay).
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CIvsMetadata.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CIvsOverlay.cpp)

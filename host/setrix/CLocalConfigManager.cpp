@@ -11,6 +11,7 @@ CLocalConfigManager::CLocalConfigManager(const std::string& strWorkDir)
     auto pReader = std::make_shared<const CLocalcfgReader>(QDir(strFolder).filePath("Localcfg.ini").toStdString());
     m_pRecordConfig.reset(new CRecordConfig(pReader));
     m_pPicAccessConfig.reset(new CPicAccessConfig(pReader));
+    m_pVideoConfig.reset(new CVideoConfig(pReader));
 }
 
 CLocalConfigManager::~CLocalConfigManager() = default;
@@ -28,6 +29,11 @@ CRecordConfigExternal* CLocalConfigManager::GetRecordConfig()
 CPicAccessConfigExternal* CLocalConfigManager::GetPicAccessConfig()
 {
     return m_pPicAccessConfig.get();
+}
+
+CVideoConfigExternal* CLocalConfigManager::GetVideoConfig()
+{
+    return m_pVideoConfig.get();
 }
 
 } // namespace Setrix

@@ -6,6 +6,7 @@
 #include "setrix/CLocalConfigManagerExternal.h"
 #include "setrix/CPicAccessConfig.h"
 #include "setrix/CRecordConfig.h"
+#include "setrix/CVideoConfig.h"
 
 namespace Setrix {
 
@@ -23,11 +24,13 @@ public:
     CBaseConfig* GetBaseConfigImpl() { return m_pBaseConfig.get(); }
     CRecordConfigExternal* GetRecordConfig() override;
     CPicAccessConfigExternal* GetPicAccessConfig() override;
+    CVideoConfigExternal* GetVideoConfig() override;
 
 private:
     std::unique_ptr<CBaseConfig> m_pBaseConfig;
     std::unique_ptr<CRecordConfig> m_pRecordConfig;
     std::unique_ptr<CPicAccessConfig> m_pPicAccessConfig;
+    std::unique_ptr<CVideoConfig> m_pVideoConfig;
 };
 
 } // namespace Setrix

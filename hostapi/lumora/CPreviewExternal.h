@@ -161,6 +161,26 @@ public:
         (void)pRegion, (void)nCount;
         return -1;
     }
+    // ---- intelligent-video overlays ----
+    // Kinds of SetIVSShowFlag.
+    enum IvsKind
+    {
+        IvsKind_Rule = 1,   // the analysis rules: tripwires (lines) and regions
+        IvsKind_Object = 2, // the detected objects: boxes with their labels
+    };
+    // Whether the stream's intelligent-video metadata of that kind is drawn over the pictures it describes
+    // (both off for a new preview; kept across streams). Takes effect with the next picture. 0, or -1 for
+    // another kind.
+    virtual int SetIVSShowFlag(int nKind, bool bShow)
+    {
+        (void)nKind, (void)bShow;
+        return -1;
+    }
+    virtual bool GetIVSShowFlag(int nKind) const
+    {
+        (void)nKind;
+        return false;
+    }
 };
 
 } // namespace Lumora

@@ -26,6 +26,7 @@
 #include "revana/CPlaybackManagerExternal.h"
 #include "setrix/CBaseConfigExternal.h"
 #include "setrix/CLocalConfigManagerExternal.h"
+#include "setrix/CVideoConfigExternal.h"
 #include "vocel/CAudioTalkManagerExternal.h"
 
 namespace Fakes {
@@ -269,6 +270,20 @@ public:
     }
     Setrix::CBaseConfigExternal* GetBaseConfig() override { return m_pBase; }
     CFakeBaseConfig* m_pBase;
+    // Video display settings: the overlays' setting, or none at all.
+    struct CFakeVideoConfig : public Setrix::CVideoConfigExternal
+    {
+        int GetVideoSettingInfo(Setrix::VideoSettingInfo* pInfo) override
+        {
+            if (pInfo == nullptr)
+                return -1;
+            pInfo->nIvsShow = m_nIvsShow;
+            return 0;
+        }
+        int m_nIvsShow = 1;
+    } m_video;
+    bool m_bVideoConfig = true;
+    Setrix::CVideoConfigExternal* GetVideoConfig() override { return m_bVideoConfig ? &m_video : nullptr; }
 };
 
 class CFakeDeviceFunctionManager : public Mekan::CDeviceFunctionManagerExternal
@@ -374,6 +389,11 @@ public:
         return 0;
     }
     bool IsMulitcast() const override { return false; }
+    int SetIVSShowFlag(int nKind, bool bShow) override
+    {
+        Journal("SetIVSShowFlag:" + std::to_string(nKind) + "," + std::to_string(bShow));
+        return 0;
+    }
     // Snapshots are journalled with their flags in argument order, the channel and the path; no result
     // follows (tests play it).
     int CapturePicture(bool b1, bool b2, bool b3, std::string strChannelId, std::string strPath, bool b4, bool b5,
@@ -463,6 +483,21 @@ public:
         m_journal.Add("preview.Destroy:" + std::to_string(pPreview->GetObjectHandle()));
         delete pFake;
     }
+
+    // Preview tours: whatever the test makes (null without a maker).
+    Lumora::CPreviewTourExternal* CreatePreviewTour() override
+    {
+        m_journal.Add("preview.CreateTour");
+        return m_fnCreateTour ? m_fnCreateTour() : nullptr;
+    }
+    void DestroyPreviewTour(Lumora::CPreviewTourExternal* pTour) override
+    {
+        m_journal.Add("preview.DestroyTour");
+        if (m_fnDestroyTour)
+            m_fnDestroyTour(pTour);
+    }
+    std::function<Lumora::CPreviewTourExternal*()> m_fnCreateTour;
+    std::function<void(Lumora::CPreviewTourExternal*)> m_fnDestroyTour;
 
     // The preview made last, null when it was destroyed.
     CFakePreview* Latest() const

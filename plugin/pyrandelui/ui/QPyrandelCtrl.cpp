@@ -14,6 +14,7 @@
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CUserManagerExternal.h"
 #include "livevideo/CPtzPrePointAction.h"
+#include "livevideo/CTourCellFiller.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "ui/QAlarmDetailInfoDlg.h"
 #include "ui/QPyrandelAlarmPic.h"
@@ -26,6 +27,7 @@
 #include "ui/CAlarmCursor.h"
 #include "ui/CAlarmStore.h"
 #include "ui/CAlarmSubscription.h"
+#include "ui/CTreeTourMenu.h"
 #include "ui/PyrandelLog.h"
 #include "ui_QPyrandelCtrl.h"
 #include "velmo/CGlobalPlayInfo.h"
@@ -161,6 +163,11 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
         m_pRealMonitorWnd->CreatePtzBtnMgr();
         if (!m_pRealMonitorWnd->findChild<Lvw::CPtzPrePointAction*>())
             new Lvw::CPtzPrePointAction(m_pRealMonitorWnd, m_pRealMonitorWnd);
+        // Preview tours: the tree's context menu starts and stops them; the cells follow the tour's steps.
+        if (!m_pRealMonitorWnd->findChild<Lvw::CTourCellFiller*>())
+            new Lvw::CTourCellFiller(m_pRealMonitorWnd, kPreviewModuleName, m_pRealMonitorWnd);
+        if (!pTree->findChild<CTreeTourMenu*>())
+            new CTreeTourMenu(pTree->GetTreeView(), m_pRealMonitorWnd, pTree);
     }
 
     m_pSubscription->Start();

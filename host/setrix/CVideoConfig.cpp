@@ -1,0 +1,20 @@
+#include "setrix/CVideoConfig.h"
+
+namespace Setrix {
+
+CVideoConfig::CVideoConfig(std::shared_ptr<const CLocalcfgReader> pReader)
+    : m_pReader(std::move(pReader))
+{
+}
+
+int CVideoConfig::GetVideoSettingInfo(VideoSettingInfo* pInfo)
+{
+    if (pInfo == nullptr)
+        return -1;
+    const Common::CIniFile ini = m_pReader->Read();
+    const VideoSettingInfo defaults;
+    pInfo->nIvsShow = CLocalcfgReader::IntValue(ini, "Video", "ivsShow", defaults.nIvsShow, 0, 1);
+    return 0;
+}
+
+} // namespace Setrix
