@@ -111,6 +111,9 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
         if (bOpen)
             m_pPtz->QuerySelectedPrePoints();
     });
+    // Split trace: editing a region by dragging in the cell.
+    connect(m_pSmartVideoWnd, SIGNAL(SignalSplitTraceMouseMove(int, int, int, int, int, bool)), this,
+            SLOT(OnSplitTraceMouseMove(int, int, int, int, int, bool)));
     m_pSmartVideoWnd->installEventFilter(this);
 
     // Sound and talk: the talk service's thread hands its results over queued.
@@ -182,6 +185,7 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     TakeLocalRecordRight();
     m_quickPlayback.Attach();
     AttachFisheyeRealizer(Velmo::CFisheyeRealizer::Instance());
+    m_splitTrace.LoadLayouts();
     return 0;
 }
 
@@ -553,6 +557,8 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
     }
 
+    if (bHadStream || pInfo->nSplitTraceMode != 0)
+        RemoveSplitTrace(nWnd);
     if (!(nReason == kCloseReasonAlarmConfirm && pInfo->bAlarmConfirm))
         pInfo->ResetStream();
     pInfo->nSplitTraceMode = 0;
@@ -1446,6 +1452,70 @@ int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
                   stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
     }
     return 0;
+}
+
+// ---- split trace ----
+int QRealMonitorWnd::SetSplitTraceMode(int nMode, int nWnd)
+{
+    return m_splitTrace.SetSplitTraceMode(nMode, nWnd);
+}
+
+void QRealMonitorWnd::ExitSplitTrace(int nWnd)
+{
+    m_splitTrace.ExitSplitTrace(nWnd);
+}
+
+void QRealMonitorWnd::RemoveSplitTrace(int nWnd)
+{
+    m_splitTrace.RemoveSplitTrace(nWnd);
+}
+
+void QRealMonitorWnd::ApplySplitTraceLayout(int nWnd, int nMode)
+{
+    m_splitTrace.ApplySplitTraceLayout(nWnd, nMode);
+}
+
+void QRealMonitorWnd::UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected)
+{
+    m_splitTrace.UpdateSplitTraceFrames(nWnd, nMode, nSelected);
+}
+
+void QRealMonitorWnd::GetVideoFrameSize(int nWnd, int& nWidth, int& nHeight)
+{
+    nWidth = 0;
+    nHeight = 0;
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr
+        || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return;
+    if (!pInfo->pPreview->GetPictureSize(nWidth, nHeight)) {
+        nWidth = 0;
+        nHeight = 0;
+    }
+}
+
+void QRealMonitorWnd::SplitProcUpdate(int nWnd, void* pParam)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pParam == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr
+        || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return;
+    pInfo->pPreview->SplitProcUpdate(static_cast<const SplitTraceRegion*>(pParam), Lumora::kSplitTraceMaxRegions);
+}
+
+void QRealMonitorWnd::OnSplitTraceWheel(int nWnd, int nDelta)
+{
+    m_splitTrace.OnWheel(nWnd, nDelta);
+}
+
+void QRealMonitorWnd::OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom, bool bRelease)
+{
+    m_splitTrace.OnMouseMove(nWnd, nLeft, nTop, nRight, nBottom, bRelease);
+}
+
+void QRealMonitorWnd::OnSplitTraceModelChanged(int iMode)
+{
+    SetSplitTraceMode(iMode, -1);
 }
 
 // ---- preview tour and intelligent overlays ----

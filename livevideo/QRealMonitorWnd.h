@@ -30,6 +30,7 @@
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
+#include "livevideo/CSplitTraceControl.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
@@ -260,6 +261,20 @@ public:
                                       QString strChannelId);
     void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
     void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
+    // ---- split trace (the work is CSplitTraceControl's) ----
+    // Puts the cell (-1: the selected one) into split-trace mode nMode (0 leaves it); 0, or -1 when the cell
+    // has no record, is not playing, or the preview refuses the mode.
+    int SetSplitTraceMode(int nMode, int nWnd);
+    void ExitSplitTrace(int nWnd);
+    void RemoveSplitTrace(int nWnd);
+    void ApplySplitTraceLayout(int nWnd, int nMode);
+    void UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected);
+    // The picture size of the cell's playing stream; 0 x 0 otherwise.
+    void GetVideoFrameSize(int nWnd, int& nWidth, int& nHeight) override;
+    // pParam: a table of Lumora::kSplitTraceMaxRegions SplitTraceRegion, handed to the playing preview.
+    void SplitProcUpdate(int nWnd, void* pParam) override;
+    void OnSplitTraceWheel(int nWnd, int nDelta) override;
+    CSplitTraceControl& GetSplitTrace() { return m_splitTrace; }
 
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
     void Notify(const std::shared_ptr<Orvex::BaseParam>& pParam);
@@ -420,6 +435,10 @@ protected slots:
     // cell features.
     void OnLDownClick(int nWnd, int nX, int nY);
     void OnMouseRelease(int nWnd, QString strInfo);
+    // A left drag in a split-trace cell: press point, pointer, and whether the button was released.
+    void OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom, bool bRelease);
+    // The split-trace popup's choice for the selected cell.
+    void OnSplitTraceModelChanged(int iMode);
 
 protected:
     void leaveEvent(QEvent* pEvent) override;
@@ -469,6 +488,7 @@ private:
     CLiveLocalRecord m_localRecord{*this, m_services};
     CLiveRemoteRecord m_remoteRecord{*this, m_services};
     CLiveQuickPlayback m_quickPlayback{*this, m_services};
+    CSplitTraceControl m_splitTrace{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
     // Stream switching and video lock.

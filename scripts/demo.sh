@@ -54,7 +54,8 @@ else
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
   # then the newest alarm's dialog on each of its tabs. The test bench is also shot at once, while its
   # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
-  # the window at 1000 x 650. The fisheye camera opens corrected the way the operator left it.
+  # the window at 1000 x 650; a live cell as a panorama with three detail windows (split trace 1P+3). The
+  # fisheye camera opens corrected the way the operator left it.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
@@ -64,6 +65,7 @@ else
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
+    --open "split:0:1" --open wait:3 --open "shot:$work/screenshot-split-trace.png" --open "split:0:0" \
     --open "Gate A thermal" --open wait:4 --open "toolbar:0:BTN_VOICE" --open wait:1.5 \
     --open "shot:$work/screenshot-sound-on.png" \
     --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \

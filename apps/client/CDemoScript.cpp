@@ -102,6 +102,8 @@ bool CDemoScript::RunStep(const QString& strStep)
         return DoubleClickCell(strStep.mid(8).toInt());
     if (strStep.startsWith(QLatin1String("size:")))
         return ResizeWindow(strStep.mid(5));
+    if (strStep.startsWith(QLatin1String("split:")))
+        return SplitTraceCell(strStep.section(':', 1, 1).toInt(), strStep.section(':', 2, 2).toInt());
     if (strStep.startsWith(QLatin1String("cell:"))) {
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 3 && CellCommand(listParts[1].toInt(), listParts[2]);
@@ -327,6 +329,27 @@ void CDemoScript::DoubleClick(QWidget* pTarget, const QPoint& pt)
     Send(QEvent::MouseButtonRelease, Qt::NoButton);
     Send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// ---- split trace ----
+bool CDemoScript::SplitTraceCell(int nWnd, int nMode)
+{
+    // The live window is the module's: reached by its class name and its popup slot, as the popup would.
+    QWidget* pWnd = nullptr;
+    for (QWidget* pChild : m_pPage->findChildren<QWidget*>()) {
+        if (qstrcmp(pChild->metaObject()->className(), "Lvw::QRealMonitorWnd") == 0)
+            pWnd = pChild;
+    }
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    if (!pWnd || !pGrid || pGrid->SetWndVideoSelected(nWnd) != 0)
+        return false;
+    // The popup's choice goes to the selected cell; a cell that does not play yet keeps its mode and the step
+    // is tried again at the next tick.
+    if (!QMetaObject::invokeMethod(pWnd, "OnSplitTraceModelChanged", Q_ARG(int, nMode))
+        || pGrid->GetWndSplitMode(nWnd) != nMode)
+        return false;
+    Say(QString("split-trace mode %1 in cell %2").arg(nMode).arg(nWnd));
+    return true;
 }
 
 } // namespace PyrandelClient

@@ -23,6 +23,7 @@ namespace PyrandelClient {
 //   toolbar:CELL:BUTTON  point at live cell CELL until its toolbar shows, then click the toolbar button
 //                 named BUTTON (BTN_VOICE, BTN_TALK, BTN_PIC snapshot, BTN_RECORD local recording, ...)
 //   size:WxH      resize the window to W x H pixels
+//   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
 //                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
@@ -52,6 +53,8 @@ private:
     bool DoubleClickCell(int nWnd);
     bool ClickToolBarButton(int nWnd, const QString& strButton);
     bool ResizeWindow(const QString& strSize);
+    // Split trace
+    bool SplitTraceCell(int nWnd, int nMode);
     // A cell command of the live window, once the cell's toolbar shows.
     bool CellCommand(int nWnd, const QString& strCommand);
     QWidget* FindAlarmDialog() const;

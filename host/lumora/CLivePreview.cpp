@@ -410,6 +410,17 @@ bool CLivePreview::IsMulitcast() const
     return false;
 }
 
+// ---- split trace ----
+int CLivePreview::SplitProc(int nMode)
+{
+    return m_pStatus->splitTrace.SetMode(nMode);
+}
+
+int CLivePreview::SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
+{
+    return m_pStatus->splitTrace.SetRegions(pRegion, nCount);
+}
+
 // ---- intelligent-video overlays ----
 
 int CLivePreview::SetIVSShowFlag(int nKind, bool bShow)

@@ -66,6 +66,9 @@ public:
     void SetRecordStartTime(int64_t nStartTime) override;
     int64_t GetRecordStartTime() const override;
     std::string GetPreviewCode() const override;
+    // Split trace: forwarded to the painter the player's thread uses (CSplitTracePainter).
+    int SplitProc(int nMode) override;
+    int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount) override;
     int SetIVSShowFlag(int nKind, bool bShow) override;
     bool GetIVSShowFlag(int nKind) const override;
 

@@ -290,9 +290,11 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
 
     CJpegFrameDecoder::Frame frame;
     const QSize target = m_pLink->HasPresenter() ? m_pStatus->TargetSize() : kCheckSize;
-    const QRect rcRegion = m_pStatus->Region();
+    // A split-trace picture is painted from the whole picture, whatever the display region says.
+    const QRect rcRegion = m_pStatus->splitTrace.IsOn() ? QRect() : m_pStatus->Region();
     switch (CJpegFrameDecoder::Decode(part.pData, part.nSize, rcRegion, target, frame)) {
     case CJpegFrameDecoder::Result_Picture:
+        frame.image = m_pStatus->splitTrace.Paint(frame.image, frame.pictureSize);
         m_nBadInRow = 0;
         m_ivs.Paint(frame.image, frame.pictureSize, rcRegion, m_pStatus->bIvsRuleShow, m_pStatus->bIvsObjShow);
         m_pStatus->nPictureWidth = frame.pictureSize.width();

@@ -9,6 +9,7 @@
 
 #include "lumora/CFrameTap.h"
 #include "lumora/IFrameFilter.h"
+#include "lumora/CSplitTracePainter.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -31,6 +32,8 @@ public:
 
     // The stream's pictures as sent, for snapshots and local recordings.
     CFrameTap frameTap;
+    // Split trace: the arrangement the player paints each picture into.
+    CSplitTracePainter splitTrace;
 
     // Intelligent-video overlays drawn over the pictures (SetIVSShowFlag); kept across streams.
     std::atomic<bool> bIvsRuleShow{false};

@@ -5,6 +5,7 @@
 #include "lumora/FisheyeFrameRequest.h"
 #include "lumora/IFrameFilter.h"
 #include "lumora/PreviewTypes.h"
+#include "lumora/SplitTraceRegion.h"
 
 namespace Lumora {
 
@@ -146,6 +147,24 @@ public:
     // The channel code the preview plays (the one of its VideoParam).
     virtual std::string GetPreviewCode() const { return std::string(); }
 
+    // ---- split trace ----
+    // Shows the stream in split-trace mode nMode (SplitTraceRegion.h): the panorama and, in each detail
+    // window of the mode's arrangement, the crop of one region, painted into the picture the surface
+    // shows. 0 shows the plain picture again. Takes effect with the next picture. 0, or -1 for a mode
+    // other than 0, 1, 2, 4, 5.
+    virtual int SplitProc(int nMode)
+    {
+        (void)nMode;
+        return -1;
+    }
+    // The regions the detail windows show, in picture pixels: the first nCount entries of pRegion (at most
+    // kSplitTraceMaxRegions are taken; a mode uses the first 3, 5, 3 or 6). Regions are cut to the
+    // picture; one with nothing inside leaves its window black. 0, or -1 for a null table.
+    virtual int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
+    {
+        (void)pRegion, (void)nCount;
+        return -1;
+    }
     // ---- intelligent-video overlays ----
     // Kinds of SetIVSShowFlag.
     enum IvsKind
