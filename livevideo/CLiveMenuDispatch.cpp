@@ -6,7 +6,6 @@
 #include "livevideo/CLiveMenuModel.h"
 #include "livevideo/QRealMonitorMenuCmd.h"
 #include "livevideo/QRealMonitorWnd.h"
-#include "kvl/DPrintLog.h"
 #include "lumora/CPreviewExternal.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "rurav/KvSingleton.h"
@@ -36,12 +35,14 @@ struct Call_t
 
 using Command = std::function<int(Call_t&)>;
 
-// An operation of the window that this build does not have: logged, nothing done.
-int Unavailable(const char* szCommand)
+// A fisheye mount mode for the selected cell, keeping its show mode (the first one before any).
+int SetFishMount(Call_t& call, int nMount)
 {
-    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::CLiveMenuDispatch::Dispatch", "", 4,
-                                    "%s: the live window offers no such operation", szCommand);
-    return -1;
+    const WndChannel_Info_t* pInfo = call.wnd.GetLiveWndInfo(call.nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return -1;
+    const int nShow = pInfo->nFishShowMode != 0 ? pInfo->nFishShowMode : 1;
+    return call.wnd.SetFisheyeMode(pInfo->nObjectHandle, nMount, nShow) ? 0 : -1;
 }
 
 // The cell's display type goes to 2, or from 2 back (0 for a kind-1 channel, else 3); then a click on the
@@ -111,18 +112,18 @@ const std::map<int, Command>& Table()
         {Id::Id_PlayModeUserDefine, [](Call_t& c) { return c.cmd.PlayModeUserDefine(); }},
         {Id::Id_ThirdStream, [](Call_t& c) { return c.cmd.SwitchThirdStream(); }},
         {Id::Id_RemoteRecord, [](Call_t& c) { return c.cmd.RemoteRecord(); }},
-        {Id::Id_FishWall, [](Call_t&) { return Unavailable("fisheye wall mount"); }},
-        {Id::Id_FishCeiling, [](Call_t&) { return Unavailable("fisheye in-ceiling mount"); }},
-        {Id::Id_FishGround, [](Call_t&) { return Unavailable("fisheye ground mount"); }},
+        {Id::Id_FishWall, [](Call_t& c) { return SetFishMount(c, 2); }},
+        {Id::Id_FishCeiling, [](Call_t& c) { return SetFishMount(c, 1); }},
+        {Id::Id_FishGround, [](Call_t& c) { return SetFishMount(c, 3); }},
         {Id::Id_DisplayType, SwitchDisplayType},
         {Id::Id_AddFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(false), 0; }},
         {Id::Id_AddAllFavorite, [](Call_t& c) { return emit c.wnd.sgnAddToFavorite(true), 0; }},
         {Id::Id_SwitchPlayback, SwitchToPlayback},
         {Id::Id_StopTour, [](Call_t& c) { return c.wnd.StopTour(), 0; }},
         {Id::Id_AlarmWnd, ToggleAlarmWnd},
-        {Id::Id_ScreenNormal, [](Call_t&) { return Unavailable("split-trace screen mode 0"); }},
-        {Id::Id_Screen1And3, [](Call_t&) { return Unavailable("split-trace screen mode 1"); }},
-        {Id::Id_Screen1And5, [](Call_t&) { return Unavailable("split-trace screen mode 2"); }},
+        {Id::Id_ScreenNormal, [](Call_t& c) { return c.wnd.SetSplitTraceMode(0, c.nWnd); }},
+        {Id::Id_Screen1And3, [](Call_t& c) { return c.wnd.SetSplitTraceMode(1, c.nWnd); }},
+        {Id::Id_Screen1And5, [](Call_t& c) { return c.wnd.SetSplitTraceMode(2, c.nWnd); }},
         {Id::Id_SubmitViolate, SubmitViolate},
         {Id::Id_LocateToTree, [](Call_t& c) { return c.wnd.EmitRCLocatingToTree(c.nWnd), 0; }},
         {Id::Id_SuperviseCapture, [](Call_t& c) { return c.cmd.SuperviseCapture(); }},

@@ -497,6 +497,17 @@ QList<WndLine_t> QBasePlayWnd::GetWndLines(int nWnd) const
     return m_mapWndLines.value(nWnd);
 }
 
+// ---- split-trace layouts ----
+bool QBasePlayWnd::ReadSplitInfo(const QString& strLoginA, const QString& strLoginB)
+{
+    return m_splitInfo.Read(strLoginA, strLoginB);
+}
+
+bool QBasePlayWnd::SaveSplitInfo(const QString& strLoginA, const QString& strLoginB)
+{
+    return m_splitInfo.Save(strLoginA, strLoginB);
+}
+
 void QBasePlayWnd::ClearWndLines(int nWnd)
 {
     if (m_mapWndLines.remove(nWnd) == 0)

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "livevideo/CSplitInfoFile.h"
 #include "livevideo/CWndInfoMgr.h"
 #include "livevideo/FishEyeTypes.h"
 #include "livevideo/WndLine.h"
@@ -140,6 +141,11 @@ public:
     // Draws the lines of cell nWnd into a surface's device context (from the surface's overlay callback).
     int DrawWndLines(int nWnd, Velmo::HDC_T hdc) const;
 
+    // ---- split-trace layouts (the maps and their file; see CSplitInfoFile) ----
+    bool ReadSplitInfo(const QString& strLoginA, const QString& strLoginB);
+    bool SaveSplitInfo(const QString& strLoginA, const QString& strLoginB);
+    CSplitInfoFile& SplitInfo() { return m_splitInfo; }
+
     void EmitRCLocatingToTree(int nWnd);
     void EmitPosORAddPrepoint(int nWnd, int nPoint);
     Velmo::CSmartVideoWnd* GetSmartVideoWnd() const { return m_pSmartVideoWnd; }
@@ -217,6 +223,7 @@ private:
     QMap<int, QList<WndLine_t>> m_mapWndLines;
     QTimer m_refreshTimer;
     bool m_bWheelZoomEnabled = true;
+    CSplitInfoFile m_splitInfo; // m_mapSplitTrace and m_mapOtherSplitTrace
 };
 
 } // namespace Lvw

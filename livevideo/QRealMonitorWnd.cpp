@@ -25,6 +25,7 @@
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CErrorCode.h"
+#include "velmo/CFisheyeRealizer.h"
 #include "velmo/CGlobalPlayInfo.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoColorAdjustCtrl.h"
@@ -113,6 +114,9 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
         if (bOpen)
             m_pPtz->QuerySelectedPrePoints();
     });
+    // Split trace: editing a region by dragging in the cell.
+    connect(m_pSmartVideoWnd, SIGNAL(SignalSplitTraceMouseMove(int, int, int, int, int, bool)), this,
+            SLOT(OnSplitTraceMouseMove(int, int, int, int, int, bool)));
     m_pSmartVideoWnd->installEventFilter(this);
 
     // Sound and talk: the talk service's thread hands its results over queued.
@@ -190,6 +194,8 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
     TakeLocalRecordRight();
     m_quickPlayback.Attach();
+    AttachFisheyeRealizer(Velmo::CFisheyeRealizer::Instance());
+    m_splitTrace.LoadLayouts();
     if (m_pOwnRClickAction != nullptr)
         m_pOwnRClickAction->SetInterfaceSet(pManager);
     return 0;
@@ -278,6 +284,7 @@ int QRealMonitorWnd::Uninit()
     m_setSimPtzChannels.clear();
     m_mapFaceMonitorChannels.clear();
     m_listReopen.clear();
+    AttachFisheyeRealizer(nullptr);
     m_services.Forget();
     return QBasePlayWnd::Uninit();
 }
@@ -431,6 +438,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
     if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
+    m_fisheye.OnPreviewOpened(*pInfo);
     return 0;
 }
 
@@ -536,6 +544,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         SwitchFisheyeOff(*pInfo);
 
     if (bHadStream) {
+        m_fisheye.OnPreviewClosing(*pInfo);
         if (pInfo->bAudio)
             PlayInfo().DetachComponent(pPreview);
         pPreview->CloseVideo();
@@ -560,6 +569,8 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
     }
 
+    if (bHadStream || pInfo->nSplitTraceMode != 0)
+        RemoveSplitTrace(nWnd);
     if (!(nReason == kCloseReasonAlarmConfirm && pInfo->bAlarmConfirm))
         pInfo->ResetStream();
     pInfo->nSplitTraceMode = 0;
@@ -586,6 +597,7 @@ int QRealMonitorWnd::CloseAllVideo(int nReason)
 void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
 {
     const int nWnd = info.nWndIndex;
+    m_fisheye.OnFisheyeOff(info);
     SetFishModeOpen(false, nWnd);
     info.bFishOpen = false;
     info.nFishMountMode = 0;
@@ -1251,6 +1263,7 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_LockResult:
         m_videoLock.OnLockResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
+    case Lumora::CPreviewParam::Event_FisheyeInfo: OnFisheyeInfo(nHandle, pParam->GetFisheyeInfo()); break;
     case Lumora::CPreviewParam::Event_LockedNotify:
         m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
@@ -1553,6 +1566,70 @@ int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
     return 0;
 }
 
+// ---- split trace ----
+int QRealMonitorWnd::SetSplitTraceMode(int nMode, int nWnd)
+{
+    return m_splitTrace.SetSplitTraceMode(nMode, nWnd);
+}
+
+void QRealMonitorWnd::ExitSplitTrace(int nWnd)
+{
+    m_splitTrace.ExitSplitTrace(nWnd);
+}
+
+void QRealMonitorWnd::RemoveSplitTrace(int nWnd)
+{
+    m_splitTrace.RemoveSplitTrace(nWnd);
+}
+
+void QRealMonitorWnd::ApplySplitTraceLayout(int nWnd, int nMode)
+{
+    m_splitTrace.ApplySplitTraceLayout(nWnd, nMode);
+}
+
+void QRealMonitorWnd::UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected)
+{
+    m_splitTrace.UpdateSplitTraceFrames(nWnd, nMode, nSelected);
+}
+
+void QRealMonitorWnd::GetVideoFrameSize(int nWnd, int& nWidth, int& nHeight)
+{
+    nWidth = 0;
+    nHeight = 0;
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr
+        || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return;
+    if (!pInfo->pPreview->GetPictureSize(nWidth, nHeight)) {
+        nWidth = 0;
+        nHeight = 0;
+    }
+}
+
+void QRealMonitorWnd::SplitProcUpdate(int nWnd, void* pParam)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
+    if (pParam == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr
+        || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return;
+    pInfo->pPreview->SplitProcUpdate(static_cast<const SplitTraceRegion*>(pParam), Lumora::kSplitTraceMaxRegions);
+}
+
+void QRealMonitorWnd::OnSplitTraceWheel(int nWnd, int nDelta)
+{
+    m_splitTrace.OnWheel(nWnd, nDelta);
+}
+
+void QRealMonitorWnd::OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom, bool bRelease)
+{
+    m_splitTrace.OnMouseMove(nWnd, nLeft, nTop, nRight, nBottom, bRelease);
+}
+
+void QRealMonitorWnd::OnSplitTraceModelChanged(int iMode)
+{
+    SetSplitTraceMode(iMode, -1);
+}
+
 // ---- preview tour and intelligent overlays ----
 
 int QRealMonitorWnd::StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB)
@@ -1651,6 +1728,72 @@ bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& v
     for (const Quorin::ViewCell& cell : node.vecCell)
         view.mapCell[cell.nIndex] = Lumora::TourCell_t{cell.strChannelId, cell.nStreamType};
     return true;
+}
+
+// ---- fisheye correction ----
+
+void QRealMonitorWnd::AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer)
+{
+    Velmo::CFisheyeRealizer* pOld = m_fisheye.GetRealizer();
+    if (pOld != nullptr)
+        disconnect(pOld, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                   SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)));
+    m_fisheye.SetRealizer(pRealizer);
+    if (pRealizer != nullptr)
+        connect(pRealizer, SIGNAL(sgnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), this,
+                SLOT(OnNotifyFisheyeState(const Velmo::FisheyeParam_s&)), Qt::UniqueConnection);
+}
+
+void QRealMonitorWnd::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+{
+    m_fisheye.OnFisheyeInfo(nObjectHandle, info);
+}
+
+bool QRealMonitorWnd::StartFishEye(bool bStart, int nWnd)
+{
+    return m_fisheye.StartFishEye(bStart, nWnd);
+}
+
+bool QRealMonitorWnd::SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode)
+{
+    return m_fisheye.SetFisheyeMode(iObjectHandle, nMountMode, nShowMode);
+}
+
+void QRealMonitorWnd::AutoStartFishEye(int nWnd)
+{
+    m_fisheye.AutoStartFishEye(nWnd);
+}
+
+int QRealMonitorWnd::GetFishEyeFrameParm(int nWnd)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd);
+}
+
+void QRealMonitorWnd::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam)
+{
+    m_fisheye.OnNotifyFisheyeState(struParam);
+}
+
+bool QRealMonitorWnd::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+{
+    return m_fisheye.ControlFishEye(nWnd, request);
+}
+
+bool QRealMonitorWnd::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool /*bFlag*/)
+{
+    return m_fisheye.GetFishEyePtzInfo(nWnd, request);
+}
+
+bool QRealMonitorWnd::UpdateLittleFrame(int nWnd, bool /*bUpdate*/)
+{
+    return m_fisheye.GetFishEyeFrameParm(nWnd) == 0;
+}
+
+void QRealMonitorWnd::OnWndResize(int nWndNum)
+{
+    const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
+    if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
+        m_fisheye.GetFishEyeFrameParm(nWndNum);
 }
 
 } // namespace Lvw

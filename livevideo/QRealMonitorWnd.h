@@ -15,6 +15,7 @@
 
 #include "livevideo/CCellIvs.h"
 #include "livevideo/CCellSound.h"
+#include "livevideo/CCellFisheye.h"
 #include "livevideo/CCellStatePresenter.h"
 #include "livevideo/CCellStreamSwitch.h"
 #include "livevideo/CCellTalk.h"
@@ -29,6 +30,7 @@
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
+#include "livevideo/CSplitTraceControl.h"
 #include "livevideo/QBasePlayWnd.h"
 #include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewParam.h"
@@ -84,7 +86,7 @@ class QRMRClickAction;
 // model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
 // snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
 // CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
-// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CFisheyeControl, beside CFishFrameMap).
+// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CCellFisheye, beside CFishFrameMap).
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -262,6 +264,20 @@ public:
                                       QString strChannelId);
     void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
     void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
+    // ---- split trace (the work is CSplitTraceControl's) ----
+    // Puts the cell (-1: the selected one) into split-trace mode nMode (0 leaves it); 0, or -1 when the cell
+    // has no record, is not playing, or the preview refuses the mode.
+    int SetSplitTraceMode(int nMode, int nWnd);
+    void ExitSplitTrace(int nWnd);
+    void RemoveSplitTrace(int nWnd);
+    void ApplySplitTraceLayout(int nWnd, int nMode);
+    void UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected);
+    // The picture size of the cell's playing stream; 0 x 0 otherwise.
+    void GetVideoFrameSize(int nWnd, int& nWidth, int& nHeight) override;
+    // pParam: a table of Lumora::kSplitTraceMaxRegions SplitTraceRegion, handed to the playing preview.
+    void SplitProcUpdate(int nWnd, void* pParam) override;
+    void OnSplitTraceWheel(int nWnd, int nDelta) override;
+    CSplitTraceControl& GetSplitTrace() { return m_splitTrace; }
     // ---- right-click menu (the work is QRMRClickAction's, QRealMonitorMenu's and QRealMonitorMenuCmd's) ----
     // The action the grid's right click goes to (the window's own unless a caller gave one), or null.
     QWndRClickAction* GetRClickAction() const;
@@ -321,6 +337,30 @@ public:
     int SwitchIvsRuleShow(int nWnd, int nShow);
     int SwitchIvsObjShow(int nWnd, int nShow);
     int ApplyIvsConfig(int nWnd);
+    // ---- fisheye correction (the work is CCellFisheye's) ----
+    // The stream's fisheye description (preview event 13) of the cell showing the handle.
+    void OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info);
+    // Starts or stops the correction of cell nWnd; false without a playing fisheye stream or drawing object.
+    bool StartFishEye(bool bStart, int nWnd);
+    // Mount 1 ceiling, 2 wall, 3 ground with show mode 1 to 14 for the cell showing the handle; saved.
+    bool SetFisheyeMode(int iObjectHandle, int nMountMode, int nShowMode);
+    // Starts the cell's correction with the channel's saved parameters (or the defaults the first time).
+    void AutoStartFishEye(int nWnd);
+    bool IsFishEyeSaved(int nWnd) const { return m_fisheye.IsFishEyeSaved(nWnd); }
+    bool SaveFisheyeParams(const WndChannel_Info_t& info) const { return m_fisheye.SaveFisheyeParams(info); }
+    bool LoadFisheyeParams(QString strChannelId, int& nMountMode, int& nShowMode) const
+    {
+        return m_fisheye.LoadFisheyeParams(strChannelId, nMountMode, nShowMode);
+    }
+    // Hands the cell's corrected frame description to the grid; -1 without a playing stream.
+    int GetFishEyeFrameParm(int nWnd);
+    CCellFisheye& GetFisheye() { return m_fisheye; }
+    // The drawing object the cells' correction uses (InitLogic takes the host's; null: none).
+    void AttachFisheyeRealizer(Velmo::CFisheyeRealizer* pRealizer);
+    bool ControlFishEye(int nWnd, FishEyeRequest_t& request) override;
+    bool GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool bFlag) override;
+    bool UpdateLittleFrame(int nWnd, bool bUpdate) override;
+    void OnWndResize(int nWndNum) override;
 
 signals:
     // Host threads, queued to OnNotifyPreviewState.
@@ -396,6 +436,8 @@ public slots:
     void OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam> pParam);
     // The quick playback button's cell, once, after the click's delay.
     void OnInstancePlayBack();
+    // The fisheye drawing object's state notifications.
+    void OnNotifyFisheyeState(const Velmo::FisheyeParam_s& struParam);
     void OnDevicesRemoved(const QStringList& listDeviceId);
     void OnChannelsRemoved(const QStringList& listChannelId);
     void OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId);
@@ -437,6 +479,10 @@ protected slots:
     // cell features.
     void OnLDownClick(int nWnd, int nX, int nY);
     void OnMouseRelease(int nWnd, QString strInfo);
+    // A left drag in a split-trace cell: press point, pointer, and whether the button was released.
+    void OnSplitTraceMouseMove(int nWnd, int nLeft, int nTop, int nRight, int nBottom, bool bRelease);
+    // The split-trace popup's choice for the selected cell.
+    void OnSplitTraceModelChanged(int iMode);
 
 protected:
     void leaveEvent(QEvent* pEvent) override;
@@ -486,6 +532,7 @@ private:
     CLiveLocalRecord m_localRecord{*this, m_services};
     CLiveRemoteRecord m_remoteRecord{*this, m_services};
     CLiveQuickPlayback m_quickPlayback{*this, m_services};
+    CSplitTraceControl m_splitTrace{*this, m_services};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
     CLivePtzControl* m_pPtz = nullptr; // child of the window
     // Stream switching and video lock.
@@ -514,6 +561,9 @@ private:
     TourViewLookup m_fnFindView;
     std::unique_ptr<CCellTour> m_pTour;
     CCellIvs m_ivs;
+    // Fisheye correction.
+    friend class CCellFisheye;
+    CCellFisheye m_fisheye{*this};
     // Right-click menu.
     QRMRClickAction* m_pOwnRClickAction = nullptr;          // child of the window; made by SetRClickAction
     Velmo::CVideoColorAdjustCtrl* m_pColorAdjust = nullptr; // child of the window, hidden until VideoAdjust

@@ -83,6 +83,16 @@ struct WndChannel_Info_t : public Velmo::BaseWndInfo
     // Intelligent-video overlays of the stream: rules and objects shown (1) or hidden (0).
     int nIvsRuleShow = 0;
     int nIvsObjShow = 0;
+    // Fisheye: the stream's fisheye description as it came (A radius, B and C the circle's centre, D the
+    // lens's field of view, E the mount the camera reports), whether correction was started on this
+    // stream before, and the cell's fisheye capability (0 for a usable description, -1 before one).
+    quint16 nFishA = 0;
+    quint16 nFishB = 0;
+    quint16 nFishC = 0;
+    qint32 nFishD = 0;
+    qint32 nFishE = 0;
+    bool bFishStartedBefore = false;
+    int nFishCapability = -1;
     // Right-click menu: the cell is marked as an alarm window.
     bool bAlarmWnd = false;
 

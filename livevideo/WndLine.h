@@ -12,6 +12,7 @@ struct WndLine_t
     QColor color;
     int nWidth = 1;
     QVector<QPoint> vecPoint;
+    int nOrder = 0; // stacking of split-trace frames: lists are kept in ascending order, the highest drawn last
 };
 
 } // namespace Lvw

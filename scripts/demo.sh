@@ -30,6 +30,9 @@ if [ -z "$port" ]; then
 fi
 echo "Simulator on https://127.0.0.1:$port (certificate $cert)"
 
+# The operator corrected the fisheye camera of Entrance B before: ceiling mount, panorama over three views.
+printf '%s' '1000002$1$0$0-1-7' > "$work/client/fisheye.dat"
+
 # The client trusts the simulator's self-signed certificate through its local configuration.
 cat > "$work/client/Localcfg.ini" <<INI
 [Https]
@@ -43,7 +46,7 @@ export PYRANDEL_PASSWORD="${DEMO_PASSWORD:-admin123}"
 if [ -n "${DISPLAY:-}" ]; then
   "${client[@]}"
 else
-  seconds=${DEMO_SECONDS:-58}
+  seconds=${DEMO_SECONDS:-64}
   # No sound device here: the speaker writes what it plays into a file.
   export PYRANDEL_SPEAKER_WAV="$work/client/speaker.wav"
   echo "No display: running headless under Xvfb for $seconds s, doing what a person would"
@@ -51,7 +54,9 @@ else
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
   # then the newest alarm's dialog on each of its tabs. The test bench is also shot at once, while its
   # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
-  # the window at 1000 x 650. A live cell's right-click menu is shot open, and the cell zoomed two levels.
+  # the window at 1000 x 650; a live cell as a panorama with three detail windows (split trace 1P+3). The
+  # fisheye camera opens corrected the way the operator left it. A live cell's right-click
+  # menu is shot open, and the cell zoomed two levels.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
@@ -61,12 +66,14 @@ else
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
+    --open "split:0:1" --open wait:3 --open "shot:$work/screenshot-split-trace.png" --open "split:0:0" \
     --open "menu:0:$work/screenshot-cell-menu.png" --open wait:2 \
     --open zoom:0:2 --open wait:1.5 --open "shot:$work/screenshot-cell-zoomed.png" \
     --open zoom:0:-2 \
     --open "Gate A thermal" --open wait:4 --open "toolbar:0:BTN_VOICE" --open wait:1.5 \
     --open "shot:$work/screenshot-sound-on.png" \
     --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
+    --open "Entrance B thermal" --open wait:5 --open "shot:$work/screenshot-fisheye.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

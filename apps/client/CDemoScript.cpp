@@ -114,6 +114,8 @@ bool CDemoScript::RunStep(const QString& strStep)
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 3 && WheelCell(listParts[1].toInt(), listParts[2].toInt());
     }
+    if (strStep.startsWith(QLatin1String("split:")))
+        return SplitTraceCell(strStep.section(':', 1, 1).toInt(), strStep.section(':', 2, 2).toInt());
     if (strStep.startsWith(QLatin1String("cell:"))) {
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 3 && CellCommand(listParts[1].toInt(), listParts[2]);
@@ -405,6 +407,27 @@ bool CDemoScript::WheelCell(int nWnd, int nSteps)
         QApplication::sendEvent(pGrid, &wheel);
     }
     Say(QString("turned the wheel %1 notches over cell %2").arg(nSteps).arg(nWnd));
+    return true;
+}
+
+// ---- split trace ----
+bool CDemoScript::SplitTraceCell(int nWnd, int nMode)
+{
+    // The live window is the module's: reached by its class name and its popup slot, as the popup would.
+    QWidget* pWnd = nullptr;
+    for (QWidget* pChild : m_pPage->findChildren<QWidget*>()) {
+        if (qstrcmp(pChild->metaObject()->className(), "Lvw::QRealMonitorWnd") == 0)
+            pWnd = pChild;
+    }
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    if (!pWnd || !pGrid || pGrid->SetWndVideoSelected(nWnd) != 0)
+        return false;
+    // The popup's choice goes to the selected cell; a cell that does not play yet keeps its mode and the step
+    // is tried again at the next tick.
+    if (!QMetaObject::invokeMethod(pWnd, "OnSplitTraceModelChanged", Q_ARG(int, nMode))
+        || pGrid->GetWndSplitMode(nWnd) != nMode)
+        return false;
+    Say(QString("split-trace mode %1 in cell %2").arg(nMode).arg(nWnd));
     return true;
 }
 

@@ -27,6 +27,7 @@ namespace PyrandelClient {
 //                 and close the menu without a choice
 //   zoom:N:STEPS  turn the mouse wheel STEPS notches over the middle of cell N (digital zoom; forward for a
 //                 positive count, backward for a negative one)
+//   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
 //                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
@@ -60,6 +61,8 @@ private:
     bool ShowCellMenu(int nWnd, const QString& strShot);
     bool WheelCell(int nWnd, int nSteps);
     QWidget* FindCell(int nWnd) const;
+    // Split trace
+    bool SplitTraceCell(int nWnd, int nMode);
     // A cell command of the live window, once the cell's toolbar shows.
     bool CellCommand(int nWnd, const QString& strCommand);
     QWidget* FindAlarmDialog() const;

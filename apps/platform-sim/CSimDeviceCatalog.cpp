@@ -105,6 +105,8 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_nTalkAudioType = nTalkAudioType;
             const Json::Value ivs = channel.get("ivs", 0);
             entry.m_bIvs = ivs.isIntegral() && ivs.asInt() != 0;
+            const Json::Value flags = channel.get("flags", 0);
+            entry.m_bFisheye = flags.isIntegral() && (flags.asInt() & 1) != 0;
             if (!ReadBehaviour(channel, entry, strError))
                 return false;
             if (!m_mapChannelIndex.emplace(entry.m_strCode, m_vecChannels.size()).second) {

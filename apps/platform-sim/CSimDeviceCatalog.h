@@ -46,6 +46,7 @@ public:
         int m_nDeviceKind = 0;
         int m_nTalkAudioType = 0;
         bool m_bIvs = false; // "ivs": 1, live video carries intelligent-video metadata (CSimIvsMetadata)
+        bool m_bFisheye = false;                         // "flags" bit 0: a fisheye camera
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.

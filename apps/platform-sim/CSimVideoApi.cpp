@@ -1,5 +1,6 @@
 #include "CSimVideoApi.h"
 
+#include "CSimFisheyeLens.h"
 #include "CSimHttpApi.h"
 #include "CSimNumber.h"
 #include "CSimPeerSocket.h"
@@ -200,6 +201,9 @@ void CSimVideoApi::OnSnapshot(const httplib::Request& req, httplib::Response& re
     CSimVideoScene scene(pChannel->m_strCode, QString::fromStdString(pChannel->m_strName), FrameSize(nStream));
     if (pChannel->m_bPtz)
         scene.SetPtzHead(m_platform.Ptz().Head(pChannel->m_strCode));
+    // fisheye cameras
+    if (pChannel->m_bFisheye)
+        scene.SetFisheyeLens(std::make_shared<CSimFisheyeLens>(FrameSize(nStream)));
     const QByteArray& jpeg = scene.Jpeg(
         nNowMs, QDateTime::fromMSecsSinceEpoch(nNowMs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
         kSnapshotQuality);
@@ -222,6 +226,12 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
                                                    FrameSize(nStream));
     if (channel.m_bPtz)
         pScene->SetPtzHead(m_platform.Ptz().Head(channel.m_strCode));
+    // fisheye cameras: the picture through the lens, described in the answer
+    std::shared_ptr<CSimFisheyeLens> pLens;
+    if (channel.m_bFisheye) {
+        pLens = std::make_shared<CSimFisheyeLens>(FrameSize(nStream));
+        pScene->SetFisheyeLens(pLens);
+    }
     bool bEntered = false;
     auto pStream = std::make_shared<CSimMjpegStream>(m_hub, CSimPeerSocket::Find(req), std::move(pScene), plan,
                                                      bEntered);
@@ -232,6 +242,8 @@ void CSimVideoApi::StartStream(const httplib::Request& req, httplib::Response& r
     res.status = 200;
     res.set_header("Cache-Control", "no-cache, no-store");
     res.set_header("X-Stream", std::to_string(nStream));
+    if (pLens)
+        res.set_header("X-Fisheye", pLens->Header());
     // The provider holds the stream; it ends (and leaves the hub) with the answer. A live answer is counted
     // as served for as long.
     std::shared_ptr<void> pLiveMark = plan.m_bRecorded ? nullptr : m_pLive->Open(channel.m_strCode, nStream);

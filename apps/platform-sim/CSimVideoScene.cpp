@@ -1,5 +1,6 @@
 #include "CSimVideoScene.h"
 
+#include "CSimFisheyeLens.h"
 #include "CSimPtzHead.h"
 #include "CSimSnapshotRenderer.h"
 
@@ -158,6 +159,12 @@ const QImage& CSimVideoScene::Paint(int64_t nTimeMs, const QString& strStamp)
         ApplyPtzView();
         painter.begin(&m_image);
     }
+    if (m_pLens && m_pLens->Size() == m_image.size()) {
+        painter.end();
+        std::swap(m_lensFrame, m_image);
+        m_pLens->Apply(m_lensFrame, m_image);
+        painter.begin(&m_image);
+    }
     PaintCaption(painter, strStamp);
     return m_image;
 }
@@ -165,6 +172,11 @@ const QImage& CSimVideoScene::Paint(int64_t nTimeMs, const QString& strStamp)
 void CSimVideoScene::SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead)
 {
     m_pPtzHead = std::move(pHead);
+}
+
+void CSimVideoScene::SetFisheyeLens(std::shared_ptr<const CSimFisheyeLens> pLens)
+{
+    m_pLens = std::move(pLens);
 }
 
 void CSimVideoScene::ApplyPtzView()

@@ -16,6 +16,7 @@ class QPointF;
 
 namespace PyrandelSim {
 
+class CSimFisheyeLens;
 class CSimPtzHead;
 
 // The synthetic thermal scene a simulated camera films: a cool false-colour room with two to four
@@ -59,6 +60,10 @@ public:
     // position written in the bottom-left corner. Null (the default) films the scene straight on.
     void SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead);
 
+    // A fisheye camera: frames show the scene through the lens (of this scene's size); the caption
+    // stays upright over it. Null (the default) films the scene straight on.
+    void SetFisheyeLens(std::shared_ptr<const CSimFisheyeLens> pLens);
+
     // Whether frames get text (fonts need a QGuiApplication). The first call looks at the font
     // database; make it on the main thread before streams start.
     static bool TextAvailable();
@@ -98,6 +103,8 @@ private:
     QImage m_image;
     std::shared_ptr<const CSimPtzHead> m_pPtzHead;
     QImage m_ptzFrame; // the unmoved scene while a PTZ view is drawn from it
+    std::shared_ptr<const CSimFisheyeLens> m_pLens;
+    QImage m_lensFrame; // the flat scene while the fisheye picture is made from it
     QByteArray m_jpeg;
     QFont m_font;
     bool m_bText = false;

@@ -1,6 +1,7 @@
 #include "lumora/CLivePreview.h"
 
 #include <QCoreApplication>
+#include <QRect>
 #include <QThread>
 
 #include "kvl/HostLog.h"
@@ -13,6 +14,7 @@
 #include "lumora/CPreviewStatus.h"
 #include "lumora/CPreviewSound.h"
 #include "orvex/CPlatformSession.h"
+#include "velmo/CFisheyeLayout.h"
 
 namespace Lumora {
 
@@ -353,6 +355,44 @@ int CLivePreview::SetFishInfoCallBack()
     return 0;
 }
 
+int CLivePreview::UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+{
+    if (nCenterX <= 0 || nCenterY <= 0 || nRadius <= 0) {
+        HOST_LOG_INFO("preview %d: fisheye centre %d,%d radius %d describe no lens", m_nObjectHandle.load(), nCenterX,
+                      nCenterY, nRadius);
+        return -1;
+    }
+    m_nFishRadius = nRadius;
+    m_nFishMount = nMount;
+    (void)nFovCenti;
+    return 0;
+}
+
+int CLivePreview::GetFisheyeInfo(FisheyeFrameRequest_t& request)
+{
+    // The corrected picture fills the cell; its frames are the layout's rectangles over the cell.
+    const QVector<QRectF> vecRect = Velmo::CFisheyeLayout::GridRects(request.nShowMode);
+    if (vecRect.isEmpty() || request.sizeWnd.isEmpty() || request.nRadius <= 0 || m_nFishRadius <= 0)
+        return 0;
+    const double dW = request.sizeWnd.width();
+    const double dH = request.sizeWnd.height();
+    request.nFrameWidth = request.sizeWnd.width();
+    request.nFrameHeight = request.sizeWnd.height();
+    request.vecPoint.clear();
+    for (const QRectF& rc : vecRect) {
+        const QRect rcWnd(QPoint(qRound(rc.left() * dW), qRound(rc.top() * dH)),
+                          QPoint(qRound(rc.right() * dW) - 1, qRound(rc.bottom() * dH) - 1));
+        request.vecPoint << rcWnd.topLeft() << rcWnd.topRight() << rcWnd.bottomRight() << rcWnd.bottomLeft();
+    }
+    return 1;
+}
+
+int CLivePreview::SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+{
+    m_pStatus->SetFrameFilter(std::move(pFilter));
+    return 0;
+}
+
 int CLivePreview::RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify)
 {
     m_pStatus->SetIFrameNotify(std::move(fnNotify));
@@ -376,6 +416,17 @@ int CLivePreview::LockVideo(bool bLock)
 bool CLivePreview::IsMulitcast() const
 {
     return false;
+}
+
+// ---- split trace ----
+int CLivePreview::SplitProc(int nMode)
+{
+    return m_pStatus->splitTrace.SetMode(nMode);
+}
+
+int CLivePreview::SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
+{
+    return m_pStatus->splitTrace.SetRegions(pRegion, nCount);
 }
 
 // ---- intelligent-video overlays ----

@@ -71,8 +71,16 @@ public:
     int GetPlayStreamMode() const override;
     bool SetVideoColor(int nBrightness, int nContrast, int nSaturation, int nHue) override;
     void GetVideoColor(int& nBrightness, int& nContrast, int& nSaturation, int& nHue) const override;
+    // Split trace: forwarded to the painter the player's thread uses (CSplitTracePainter).
+    int SplitProc(int nMode) override;
+    int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount) override;
     int SetIVSShowFlag(int nKind, bool bShow) override;
     bool GetIVSShowFlag(int nKind) const override;
+
+    // ---- fisheye ----
+    int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount) override;
+    int GetFisheyeInfo(FisheyeFrameRequest_t& request) override;
+    int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter) override;
 
     // For the host's players built on this one (instant playback), which report in their own terms.
     // Takes nCount of the stream's newest pictures nIntervalMs apart on the capture thread and hands each
@@ -125,6 +133,10 @@ private:
     std::unique_ptr<CCaptureWorker> m_pCaptureWorker;
     std::shared_ptr<CLocalRecorder> m_pRecorder;
     std::atomic<int64_t> m_nRecordStartTime{0};
+
+    // The fisheye lens of UpdateFisheyeOptParam (GUI thread).
+    int m_nFishRadius = 0;
+    int m_nFishMount = 0;
 };
 
 } // namespace Lumora

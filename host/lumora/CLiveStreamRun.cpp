@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "kvl/HostLog.h"
+#include "lumora/CFisheyeHeader.h"
 #include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CPresenterLink.h"
 #include "lumora/CPreviewContext.h"
@@ -227,6 +228,24 @@ void CLiveStreamRun::OnStreamStarted(int nDeliveredStream)
     // The platform sends the main stream when the channel has no right to the sub stream asked for.
     pParam->SetForceMainStream(nDeliveredStream == StreamType_Main && m_config.nStreamType != StreamType_Main);
     Emit(pParam);
+    ReportFisheye();
+}
+
+void CLiveStreamRun::ReportFisheye()
+{
+    const std::string& strHeader = m_reader.FisheyeHeader();
+    if (strHeader.empty())
+        return;
+    CPreviewParam::FisheyeInfo_t info;
+    std::string strProblem;
+    if (!CFisheyeHeader::Parse(strHeader, info, strProblem))
+        HOST_LOG_INFO("preview %d (channel %s): fisheye description \"%.64s\": %s", m_config.nObjectHandle,
+                      m_config.strChannelId.c_str(), strHeader.c_str(), strProblem.c_str());
+    auto pParam = std::make_shared<CPreviewParam>(CPreviewParam::Event_FisheyeInfo, CPreviewParam::StreamResult_Ok,
+                                                  m_config.nObjectHandle);
+    pParam->SetCodeId(m_config.strChannelId);
+    pParam->SetFisheyeInfo(info);
+    Emit(pParam);
 }
 
 bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiting)
@@ -274,9 +293,11 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
 
     CJpegFrameDecoder::Frame frame;
     const QSize target = m_pLink->HasPresenter() ? m_pStatus->TargetSize() : kCheckSize;
-    const QRect rcRegion = m_pStatus->Region();
+    // A split-trace picture is painted from the whole picture, whatever the display region says.
+    const QRect rcRegion = m_pStatus->splitTrace.IsOn() ? QRect() : m_pStatus->Region();
     switch (CJpegFrameDecoder::Decode(part.pData, part.nSize, rcRegion, target, frame)) {
     case CJpegFrameDecoder::Result_Picture:
+        frame.image = m_pStatus->splitTrace.Paint(frame.image, frame.pictureSize);
         m_nBadInRow = 0;
         // The operator's colour first, so the overlays keep theirs.
         frame.image = CPictureColor::Apply(frame.image, m_pStatus->Color());
@@ -284,7 +305,7 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
         m_pStatus->nPictureWidth = frame.pictureSize.width();
         m_pStatus->nPictureHeight = frame.pictureSize.height();
         m_pStatus->nFrameTimeMs = nFrameTimeMs;
-        ShowFrame(frame.image, nFrameTimeMs);
+        ShowFrame(frame);
         if (!m_bFirstPicture) {
             m_bFirstPicture = true;
             Emit(CPreviewParam::Event_FirstStreamOccur, CPreviewParam::StreamResult_Ok);
@@ -312,11 +333,18 @@ bool CLiveStreamRun::OnPart(const CMultipartParser::Part& part, bool bNewerWaiti
     return true;
 }
 
-void CLiveStreamRun::ShowFrame(const QImage& image, unsigned long long nFrameTimeMs)
+void CLiveStreamRun::ShowFrame(const CJpegFrameDecoder::Frame& frame)
 {
-    // The play mode: shown at once, or held and timed by the pacing.
-    if (!m_pStatus->pacing.Offer(image, static_cast<long long>(nFrameTimeMs)))
-        m_pLink->OfferFrame(image);
+    // A correction works on whole pictures: a display region (digital zoom) shows the plain picture.
+    std::shared_ptr<IFrameFilter> pFilter = m_pStatus->FrameFilter();
+    if (pFilter && m_pStatus->Region().isNull()) {
+        const QImage corrected = pFilter->Filter(frame.image, frame.pictureSize);
+        if (!corrected.isNull()) {
+            Present(corrected);
+            return;
+        }
+    }
+    Present(frame.image);
 }
 
 void CLiveStreamRun::CountBytes(size_t nBytes)
@@ -356,6 +384,16 @@ void CLiveStreamRun::Emit(const std::shared_ptr<CPreviewParam>& pParam)
     if (m_bClosing)
         return;
     m_pContext->Notify(pParam);
+}
+
+} // namespace Lumora
+
+namespace Lumora {
+
+void CLiveStreamRun::Present(const QImage& image)
+{
+    if (!m_pStatus->pacing.Offer(image, static_cast<long long>(m_pStatus->nFrameTimeMs.load())))
+        m_pLink->OfferFrame(image);
 }
 
 } // namespace Lumora

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "lumora/CIvsOverlay.h"
+#include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CMjpegStreamReader.h"
 
 namespace Lumora {
@@ -56,7 +57,12 @@ private:
     void OnStreamStarted(int nDeliveredStream) override;
     bool OnPart(const CMultipartParser::Part& part, bool bNewerWaiting) override;
     void ShowPicture(const CMultipartParser::Part& part);
-    void ShowFrame(const QImage& image, unsigned long long nFrameTimeMs);
+    // Event_FisheyeInfo when the answer described a fisheye picture.
+    void ReportFisheye();
+    // Hands a decoded picture to the surface, through the preview's frame filter when one is set.
+    void ShowFrame(const CJpegFrameDecoder::Frame& frame);
+    // The play mode: shown at once, or held and timed by the pacing.
+    void Present(const QImage& image);
     void CountBytes(size_t nBytes);
     void SetState(int nState);
     void Emit(int nEventType, int nResult);

@@ -217,6 +217,7 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
         pParser = std::make_unique<CMultipartParser>(CMultipartParser::BoundaryOf(strContentType),
                                                      m_request.nMaxPartBytes);
         bStarted = true;
+        m_strFisheyeHeader = response.get_header_value("X-Fisheye");
         listener.OnStreamStarted(StreamTypeOf(response.get_header_value("X-Stream")));
         return true;
     };

@@ -76,6 +76,8 @@ public:
     Result Run(IListener& listener);
     // Any thread, also before Run: Run returns Outcome_Stopped as soon as it can.
     void Stop();
+    // The answer's X-Fisheye header (empty when absent); set before OnStreamStarted, reader's thread.
+    const std::string& FisheyeHeader() const { return m_strFisheyeHeader; }
     // Called by the watchdog thread.
     void CheckDeadline(std::chrono::steady_clock::time_point tNow);
 
@@ -104,6 +106,7 @@ private:
 
     const Request m_request;
     CStreamWatchdog& m_watchdog;
+    std::string m_strFisheyeHeader;
 
     mutable std::mutex m_mutex;
     int m_nShadowSocket = -1; // a duplicate of the connection's socket; shutting it down wakes the reader

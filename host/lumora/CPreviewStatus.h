@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include <QRect>
@@ -9,6 +10,8 @@
 #include "lumora/CFramePacing.h"
 #include "lumora/CFrameTap.h"
 #include "lumora/CPictureColor.h"
+#include "lumora/IFrameFilter.h"
+#include "lumora/CSplitTracePainter.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -31,6 +34,8 @@ public:
 
     // The stream's pictures as sent, for snapshots and local recordings.
     CFrameTap frameTap;
+    // Split trace: the arrangement the player paints each picture into.
+    CSplitTracePainter splitTrace;
 
     // Intelligent-video overlays drawn over the pictures (SetIVSShowFlag); kept across streams.
     std::atomic<bool> bIvsRuleShow{false};
@@ -117,6 +122,17 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_color;
     }
+    // The step run on every decoded picture (the fisheye correction), or null.
+    void SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pFilter = std::move(pFilter);
+    }
+    std::shared_ptr<IFrameFilter> FrameFilter() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pFilter;
+    }
 
     static long long NowNs()
     {
@@ -131,6 +147,7 @@ private:
     QRect m_rcRegion;
     IFrameNotifyFun m_fnIFrame;
     PictureColor_t m_color;
+    std::shared_ptr<IFrameFilter> m_pFilter;
 };
 
 } // namespace Lumora

@@ -15,6 +15,10 @@ list(APPEND HOST_SOURCES
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPreviewLock.cpp)
 
+# Split trace: the panorama and its regions painted into the live picture.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CSplitTracePainter.cpp)
+
 # Player of recordings: the live player asking for a recorded window.
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.h
@@ -51,3 +55,9 @@ list(APPEND HOST_SOURCES
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CIvsMetadata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIvsOverlay.cpp)
+# Fisheye streams: the answer's fisheye description.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.cpp
+  ${HOSTAPI_DIR}/lumora/IFrameFilter.h
+  ${HOSTAPI_DIR}/lumora/FisheyeFrameRequest.h)

@@ -932,8 +932,10 @@ void CSmartVideoWnd::mousePressEvent(QMouseEvent* pEvent)
         emit sgnClick(nWnd, pt.x(), pt.y());
         CSmartVideoCell* pCell = Cell(nWnd);
         if (pCell->m_bFishOpen) {
+            m_nFishFrame = CSmartWndGesture::FishFrameAt(pCell->m_listFishPoint, pt);
             emit sgnGetFrameNumByMousePoint(nWnd, pt);
-            emit sgnFishMousePress(0, true, nWnd, pt, QRect(QPoint(0, 0), pCell->m_pSurface->size()));
+            emit sgnFishMousePress(m_nFishFrame, m_nFishFrame == 0, nWnd, pt,
+                                   QRect(QPoint(0, 0), pCell->m_pSurface->size()));
         }
         if (pCell->m_bSmartTrack)
             emit sgnSmartTrackMousePress(nWnd, pt);
@@ -993,7 +995,11 @@ void CSmartVideoWnd::ContinueDrag(const QPoint& ptWidget)
             const QPoint ptStep = ptWidget - m_ptLast;
             const QPointF ptRatio(size.width() > 0 ? double(ptStep.x()) / size.width() : 0.0,
                                   size.height() > 0 ? double(ptStep.y()) / size.height() : 0.0);
-            emit sgnFishMousePressMoveInOrignal(0, m_nDragWnd, ptRatio);
+            // A drag in a view of a divided fisheye cell steers that view.
+            if (m_nFishFrame > 0)
+                emit sgnFishMousePressMoveInDevideChildWnd(m_nFishFrame, m_nDragWnd, ptStep, ptTo - ptFrom, ptRatio);
+            else
+                emit sgnFishMousePressMoveInOrignal(0, m_nDragWnd, ptRatio);
         } else if (pCell->m_nSplitMode != 0 && !pCell->m_bZoom) {
             emit SignalSplitTraceMouseMove(m_nDragWnd, ptFrom.x(), ptFrom.y(), ptTo.x(), ptTo.y(), false);
         } else {
@@ -1049,7 +1055,7 @@ void CSmartVideoWnd::FinishDrag(const QPoint& ptWidget)
     switch (eDrag) {
     case CSmartWndGesture::DragPan:
         if (pCell->m_bFishOpen && !pCell->m_bZoom)
-            emit sgnFishMouseRelease(0, true, nWnd);
+            emit sgnFishMouseRelease(m_nFishFrame, m_nFishFrame == 0, nWnd);
         else if (pCell->m_nSplitMode != 0 && !pCell->m_bZoom)
             emit SignalSplitTraceMouseMove(nWnd, ptFrom.x(), ptFrom.y(), ptTo.x(), ptTo.y(), true);
         else
@@ -1134,7 +1140,9 @@ void CSmartVideoWnd::wheelEvent(QWheelEvent* pEvent)
     if (pCell->m_bSimulatePtz) {
         emit sgnMouseSimPtzWheel(nWnd, nDelta);
     } else if (pCell->m_bFishOpen) {
-        emit sgnFishWheelScroll(0, true, CSmartWndGesture::WheelSteps(nDelta), nWnd);
+        const int nFrame = CSmartWndGesture::FishFrameAt(pCell->m_listFishPoint,
+                                                         ToSurface(nWnd, pEvent->position().toPoint()));
+        emit sgnFishWheelScroll(nFrame, nFrame == 0, CSmartWndGesture::WheelSteps(nDelta), nWnd);
         emit sgnFishMouseWheel(nWnd, nDelta);
     } else {
         emit sgnOnMouseWheel(nWnd, nDelta);

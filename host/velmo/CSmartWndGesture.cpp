@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QRect>
+
 #include "CSmartVideoCell.h"
 
 namespace Velmo {
@@ -52,6 +54,16 @@ int CSmartWndGesture::WheelSteps(int nDelta)
         return 0;
     const int nSteps = nDelta / 120;
     return nSteps != 0 ? nSteps : (nDelta > 0 ? 1 : -1);
+}
+
+int CSmartWndGesture::FishFrameAt(const QList<QPoint>& listPoint, const QPoint& ptSurface)
+{
+    for (int nFrame = listPoint.size() / 4 - 1; nFrame > 0; --nFrame) {
+        const QRect rcFrame(listPoint[nFrame * 4], listPoint[nFrame * 4 + 2]);
+        if (rcFrame.normalized().contains(ptSurface))
+            return nFrame;
+    }
+    return 0;
 }
 
 } // namespace Velmo

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QPoint>
 #include <QSize>
 
@@ -42,6 +43,9 @@ public:
     static int PtzStep(const QPoint& ptDelta, const QSize& sizeSurface);
     // Whole wheel notches of a delta (120 per notch), at least one in the delta's direction.
     static int WheelSteps(int nDelta);
+    // The fisheye frame under a point: the frame description holds four corners per frame, frame 0
+    // (the main frame) first; a point in another frame gives that frame, anywhere else 0.
+    static int FishFrameAt(const QList<QPoint>& listPoint, const QPoint& ptSurface);
 };
 
 } // namespace Velmo

@@ -77,3 +77,17 @@ list(APPEND HOST_SOURCES
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/QTalkMediaTranDlg.cpp
   ${HOSTAPI_DIR}/velmo/QTalkMediaTranDlg.h)
+# Fisheye correction: layouts, remap tables, the per-cell correction, the drawing object and the
+# display-mode popup.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeLayout.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeMap.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeCorrector.h
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeCorrector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFisheyeRealizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QFishEyeShowModelDlg.cpp
+  ${HOSTAPI_DIR}/velmo/FisheyeTypes.h
+  ${HOSTAPI_DIR}/velmo/CFisheyeRealizer.h
+  ${HOSTAPI_DIR}/velmo/QFishEyeShowModelDlg.h)

@@ -1,7 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "lumora/FisheyeFrameRequest.h"
+#include "lumora/IFrameFilter.h"
 #include "lumora/PreviewTypes.h"
+#include "lumora/SplitTraceRegion.h"
 
 namespace Lumora {
 
@@ -76,7 +80,8 @@ public:
     virtual int StopSound() = 0;
     virtual bool IsOpenSound() const = 0;
 
-    // Fisheye information of the stream (Event_FisheyeInfo); these streams carry none. Returns 0.
+    // Fisheye information of the stream: a stream that describes its fisheye picture (answer header
+    // X-Fisheye) reports it once, after Event_GetStreamResult, as Event_FisheyeInfo. Returns 0.
     virtual int SetFishInfoCallBack() = 0;
     // See IFrameNotifyFun. Replaces an earlier registration; an empty function removes it. Returns 0.
     virtual int RegisterIFrameNotifyFun(IFrameNotifyFun fnNotify) = 0;
@@ -165,6 +170,24 @@ public:
     {
         nBrightness = nContrast = nSaturation = nHue = 50;
     }
+    // ---- split trace ----
+    // Shows the stream in split-trace mode nMode (SplitTraceRegion.h): the panorama and, in each detail
+    // window of the mode's arrangement, the crop of one region, painted into the picture the surface
+    // shows. 0 shows the plain picture again. Takes effect with the next picture. 0, or -1 for a mode
+    // other than 0, 1, 2, 4, 5.
+    virtual int SplitProc(int nMode)
+    {
+        (void)nMode;
+        return -1;
+    }
+    // The regions the detail windows show, in picture pixels: the first nCount entries of pRegion (at most
+    // kSplitTraceMaxRegions are taken; a mode uses the first 3, 5, 3 or 6). Regions are cut to the
+    // picture; one with nothing inside leaves its window black. 0, or -1 for a null table.
+    virtual int SplitProcUpdate(const SplitTraceRegion* pRegion, int nCount)
+    {
+        (void)pRegion, (void)nCount;
+        return -1;
+    }
     // ---- intelligent-video overlays ----
     // Kinds of SetIVSShowFlag.
     enum IvsKind
@@ -184,6 +207,29 @@ public:
     {
         (void)nKind;
         return false;
+    }
+
+    // ---- fisheye ----
+    // The lens the correction of this stream uses (centre and radius in picture pixels, field of view in
+    // hundredths of a degree, mount). 0, or -1 for values that describe no lens.
+    virtual int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount)
+    {
+        (void)nCenterX, (void)nCenterY, (void)nRadius, (void)nFovCenti, (void)nMount;
+        return -1;
+    }
+    // The frame description of the corrected picture for a cell size and layout (see
+    // FisheyeFrameRequest_t). 1 when filled, 0 otherwise.
+    virtual int GetFisheyeInfo(FisheyeFrameRequest_t& request)
+    {
+        (void)request;
+        return 0;
+    }
+    // A step run on every decoded picture before it is shown (null: none). 0, or -1 when the preview
+    // cannot run one.
+    virtual int SetFrameFilter(std::shared_ptr<IFrameFilter> pFilter)
+    {
+        (void)pFilter;
+        return -1;
     }
 };
 

@@ -87,6 +87,17 @@ public:
         int nRecordParam = 0;         // handed back from LocalRecordInfo
     };
 
+    // The stream's fisheye description (Event_FisheyeInfo), as it sends it; a value that cannot be read
+    // or is out of range is 0.
+    struct FisheyeInfo_t
+    {
+        unsigned short nRadius = 0;  // A: radius of the fisheye circle, picture pixels
+        unsigned short nCenterX = 0; // B, C: its centre
+        unsigned short nCenterY = 0;
+        int nFovCenti = 0; // D: the lens's field of view, hundredths of a degree
+        int nMount = 0;    // E: the mount the camera reports, 1 ceiling, 2 wall, 3 ground
+    };
+
     CPreviewParam(int nEventType, int nEventResult, int nObjectHandle)
         : Orvex::BaseParam(Orvex::Business_Preview, nEventType, nEventResult)
         , m_nObjectHandle(nObjectHandle)
@@ -110,6 +121,7 @@ public:
     int GetStreamManufacture() const { return m_nStreamManufacture; }
     const PictureInfo_t& GetPictureInfo() const { return m_pictureInfo; }
     const RecordInfo_t& GetRecordInfo() const { return m_recordInfo; }
+    const FisheyeInfo_t& GetFisheyeInfo() const { return m_fisheyeInfo; }
 
     void SetConnectAddress(const std::string& strIp, int nPort)
     {
@@ -123,6 +135,7 @@ public:
     void SetStreamManufacture(int nManufacture) { m_nStreamManufacture = nManufacture; }
     void SetPictureInfo(const PictureInfo_t& info) { m_pictureInfo = info; }
     void SetRecordInfo(const RecordInfo_t& info) { m_recordInfo = info; }
+    void SetFisheyeInfo(const FisheyeInfo_t& info) { m_fisheyeInfo = info; }
 
 private:
     int m_nObjectHandle;
@@ -135,6 +148,7 @@ private:
     int m_nStreamManufacture = StreamManufacture_Generic;
     PictureInfo_t m_pictureInfo;
     RecordInfo_t m_recordInfo;
+    FisheyeInfo_t m_fisheyeInfo;
 };
 
 } // namespace Lumora

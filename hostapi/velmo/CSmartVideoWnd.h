@@ -352,6 +352,7 @@ private:
     int m_nPtzDirect = 0;
     int m_nPtzStep = 0;
     int m_nPtzPressDirect = 0; // direction of a held press reported by sgnMouseSimPtzPressEx
+    int m_nFishFrame = 0;      // the fisheye frame a drag began in (0: the main frame)
     int m_nExchangeTarget = -1;
     QRubberBand* m_pRubberBand = nullptr;
     int m_nAloneWnd = -1; // the cell shown alone over the grid, or -1

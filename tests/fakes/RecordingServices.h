@@ -428,6 +428,29 @@ public:
     std::atomic<int> m_nPlayMode{0};
     std::atomic<bool> m_bRecording{false};
     bool IsRecord() const override { return m_bRecording; }
+    // Fisheye: the lens and the frame filter are journalled; the frame description is one frame over the
+    // whole cell.
+    int UpdateFisheyeOptParam(int nCenterX, int nCenterY, int nRadius, int nFovCenti, int nMount) override
+    {
+        Journal("UpdateFisheyeOptParam:" + std::to_string(nCenterX) + "," + std::to_string(nCenterY) + ","
+                + std::to_string(nRadius) + "," + std::to_string(nFovCenti) + "," + std::to_string(nMount));
+        return 0;
+    }
+    int GetFisheyeInfo(Lumora::FisheyeFrameRequest_t& request) override
+    {
+        Journal("GetFisheyeInfo:" + std::to_string(request.nMountMode) + "," + std::to_string(request.nShowMode));
+        request.nFrameWidth = request.sizeWnd.width();
+        request.nFrameHeight = request.sizeWnd.height();
+        request.vecPoint = {QPoint(0, 0), QPoint(request.nFrameWidth - 1, 0),
+                            QPoint(request.nFrameWidth - 1, request.nFrameHeight - 1),
+                            QPoint(0, request.nFrameHeight - 1)};
+        return 1;
+    }
+    int SetFrameFilter(std::shared_ptr<Lumora::IFrameFilter> pFilter) override
+    {
+        Journal(std::string("SetFrameFilter:") + (pFilter ? "on" : "off"));
+        return 0;
+    }
 
     // Reports one result of this preview to the manager's observers on a thread of its own (joined before
     // returning). fnFill adds the fields of the result (address, user error code, ...).

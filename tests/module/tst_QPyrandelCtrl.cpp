@@ -18,6 +18,7 @@
 #include "RecordingServices.h"
 #include "idrel/CLoginParam.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "ui/CAlarmStore.h"
 #include "ui/CAlarmSubscription.h"
@@ -134,6 +135,18 @@ TEST_F(PageTest, InitPreparesLiveWindowAndRegistersWithLogin)
     page.Uninit();
     EXPECT_FALSE(m_services.m_login.m_observable.Has(&page));
     EXPECT_TRUE(pWnd->m_listCall.contains("Uninit"));
+}
+
+// The live window's three kinds of notice reach the operator as notifications of the client.
+TEST_F(PageTest, LiveWindowNoticesBecomeNotifications)
+{
+    RuRAV::KvMessageNotify& notify = RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance();
+    emit m_pWnd->sgnshowNotify("Camera [Gate A] has been locked!");
+    emit m_pWnd->sgnShowPictureNotify("Capture Picture Succeed", "/tmp/a.jpg");
+    emit m_pWnd->sgnShowRecordNotify("Save Record Succeed", "/tmp/a.mkv");
+    const QStringList listShown = notify.GetVisibleTexts();
+    for (const char* szText : {"Camera [Gate A] has been locked!", "Capture Picture Succeed", "Save Record Succeed"})
+        EXPECT_TRUE(listShown.join('|').contains(szText)) << szText << " not in " << listShown.join('|').toStdString();
 }
 
 struct DoubleClickCase

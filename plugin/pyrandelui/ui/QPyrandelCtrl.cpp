@@ -160,6 +160,15 @@ void QPyrandelCtrl::Init(Orvex::CInterfaceSetManager* pManager)
         m_pRealMonitorWnd->Init(2);
         connect(m_pRealMonitorWnd, SIGNAL(sgnUpdatePreviewCount(const QString&, bool)), this,
                 SLOT(OnUpdatePreviewCount(const QString&, bool)), Qt::UniqueConnection);
+        // The live window's notices (a failed snapshot, a saved recording, a locked channel, ...) reach the
+        // operator as the client's notifications; unconnected they would only be emitted into the void.
+        RuRAV::KvMessageNotify* pNotify = &RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance();
+        connect(m_pRealMonitorWnd, &Lvw::QRealMonitorWnd::sgnshowNotify, pNotify,
+                &RuRAV::KvMessageNotify::AddTextNotification, Qt::UniqueConnection);
+        connect(m_pRealMonitorWnd, &Lvw::QRealMonitorWnd::sgnShowPictureNotify, pNotify,
+                &RuRAV::KvMessageNotify::AddPictureNotification, Qt::UniqueConnection);
+        connect(m_pRealMonitorWnd, &Lvw::QRealMonitorWnd::sgnShowRecordNotify, pNotify,
+                &RuRAV::KvMessageNotify::AddRecordNotification, Qt::UniqueConnection);
         // PTZ: direction buttons over the hovered cell; the preset menu's choice moves the camera.
         m_pRealMonitorWnd->CreatePtzBtnMgr();
         if (!m_pRealMonitorWnd->findChild<Lvw::CPtzPrePointAction*>())

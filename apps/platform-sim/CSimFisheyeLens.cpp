@@ -1,0 +1,103 @@
+#include "CSimFisheyeLens.h"
+
+#include <cmath>
+
+namespace PyrandelSim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kBlack = -1;
+constexpr int32_t kFloor = -2;
+const QRgb kFloorColour = qRgb(40, 22, 70);
+// The lens's edge is the horizon; at 60 degrees off the axis the view reaches the scene's side edges.
+constexpr double kSceneEdgeDeg = 60.0;
+
+} // namespace
+
+CSimFisheyeLens::CSimFisheyeLens(QSize size)
+    : m_size(size)
+{
+    m_nCenterX = size.width() / 2;
+    m_nCenterY = size.height() / 2;
+    m_nRadius = std::max(1, std::min(size.width(), size.height()) / 2 - 2);
+    m_dHeight = (size.width() / 2.0) / std::tan(kSceneEdgeDeg * kPi / 180.0);
+    m_vecIndex.assign(static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()), kBlack);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double dDx = x + 0.5 - m_nCenterX;
+            const double dDy = y + 0.5 - m_nCenterY;
+            if (dDx * dDx + dDy * dDy > double(m_nRadius) * m_nRadius)
+                continue;
+            QPointF ptScene;
+            int32_t nIndex = kFloor;
+            if (ScenePoint(QPointF(x + 0.5, y + 0.5), ptScene)) {
+                const int nSx = static_cast<int>(std::floor(ptScene.x()));
+                const int nSy = static_cast<int>(std::floor(ptScene.y()));
+                if (nSx >= 0 && nSy >= 0 && nSx < size.width() && nSy < size.height())
+                    nIndex = nSy * size.width() + nSx;
+            }
+            m_vecIndex[static_cast<size_t>(y) * size.width() + x] = nIndex;
+        }
+    }
+}
+
+bool CSimFisheyeLens::ScenePoint(const QPointF& ptPicture, QPointF& ptScene) const
+{
+    const double dDx = ptPicture.x() - m_nCenterX;
+    const double dDy = ptPicture.y() - m_nCenterY;
+    const double dR = std::sqrt(dDx * dDx + dDy * dDy);
+    if (dR > m_nRadius)
+        return false;
+    const double dTheta = dR / m_nRadius * (kFovCenti / 200.0) * kPi / 180.0;
+    if (dTheta >= 89.0 * kPi / 180.0)
+        return false; // the horizon: the floor never ends
+    const double dDistance = m_dHeight * std::tan(dTheta);
+    const double dCos = dR > 0 ? dDx / dR : 1.0;
+    const double dSin = dR > 0 ? dDy / dR : 0.0;
+    ptScene = QPointF(m_size.width() / 2.0 + dDistance * dCos, m_size.height() / 2.0 + dDistance * dSin);
+    return true;
+}
+
+QPointF CSimFisheyeLens::PicturePoint(const QPointF& ptScene) const
+{
+    const double dDx = ptScene.x() - m_size.width() / 2.0;
+    const double dDy = ptScene.y() - m_size.height() / 2.0;
+    const double dDistance = std::sqrt(dDx * dDx + dDy * dDy);
+    const double dTheta = std::atan2(dDistance, m_dHeight);
+    const double dR = dTheta / ((kFovCenti / 200.0) * kPi / 180.0) * m_nRadius;
+    const double dCos = dDistance > 0 ? dDx / dDistance : 1.0;
+    const double dSin = dDistance > 0 ? dDy / dDistance : 0.0;
+    return QPointF(m_nCenterX + dR * dCos, m_nCenterY + dR * dSin);
+}
+
+void CSimFisheyeLens::Apply(const QImage& scene, QImage& picture) const
+{
+    if (picture.size() != m_size || picture.format() != QImage::Format_RGB32)
+        picture = QImage(m_size, QImage::Format_RGB32);
+    const QImage source = scene.format() == QImage::Format_RGB32 ? scene : scene.convertToFormat(QImage::Format_RGB32);
+    if (source.size() != m_size) {
+        picture.fill(Qt::black);
+        return;
+    }
+    const int nWidth = m_size.width();
+    for (int y = 0; y < m_size.height(); ++y) {
+        QRgb* pOut = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const int32_t* pIndex = m_vecIndex.data() + static_cast<size_t>(y) * nWidth;
+        for (int x = 0; x < nWidth; ++x) {
+            const int32_t n = pIndex[x];
+            if (n >= 0)
+                pOut[x] = reinterpret_cast<const QRgb*>(source.constScanLine(n / nWidth))[n % nWidth];
+            else
+                pOut[x] = n == kFloor ? kFloorColour : qRgb(0, 0, 0);
+        }
+    }
+}
+
+std::string CSimFisheyeLens::Header() const
+{
+    return std::to_string(m_nRadius) + "," + std::to_string(m_nCenterX) + "," + std::to_string(m_nCenterY) + ","
+           + std::to_string(kFovCenti) + "," + std::to_string(kMountCeiling);
+}
+
+} // namespace PyrandelSim

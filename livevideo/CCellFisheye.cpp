@@ -1,0 +1,276 @@
+#include "livevideo/CCellFisheye.h"
+
+#include <QThread>
+
+#include "kvl/DPrintLog.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "velmo/CFisheyeRealizer.h"
+#include "velmo/CSmartVideoWnd.h"
+
+#define FISHEYE_LOG(szFunction, nLevel, ...)                                                                           \
+    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
+
+namespace Lvw {
+
+namespace {
+
+const int kLogInfo = 4;
+const int kMaxWnd = 64;
+
+bool AllNonZero(quint16 nA, quint16 nB, quint16 nC)
+{
+    return nA != 0 && nB != 0 && nC != 0;
+}
+
+} // namespace
+
+CCellFisheye::CCellFisheye(QRealMonitorWnd& wnd, const CFisheyeParamFile& file)
+    : m_wnd(wnd)
+    , m_file(file)
+{
+}
+
+WndChannel_Info_t* CCellFisheye::PlayingRecord(int nWnd) const
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr
+        || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
+        return nullptr;
+    return pInfo;
+}
+
+void CCellFisheye::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(nObjectHandle);
+    if (pInfo == nullptr)
+        return;
+    const bool bUsable = AllNonZero(info.nRadius, info.nCenterX, info.nCenterY);
+    if (m_pRealizer != nullptr && pInfo->pPreview != nullptr
+        && (pInfo->nChnFlags & WndChannel_Info_t::kChnFlagFisheye) != 0) {
+        m_pRealizer->OnFisheyeInfo(nObjectHandle, info.nCenterX, info.nCenterY, info.nRadius, info.nFovCenti,
+                                   info.nMount);
+        if (bUsable)
+            pInfo->pPreview->UpdateFisheyeOptParam(info.nCenterX, info.nCenterY, info.nRadius, info.nFovCenti,
+                                                   info.nMount);
+    }
+    pInfo->bFishOpen = bUsable;
+    if (bUsable)
+        m_wnd.GetSmartVideoWnd()->SetWndScaleById(pInfo->nWndIndex, Velmo::CSmartVideoWnd::ScaleFisheye, true);
+    pInfo->nFishA = info.nRadius;
+    pInfo->nFishB = info.nCenterX;
+    pInfo->nFishC = info.nCenterY;
+    pInfo->nFishD = info.nFovCenti;
+    pInfo->nFishE = info.nMount;
+    // The streams of this platform leave the correction to the client: capability 0, so a cell starts
+    // with the channel's saved parameters. A non-zero capability (a camera that asks to be corrected from
+    // the first opening) starts with the defaults once.
+    pInfo->nFishCapability = bUsable ? 0 : -1;
+}
+
+bool CCellFisheye::StartFishEye(bool bStart, int nWnd)
+{
+    WndChannel_Info_t* pInfo = PlayingRecord(nWnd);
+    if (pInfo == nullptr || m_pRealizer == nullptr || !pInfo->bFishOpen)
+        return false;
+    int nState = 0;
+    const bool bOk = m_pRealizer->ControlFisheye(pInfo->nObjectHandle, bStart, &nState);
+    if (bStart && !bOk) {
+        pInfo->nFishMountMode = 0;
+        pInfo->nFishShowMode = 0;
+        pInfo->bFishStartedBefore = false;
+        m_wnd.SetFishModeOpen(false, nWnd);
+        if (nState != Velmo::CFisheyeRealizer::Start_NoPlayInfo)
+            m_wnd.ShowNotice(QRealMonitorWnd::tr("start fisheye failed"));
+    } else if (!bStart) {
+        SaveFisheyeParams(*pInfo);
+    }
+    return bOk;
+}
+
+bool CCellFisheye::SetFisheyeMode(int nObjectHandle, int nMountMode, int nShowMode)
+{
+    if (m_pRealizer == nullptr)
+        return false;
+    const bool bOk = m_pRealizer->SetFisheyeMode(nObjectHandle, nMountMode, nShowMode);
+    if (!bOk)
+        return false;
+    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+        if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->nObjectHandle != nObjectHandle)
+            continue;
+        pInfo->nFishMountMode = nMountMode;
+        pInfo->nFishShowMode = nShowMode;
+        SaveFisheyeParams(*pInfo);
+        GetFishEyeFrameParm(nWnd);
+        break;
+    }
+    return bOk;
+}
+
+void CCellFisheye::AutoStartFishEye(int nWnd)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->nFishCapability < 0)
+        return;
+    int nMount = 0;
+    int nShow = 0;
+    if (pInfo->nFishCapability == 0 || pInfo->bFishStartedBefore) {
+        if (!LoadFisheyeParams(pInfo->strChannelId, nMount, nShow))
+            return;
+    } else {
+        pInfo->bFishStartedBefore = true;
+        m_wnd.CopyWndInfoOut(nWnd, pInfo);
+        nMount = kDefaultMount;
+        nShow = kDefaultShowMode;
+    }
+    pInfo->nFishMountMode = nMount;
+    pInfo->nFishShowMode = nShow;
+    m_wnd.SetFishModeOpen(true, nWnd);
+    m_wnd.CopyWndInfoOut(nWnd, pInfo);
+    if (!StartFishEye(true, nWnd))
+        return;
+    // The correction takes its layout only once it runs.
+    if (m_nModeDelayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_nModeDelayMs));
+    pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || !SetFisheyeMode(pInfo->nObjectHandle, nMount, nShow))
+        return;
+    m_wnd.OnWndResize(nWnd);
+}
+
+void CCellFisheye::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& param)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(param.nObjectHandle);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr)
+        return;
+    const int nWnd = pInfo->nWndIndex;
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    switch (param.nKind) {
+    case Velmo::FisheyeParam_s::Kind_Available:
+        pInfo->bFishOpen = param.bFlag;
+        if (param.bFlag && m_pRealizer != nullptr && !m_pRealizer->GetFisheyeState(param.nObjectHandle)
+            && IsFishEyeSaved(nWnd)) {
+            pGrid->SetWndScaleById(nWnd, Velmo::CSmartVideoWnd::ScaleFisheye, true);
+            AutoStartFishEye(nWnd);
+        }
+        break;
+    case Velmo::FisheyeParam_s::Kind_MouseTracking: pGrid->setWndMouseTracking(nWnd, param.bFlag); break;
+    case Velmo::FisheyeParam_s::Kind_FloatWindow: pGrid->SetFloatWndVisible(nWnd, param.bFlag); break;
+    case Velmo::FisheyeParam_s::Kind_FramesChanged:
+    case Velmo::FisheyeParam_s::Kind_ViewMoved:
+        m_wnd.UpdateLittleFrame(nWnd, true);
+        m_wnd.OnWndResize(nWnd);
+        break;
+    default: break;
+    }
+}
+
+bool CCellFisheye::IsFishEyeSaved(int nWnd) const
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->nFishCapability < 0)
+        return false;
+    int nMount = 0;
+    int nShow = 0;
+    return LoadFisheyeParams(pInfo->strChannelId, nMount, nShow);
+}
+
+bool CCellFisheye::SaveFisheyeParams(const WndChannel_Info_t& info) const
+{
+    return m_file.Save(info.strChannelId, info.nFishMountMode, info.nFishShowMode);
+}
+
+bool CCellFisheye::LoadFisheyeParams(const QString& strChannelId, int& nMountMode, int& nShowMode) const
+{
+    return m_file.Load(strChannelId, nMountMode, nShowMode);
+}
+
+int CCellFisheye::GetFishEyeFrameParm(int nWnd)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    WndChannel_Info_t* pInfo = PlayingRecord(nWnd);
+    if (pGrid == nullptr || pInfo == nullptr)
+        return -1;
+    Lumora::FisheyeFrameRequest_t request;
+    request.sizeWnd = pGrid->GetSmartWndSize(nWnd);
+    int nWidth = 0;
+    int nHeight = 0;
+    pInfo->pPreview->GetPictureSize(nWidth, nHeight);
+    request.sizePicture = QSize(nWidth, nHeight);
+    request.nCenterX = pInfo->nFishB;
+    request.nCenterY = pInfo->nFishC;
+    request.nRadius = pInfo->nFishA;
+    request.nMountMode = pInfo->nFishMountMode;
+    request.nShowMode = pInfo->nFishShowMode;
+    if (m_pRealizer != nullptr)
+        m_pRealizer->SetWndSize(pInfo->nObjectHandle, pGrid->GetWndVideoSize(nWnd));
+    if (pInfo->pPreview->GetFisheyeInfo(request) != 1)
+        return -1;
+    FishFrameInfo_t frame;
+    frame.nWidth = request.nFrameWidth;
+    frame.nHeight = request.nFrameHeight;
+    frame.vecPoint = request.vecPoint;
+    m_wnd.SetFishFrameInfo(nWnd, frame);
+    FISHEYE_LOG("Lvw::QRealMonitorWnd::GetFishEyeFrameParm", kLogInfo, "MountMode: %d, ShowMode: %d",
+                pInfo->nFishMountMode, pInfo->nFishShowMode);
+    return 0;
+}
+
+void CCellFisheye::OnPreviewOpened(const WndChannel_Info_t& info)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    if (m_pRealizer == nullptr || pGrid == nullptr || info.pPreview == nullptr)
+        return;
+    const int nWnd = info.nWndIndex;
+    m_pRealizer->AddFisheyePlayInfo(info.nObjectHandle, info.hWnd, pGrid->GetFloatWndHwnd(nWnd),
+                                    pGrid->GetWndVideoSize(nWnd), 0, info.pPreview);
+}
+
+void CCellFisheye::OnFisheyeOff(const WndChannel_Info_t& info)
+{
+    // A cell whose correction never got a layout keeps the channel's saved one.
+    if (info.nFishMountMode != 0 && info.nFishShowMode != 0)
+        SaveFisheyeParams(info);
+    if (m_pRealizer != nullptr && info.pPreview != nullptr)
+        m_pRealizer->ClearDrawPictureInfo(info.nObjectHandle);
+}
+
+void CCellFisheye::OnPreviewClosing(const WndChannel_Info_t& info)
+{
+    if (m_pRealizer != nullptr && info.pPreview != nullptr)
+        m_pRealizer->RemoveFisheyePlayInfo(info.nObjectHandle);
+}
+
+bool CCellFisheye::ControlFishEye(int nWnd, FishEyeRequest_t& request)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (m_pRealizer == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr)
+        return false;
+    Velmo::FisheyeControl_s control;
+    control.nOperation = request.nOperation;
+    control.nFrame = request.nFrame;
+    control.nValue = request.nValue;
+    control.nX = request.nX;
+    control.nY = request.nY;
+    const bool bOk = m_pRealizer->ControlFishEye(pInfo->nObjectHandle, control);
+    request.nResult = control.nResult;
+    return bOk;
+}
+
+bool CCellFisheye::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (m_pRealizer == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr)
+        return false;
+    Velmo::FisheyeControl_s control;
+    control.nFrame = request.nFrame;
+    control.nValue = request.nValue;
+    if (!m_pRealizer->GetFishEyePtzInfo(pInfo->nObjectHandle, control))
+        return false;
+    request.nX = control.nX;
+    request.nY = control.nY;
+    return true;
+}
+
+} // namespace Lvw

@@ -1,0 +1,72 @@
+#pragma once
+#include <QString>
+
+#include "livevideo/CFisheyeParamFile.h"
+#include "livevideo/FishEyeTypes.h"
+#include "lumora/CPreviewParam.h"
+#include "velmo/FisheyeTypes.h"
+
+namespace Velmo {
+class CFisheyeRealizer;
+}
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+struct WndChannel_Info_t;
+
+// Fisheye correction of the live window's cells: the stream's fisheye description, starting and stopping
+// the correction, mount and layout, the per-channel parameter file, the frame description handed to the
+// grid, and what closing or losing a stream does to it. The correction itself is the host's fisheye
+// drawing object (Velmo::CFisheyeRealizer); without one every operation is a no-op that reports false.
+// Lives inside the window; GUI thread only.
+class CCellFisheye
+{
+public:
+    // Show mode and mount a channel starts with when it has no saved parameters.
+    static const int kDefaultMount = 1;
+    static const int kDefaultShowMode = 2;
+    // How long AutoStart waits between starting the correction and setting its layout.
+    static const int kModeDelayMs = 500;
+
+    CCellFisheye(QRealMonitorWnd& wnd, const CFisheyeParamFile& file = CFisheyeParamFile());
+
+    void SetRealizer(Velmo::CFisheyeRealizer* pRealizer) { m_pRealizer = pRealizer; }
+    Velmo::CFisheyeRealizer* GetRealizer() const { return m_pRealizer; }
+    void SetParamFile(const CFisheyeParamFile& file) { m_file = file; }
+    const CFisheyeParamFile& GetParamFile() const { return m_file; }
+    // The wait of AutoStart (tests shorten it).
+    void SetModeDelayMs(int nDelayMs) { m_nModeDelayMs = nDelayMs; }
+
+    void OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info);
+    bool StartFishEye(bool bStart, int nWnd);
+    bool SetFisheyeMode(int nObjectHandle, int nMountMode, int nShowMode);
+    void AutoStartFishEye(int nWnd);
+    void OnNotifyFisheyeState(const Velmo::FisheyeParam_s& param);
+    bool IsFishEyeSaved(int nWnd) const;
+    bool SaveFisheyeParams(const WndChannel_Info_t& info) const;
+    bool LoadFisheyeParams(const QString& strChannelId, int& nMountMode, int& nShowMode) const;
+    int GetFishEyeFrameParm(int nWnd);
+
+    // The cell's preview was made: the drawing object learns its cell.
+    void OnPreviewOpened(const WndChannel_Info_t& info);
+    // Before the cell's fisheye is switched off (closing, loss, stream change): its parameters are kept
+    // and its corrected pictures cleared.
+    void OnFisheyeOff(const WndChannel_Info_t& info);
+    // The preview is about to go: the drawing object forgets it.
+    void OnPreviewClosing(const WndChannel_Info_t& info);
+
+    // The gestures' requests, for the cell's preview.
+    bool ControlFishEye(int nWnd, FishEyeRequest_t& request);
+    bool GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request);
+
+private:
+    WndChannel_Info_t* PlayingRecord(int nWnd) const;
+
+    QRealMonitorWnd& m_wnd;
+    CFisheyeParamFile m_file;
+    Velmo::CFisheyeRealizer* m_pRealizer = nullptr;
+    int m_nModeDelayMs = kModeDelayMs;
+};
+
+} // namespace Lvw

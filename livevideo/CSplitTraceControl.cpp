@@ -1,0 +1,316 @@
+#include "livevideo/CSplitTraceControl.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "idrel/CLoginManagerExternal.h"
+#include "idrel/LoginInfo.h"
+#include "kvl/DPrintLog.h"
+#include "livevideo/CDigitalZoomMgr.h"
+#include "livevideo/CLiveServices.h"
+#include "livevideo/CSplitInfoFile.h"
+#include "livevideo/CSplitTraceLayout.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
+#include "velmo/CSmartVideoWnd.h"
+
+namespace Lvw {
+
+namespace {
+
+const char* const kLogFile = "QRealMonitorWnd";
+// One wheel step changes a region's sides by a tenth.
+constexpr int kWheelSmaller = 90;
+constexpr int kWheelLarger = 110;
+
+bool IsPlaying(const WndChannel_Info_t* pInfo)
+{
+    return pInfo != nullptr && pInfo->pPreview != nullptr
+           && pInfo->pPreview->GetVideoState() == Lumora::VideoState_Playing;
+}
+
+// A login text fit for the file's "|"-separated key.
+QString KeyText(const std::string& strText)
+{
+    return QString::fromStdString(strText).replace(QLatin1Char('|'), QLatin1Char('_'));
+}
+
+} // namespace
+
+CSplitTraceControl::CSplitTraceControl(QRealMonitorWnd& wnd, const CLiveServices& services)
+    : m_wnd(wnd)
+    , m_services(services)
+{
+}
+
+bool CSplitTraceControl::LoginTexts(QString& strLoginA, QString& strLoginB) const
+{
+    Idrel::CLoginManagerExternal* pLogin = m_services.Login();
+    Idrel::LoginInfo info;
+    if (pLogin == nullptr || pLogin->GetLoginInfo(info) != 0)
+        return false;
+    strLoginA = KeyText(info.strUserId.empty() ? info.strUserName : info.strUserId);
+    strLoginB = KeyText(info.strServerIp + ":" + std::to_string(info.nServerPort));
+    return !strLoginA.isEmpty() && !info.strServerIp.empty();
+}
+
+bool CSplitTraceControl::LoadLayouts()
+{
+    QString strLoginA, strLoginB;
+    if (!LoginTexts(strLoginA, strLoginB))
+        return false;
+    const bool bRead = m_wnd.ReadSplitInfo(strLoginA, strLoginB);
+    kvl::DPrintLog::instance()->Log(kLogFile, __LINE__, "Lvw::QRealMonitorWnd::ReadSplitInfo", "", 4,
+                                    bRead ? "split-trace layouts read: %d of this login"
+                                          : "no split-trace layouts read (%d); defaults are used",
+                                    bRead ? m_wnd.SplitInfo().Mine().size() : 0);
+    return bRead;
+}
+
+bool CSplitTraceControl::SaveLayouts()
+{
+    QString strLoginA, strLoginB;
+    if (!LoginTexts(strLoginA, strLoginB))
+        return false;
+    if (m_wnd.SaveSplitInfo(strLoginA, strLoginB))
+        return true;
+    kvl::DPrintLog::instance()->Log(kLogFile, __LINE__, "Lvw::QRealMonitorWnd::SaveSplitInfo", "", 6,
+                                    "split-trace layouts not written to %s",
+                                    m_wnd.SplitInfo().Path().toUtf8().constData());
+    return false;
+}
+
+int CSplitTraceControl::SetSplitTraceMode(int nMode, int nWnd)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    if (pGrid == nullptr)
+        return -1;
+    if (nWnd < 0)
+        nWnd = m_wnd.GetSelectedWnd();
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return -1;
+    pGrid->SetZoomFlag(nWnd, m_wnd.GetDigitalZoom() != nullptr && m_wnd.GetDigitalZoom()->Contains(pInfo->hWnd));
+    if (!IsPlaying(pInfo) || pInfo->pPreview->SplitProc(nMode) != 0)
+        return -1;
+    pGrid->SetWndSplitMode(nWnd, nMode);
+    pInfo->nSplitTraceMode = nMode;
+    ApplySplitTraceLayout(nWnd, nMode);
+    return 0;
+}
+
+void CSplitTraceControl::ExitSplitTrace(int nWnd)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->nSplitTraceMode == 0)
+        return;
+    pInfo->pPreview->SplitProc(0);
+    if (Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd())
+        pGrid->SetWndSplitMode(nWnd, 0);
+    pInfo->nSplitTraceMode = 0;
+    // The frames belong to the arrangement: they go with it.
+    m_wnd.ClearWndLines(nWnd);
+}
+
+void CSplitTraceControl::RemoveSplitTrace(int nWnd)
+{
+    if (Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd()) {
+        pGrid->SetScaleWidthAndHeight(nWnd, 0, 0);
+        pGrid->SetWndSplitMode(nWnd, 0);
+    }
+    m_wnd.ClearWndLines(nWnd);
+    if (m_drag.nWnd == nWnd)
+        m_drag = SDrag();
+    if (const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd))
+        m_wnd.SplitInfo().Mine().remove(pInfo->strChannelId);
+}
+
+void CSplitTraceControl::PassRegions(int nWnd, const SplitTraceLayout& layout)
+{
+    SplitTraceRegion aTable[Lumora::kSplitTraceMaxRegions];
+    const int nCount = std::min<int>(CSplitTraceLayout::RegionCount(layout.nMode), layout.vecRegion.size());
+    for (int i = 0; i < nCount; ++i)
+        aTable[i] = layout.vecRegion[static_cast<size_t>(i)];
+    m_wnd.SplitProcUpdate(nWnd, aTable);
+}
+
+void CSplitTraceControl::ApplySplitTraceLayout(int nWnd, int nMode)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return;
+    int nWidth = 0, nHeight = 0;
+    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    const QString& strChannel = pInfo->strChannelId;
+    const int nCount = CSplitTraceLayout::RegionCount(nMode);
+
+    SplitTraceLayout layout;
+    layout.nMode = nMode;
+    const auto it = mapMine.find(strChannel);
+    const bool bStored = it != mapMine.end();
+    if (bStored && it->nMode == nMode && nCount > 0) {
+        layout = *it;
+        layout.vecRegion.resize(std::max<size_t>(layout.vecRegion.size(), static_cast<size_t>(nCount)));
+        // A layout made for another picture size is brought to this one before the preview gets it, and a
+        // region the file put outside the picture is brought back in.
+        if (nWidth > 0 && nHeight > 0) {
+            CSplitTraceLayout::Rescale(layout, nCount, nWidth, nHeight);
+            for (int i = 0; i < nCount; ++i)
+                layout.vecRegion[i] = CSplitTraceLayout::KeepInside(layout.vecRegion[i], nWidth, nHeight);
+        }
+        *it = layout;
+    } else if (nCount > 0) {
+        layout.vecRegion = CSplitTraceLayout::DefaultRegions(nMode, nWidth, nHeight);
+        mapMine.insert(strChannel, layout);
+    } else if (bStored && nMode == 0) {
+        mapMine.erase(it);
+        SaveLayouts();
+    }
+    PassRegions(nWnd, layout);
+    UpdateSplitTraceFrames(nWnd, nMode, -1);
+}
+
+void CSplitTraceControl::UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (nMode == 0) {
+        // Leaving split trace: no frame may stay over the plain picture.
+        if (pInfo != nullptr)
+            m_wnd.ClearWndLines(nWnd);
+        return;
+    }
+    if (pInfo == nullptr)
+        return;
+    int nWidth = 0, nHeight = 0;
+    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    QRect rcPlay;
+    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    int nPlayWidth = rcPlay.width(), nPlayHeight = rcPlay.height();
+    if (nMode == 1 || nMode == 2) {
+        const QScreen* pScreen = QGuiApplication::primaryScreen();
+        const double dRatio = pScreen != nullptr ? pScreen->devicePixelRatio() : 1.0;
+        nPlayWidth = static_cast<int>(nPlayWidth * dRatio);
+        nPlayHeight = static_cast<int>(nPlayHeight * dRatio);
+    }
+    const int nCount = CSplitTraceLayout::RegionCount(nMode);
+    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    const auto it = mapMine.find(pInfo->strChannelId);
+    if (it == mapMine.end() || static_cast<int>(it->vecRegion.size()) < nCount)
+        return;
+    CSplitTraceLayout::Rescale(*it, nCount, nWidth, nHeight);
+    m_wnd.SetWndLines(
+        nWnd, CSplitTraceLayout::Frames(nMode, it->vecRegion, nWidth, nHeight, nPlayWidth, nPlayHeight, nSelected));
+    SaveLayouts();
+}
+
+SplitTraceLayout* CSplitTraceControl::LayoutOf(int nWnd, int nMode)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr)
+        return nullptr;
+    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    const auto it = mapMine.find(pInfo->strChannelId);
+    if (it == mapMine.end() || it->nMode != nMode
+        || static_cast<int>(it->vecRegion.size()) < CSplitTraceLayout::RegionCount(nMode))
+        return nullptr;
+    return &*it;
+}
+
+void CSplitTraceControl::AfterEdit(int nWnd, int nMode, int nRegion)
+{
+    if (SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode))
+        PassRegions(nWnd, *pLayout);
+    UpdateSplitTraceFrames(nWnd, nMode, nRegion);
+}
+
+int CSplitTraceControl::RegionAtPoint(int nWnd, int nMode, int nX, int nY, bool& bPan)
+{
+    const int nSub = m_wnd.GetSplitTraceSubWnd(nWnd, nMode, nX, nY);
+    if (nSub >= 1 && nSub <= CSplitTraceLayout::RegionCount(nMode)) {
+        bPan = true;
+        return nSub - 1;
+    }
+    bPan = false;
+    const SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode);
+    int nWidth = 0, nHeight = 0;
+    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    QRect rcPlay;
+    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    if (pLayout == nullptr || nWidth <= 0 || nHeight <= 0)
+        return -1;
+    return CSplitTraceLayout::RegionAt(nMode, pLayout->vecRegion, QPoint(nX, nY), nWidth, nHeight, rcPlay.width(),
+                                       rcPlay.height());
+}
+
+void CSplitTraceControl::OnMouseMove(int nWnd, int nPressX, int nPressY, int nX, int nY, bool bRelease)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const int nMode = pInfo != nullptr ? pInfo->nSplitTraceMode : 0;
+    int nWidth = 0, nHeight = 0;
+    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    if (nWnd < 0 || nWnd >= QBasePlayWnd::kMaxWnd || nMode == 0 || nWidth <= 0 || nHeight <= 0) {
+        m_drag = SDrag();
+        return;
+    }
+    if (m_drag.nWnd != nWnd) {
+        m_drag = SDrag();
+        m_drag.nWnd = nWnd;
+        m_drag.nRegion = RegionAtPoint(nWnd, nMode, nPressX, nPressY, m_drag.bPan);
+        if (const SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode); pLayout != nullptr && m_drag.nRegion >= 0)
+            m_drag.start = pLayout->vecRegion[static_cast<size_t>(m_drag.nRegion)];
+        else
+            m_drag.nRegion = -1;
+    }
+    const SDrag drag = m_drag;
+    if (bRelease)
+        m_drag = SDrag();
+    SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode);
+    if (drag.nRegion < 0 || pLayout == nullptr)
+        return;
+
+    QRect rcPlay;
+    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    // Pointer travel in cell pixels to picture pixels: over the panorama's area, or over the detail window's
+    // area showing the region (which moves against the pointer, as if the picture were dragged).
+    const QRect rcArea = drag.bPan
+                             ? CSplitTraceLayout::SubWindowArea(nMode, drag.nRegion, rcPlay.width(), rcPlay.height())
+                             : CSplitTraceLayout::PanoramaArea(nMode, rcPlay.width(), rcPlay.height());
+    if (rcArea.width() <= 0 || rcArea.height() <= 0)
+        return;
+    const double dSpanX = drag.bPan ? -(drag.start.nRight - drag.start.nLeft) : nWidth;
+    const double dSpanY = drag.bPan ? -(drag.start.nBottom - drag.start.nTop) : nHeight;
+    const int nDx = static_cast<int>((nX - nPressX) * dSpanX / rcArea.width());
+    const int nDy = static_cast<int>((nY - nPressY) * dSpanY / rcArea.height());
+    pLayout->vecRegion[static_cast<size_t>(drag.nRegion)] = CSplitTraceLayout::Moved(drag.start, nDx, nDy, nWidth,
+                                                                                     nHeight);
+    AfterEdit(nWnd, nMode, drag.nRegion);
+}
+
+void CSplitTraceControl::OnWheel(int nWnd, int nDelta)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const int nMode = pInfo != nullptr ? pInfo->nSplitTraceMode : 0;
+    int nWidth = 0, nHeight = 0;
+    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    if (nWnd < 0 || nWnd >= QBasePlayWnd::kMaxWnd || nMode == 0 || nDelta == 0 || nWidth <= 0 || nHeight <= 0)
+        return;
+    // The pointer when it is over the cell, else the last click in it.
+    QRect rcGlobal;
+    QPoint ptCell = m_wnd.GetLastClickPoint();
+    if (m_wnd.GetVideoPlayGlobalRect(nWnd, rcGlobal) == 0 && rcGlobal.contains(QCursor::pos()))
+        ptCell = QCursor::pos() - rcGlobal.topLeft();
+    bool bPan = false;
+    const int nRegion = RegionAtPoint(nWnd, nMode, ptCell.x(), ptCell.y(), bPan);
+    SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode);
+    if (nRegion < 0 || pLayout == nullptr)
+        return;
+    SplitTraceRegion& region = pLayout->vecRegion[static_cast<size_t>(nRegion)];
+    region = CSplitTraceLayout::Scaled(region, nDelta > 0 ? kWheelSmaller : kWheelLarger, nWidth, nHeight);
+    AfterEdit(nWnd, nMode, nRegion);
+}
+
+} // namespace Lvw

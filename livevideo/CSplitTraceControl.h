@@ -1,0 +1,70 @@
+#pragma once
+#include <QString>
+
+#include "livevideo/SplitTraceTypes.h"
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+
+// The split trace of the live window's cells: entering and leaving a mode, the channel's region layout (stored,
+// else the mode's defaults), the coloured frames and separators over the cell, the layout file, and editing a
+// region by dragging and by the wheel. The window's split-trace operations forward here.
+//
+// Layouts are kept per channel in the window's CSplitInfoFile (the play window's maps) and written whenever the
+// frames of a cell are brought up to date, and when a stored layout is dropped by choosing mode 0; only with a
+// login manager, whose login information names the entries (user id and platform address).
+//
+// Thread: GUI thread.
+class CSplitTraceControl
+{
+public:
+    CSplitTraceControl(QRealMonitorWnd& wnd, const CLiveServices& services);
+
+    // Reads the operator's layouts (InitLogic); false without a login manager or a readable file.
+    bool LoadLayouts();
+
+    // 0, or -1 without a grid, record, playing preview, or when the preview refuses the mode (nothing changes).
+    int SetSplitTraceMode(int nMode, int nWnd);
+    void ExitSplitTrace(int nWnd);
+    // The cell's video closes: the grid forgets the arrangement, the frames go, and the channel's layout is
+    // dropped from memory (the file keeps it until the next write).
+    void RemoveSplitTrace(int nWnd);
+    void ApplySplitTraceLayout(int nWnd, int nMode);
+    void UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected);
+
+    // Editing (cells 0 to 63 in a mode other than 0 only). A drag that starts on a region's frame in the
+    // panorama moves that region with the pointer; one that starts in a detail window moves the region under
+    // it the other way, as if the picture were dragged. The wheel over a detail window (or over a frame in the
+    // panorama) makes its region smaller (wheel forward) or larger. Regions stay inside the picture.
+    void OnMouseMove(int nWnd, int nPressX, int nPressY, int nX, int nY, bool bRelease);
+    void OnWheel(int nWnd, int nDelta);
+
+    // The two login texts the file keys entries with; false without a login manager or login information.
+    bool LoginTexts(QString& strLoginA, QString& strLoginB) const;
+
+private:
+    bool SaveLayouts();
+    // The record's channel layout, when it holds the regions of nMode.
+    SplitTraceLayout* LayoutOf(int nWnd, int nMode);
+    // The region table handed to the preview, from the channel's layout.
+    void PassRegions(int nWnd, const SplitTraceLayout& layout);
+    void AfterEdit(int nWnd, int nMode, int nRegion);
+    // The region to edit at a cell point: the detail window's (bPan) or the framed one in the panorama.
+    int RegionAtPoint(int nWnd, int nMode, int nX, int nY, bool& bPan);
+
+    struct SDrag
+    {
+        int nWnd = -1;
+        int nRegion = -1;
+        bool bPan = false;
+        SplitTraceRegion start;
+    };
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+    SDrag m_drag;
+};
+
+} // namespace Lvw
