@@ -237,7 +237,7 @@ public:
 
     // ---- sound and talk (the work is CCellSound's and CCellTalk's) ----
     // The cell's sound on or off (-1: the cell under the pointer); refused while a talk runs.
-    virtual int ToggleCellSound(int nWnd);
+    Q_INVOKABLE virtual int ToggleCellSound(int nWnd);
     virtual int SetCellSound(int nWnd, bool bOpen);
     // The cell's stored sound state applied again; ApplyAudioState is the same entry.
     virtual int ApplyCellSound(int nWnd);

@@ -46,7 +46,7 @@ export PYRANDEL_PASSWORD="${DEMO_PASSWORD:-admin123}"
 if [ -n "${DISPLAY:-}" ]; then
   "${client[@]}"
 else
-  seconds=${DEMO_SECONDS:-64}
+  seconds=${DEMO_SECONDS:-100}
   # No sound device here: the speaker writes what it plays into a file.
   export PYRANDEL_SPEAKER_WAV="$work/client/speaker.wav"
   echo "No display: running headless under Xvfb for $seconds s, doing what a person would"
@@ -70,7 +70,7 @@ else
     --open "menu:0:$work/screenshot-cell-menu.png" --open wait:2 \
     --open zoom:0:2 --open wait:1.5 --open "shot:$work/screenshot-cell-zoomed.png" \
     --open zoom:0:-2 \
-    --open "Gate A thermal" --open wait:4 --open "toolbar:0:BTN_VOICE" --open wait:1.5 \
+    --open "Gate A thermal" --open wait:4 --open "cell:0:sound" --open wait:1.5 \
     --open "shot:$work/screenshot-sound-on.png" \
     --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
     --open "Entrance B thermal" --open wait:5 --open "shot:$work/screenshot-fisheye.png" \

@@ -309,6 +309,8 @@ bool CDemoScript::CellCommand(int nWnd, const QString& strCommand)
                                             Q_ARG(bool, false), Q_ARG(bool, false));
     else if (pLive && strCommand == QLatin1String("record"))
         bCalled = QMetaObject::invokeMethod(pLive, "LocalRecord", Q_RETURN_ARG(int, nResult), Q_ARG(int, nWnd));
+    else if (pLive && strCommand == QLatin1String("sound"))
+        bCalled = QMetaObject::invokeMethod(pLive, "ToggleCellSound", Q_RETURN_ARG(int, nResult), Q_ARG(int, nWnd));
     if (!bCalled)
         std::fprintf(stderr, "Demo: no cell command '%s'; step skipped\n", qPrintable(strCommand));
     else

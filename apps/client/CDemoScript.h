@@ -29,7 +29,8 @@ namespace PyrandelClient {
 //                 positive count, backward for a negative one)
 //   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
-//                 cell command COMMAND: snapshot, or record (starts or stops a local recording)
+//                 cell command COMMAND: snapshot, record (starts or stops a local recording) or sound (turns the
+//                 cell's sound on or off)
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject

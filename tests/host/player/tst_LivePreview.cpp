@@ -593,8 +593,8 @@ TEST_F(LivePreview, WrongCallsAreRefusedWithoutHarm)
     EXPECT_EQ(pPreview->GetDemuxDecType(), Lumora::DemuxDecType_Unknown);
     EXPECT_EQ(pPreview->LockVideo(true), -1);
     EXPECT_FALSE(pPreview->IsMulitcast());
-    EXPECT_EQ(pPreview->OpenSound(), 0);
-    EXPECT_TRUE(pPreview->IsOpenSound());
+    EXPECT_EQ(pPreview->OpenSound(), -1) << "no stream, so no sound to open";
+    EXPECT_FALSE(pPreview->IsOpenSound());
     EXPECT_EQ(pPreview->StopSound(), 0);
     EXPECT_FALSE(pPreview->IsOpenSound());
 
