@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-2}
 export QT_QPA_PLATFORM=offscreen
 
-echo "== build and test (gcc) =="
-bash scripts/build.sh build -DPYRANDEL_BENCH=ON
+echo "== build and test (gcc, warnings are errors) =="
+bash scripts/build.sh build -DPYRANDEL_BENCH=ON -DPYRANDEL_WERROR=ON
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
 
 echo "== build and test (clang, ASan + UBSan) =="
