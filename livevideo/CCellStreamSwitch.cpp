@@ -119,6 +119,9 @@ int CCellStreamSwitch::ChangeStream(int nWnd, int nType, bool bKeepPrevType, boo
     pInfo->nStreamType2 = bKeepPrevType ? nOldType : nType;
     pInfo->nStreamType = nType;
     pInfo->nObjectHandle = pPreview->GetObjectHandle();
+    // The new stream's metadata is drawn as a newly opened one's is.
+    pInfo->nIvsRuleShow = 1;
+    pInfo->nIvsObjShow = 1;
     pInfo->nSplitTraceMode = 0;
     m_wnd.ClearWndLines(nWnd);
     return 0;
@@ -129,11 +132,11 @@ void CCellStreamSwitch::ReleaseOldStream(WndChannel_Info_t& info)
     if (info.bFishOpen)
         m_wnd.SwitchFisheyeOff(info);
     // The new stream is counted again when the platform delivers it.
+    const QString strName = info.NameForCount();
     m_wnd.m_counter.GiveBack(info);
-    if (info.nSplitTraceMode != 0) {
-        info.nSplitTraceMode = 0;
-        m_wnd.ClearWndLines(info.nWndIndex);
-    }
+    m_wnd.m_remoteRecord.StopIfNoLongerWatched(info, strName);
+    if (info.nSplitTraceMode != 0)
+        m_wnd.ExitSplitTrace(info.nWndIndex);
 }
 
 void CCellStreamSwitch::ShowNotice(const QString& strText) const

@@ -66,6 +66,19 @@ int CLiveRemoteRecord::RemoteRecord(int nWnd, int nDuration, const QString& strT
     return 0;
 }
 
+void CLiveRemoteRecord::StopIfNoLongerWatched(const WndChannel_Info_t& info, const QString& strCountedName)
+{
+    if (info.strChannelId.isEmpty() || PlayInfo().IsRunningPreview(strCountedName, 0)
+        || !PlayInfo().IsRemoteRecord(info.strChannelId, info.nStreamType))
+        return;
+    Mekan::CDeviceFunctionManagerExternal* pManager = m_services.DeviceFunction();
+    Mekan::CDeviceFunctionExternal* pFunction = pManager ? pManager->GetDeviceFunctionExternal() : nullptr;
+    if (pFunction == nullptr)
+        return;
+    pFunction->StopRecord(m_wnd.GetModuleName().toStdString(), info.strChannelId.toStdString(), info.nStreamType, 0);
+    PlayInfo().IncreaseRemoteRecord(info.strChannelId, kStopPending);
+}
+
 void CLiveRemoteRecord::OnResult(const Mekan::CDeviceFunctionParam& param)
 {
     const QString strChannel = QString::fromStdString(param.GetChannelId());

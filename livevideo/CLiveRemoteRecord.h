@@ -31,6 +31,11 @@ public:
     // (-1: the selected cell). 0 when asked; -1 for a cell out of range or a stream that is not playing;
     // -4 for an empty cell.
     int RemoteRecord(int nWnd, int nDuration, const QString& strText);
+    // A cell stops showing its channel (closed, stream lost, switched to another stream): when no cell of
+    // any window previews strCountedName any more and the channel's device records its stream type, the
+    // device recording is stopped and marked pending (100), so a device does not go on recording for a
+    // channel nobody watches. Call after the cell's preview count was given back.
+    void StopIfNoLongerWatched(const WndChannel_Info_t& info, const QString& strCountedName);
     // A start (9) or stop (10) result of the device-function service.
     void OnResult(const Mekan::CDeviceFunctionParam& param);
 

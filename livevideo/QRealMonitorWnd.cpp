@@ -530,6 +530,7 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         const bool bLive = nState != Lumora::VideoState_Idle && nState != Lumora::VideoState_Stopped;
         const bool bCounted = pInfo->bPreviewCounted;
         m_counter.GiveBack(*pInfo);
+        m_remoteRecord.StopIfNoLongerWatched(*pInfo, strName);
         if (bLive || bCounted)
             emit sgnCloseVideoWnd(strName);
     }
@@ -1373,6 +1374,7 @@ void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
     const QString strName = info.NameForCount();
 
     m_counter.GiveBack(info);
+    m_remoteRecord.StopIfNoLongerWatched(info, strName);
     m_pSmartVideoWnd->SetWndUpdateEnabled(nWnd, true);
     m_pDigitalZoom->Remove(info.hWnd);
     if (!IsKeepPicture()) {

@@ -19,6 +19,7 @@
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManagerExternal.h"
 #include "lumora/CPreviewParam.h"
+#include "mekan/CDeviceFunctionExternal.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "orvex/CObserverList.h"
 #include "orvex/CServiceDirectory.h"
@@ -292,8 +293,10 @@ public:
     bool RegisterObserver(Orvex::IObserver* p) override { return m_observers.Register(p); }
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observers.UnRegister(p); }
     Mekan::CPtzExternal* GetPtz() override { return m_pPtz; }
+    Mekan::CDeviceFunctionExternal* GetDeviceFunctionExternal() override { return m_pFunction; }
     Orvex::CObserverList m_observers;
-    Mekan::CPtzExternal* m_pPtz = nullptr; // a test's PTZ service, when it needs one
+    Mekan::CPtzExternal* m_pPtz = nullptr;                 // a test's PTZ service, when it needs one
+    Mekan::CDeviceFunctionExternal* m_pFunction = nullptr; // a test's device recording, when it needs one
 };
 
 class CFakePreviewManager;

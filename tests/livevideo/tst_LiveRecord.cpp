@@ -6,6 +6,7 @@
 
 #include "LiveWndFixture.h"
 #include "livevideo/CLocalRecordRules.h"
+#include "mekan/CDeviceFunctionExternal.h"
 #include "mekan/CDeviceFunctionParam.h"
 #include "revana/CPlaybackExternal.h"
 #include "rurav/KvMessageNotify.h"
@@ -247,6 +248,51 @@ TEST_F(LiveRecordTest, LocalRecordChecksTheCellAndTheRightFirst)
     ASSERT_EQ(spyNotice.count(), 2);
     EXPECT_EQ(spyNotice.at(0).at(0).toString(), "can't start local record in back playback");
     EXPECT_EQ(spyNotice.at(1).at(0).toString(), "No local record right");
+}
+
+// A device recording journal: "start C1/1", "stop C1/1".
+class CJournalDeviceFunction : public Mekan::CDeviceFunctionExternal
+{
+public:
+    int StartRecord(std::string strChannelId, int nStreamType, int, std::string, const std::string&) override
+    {
+        m_listCall << QString("start %1/%2").arg(QString::fromStdString(strChannelId)).arg(nStreamType);
+        return 0;
+    }
+    int StopRecord(std::string strChannelId, int nStreamType, bool, const std::string&) override
+    {
+        m_listCall << QString("stop %1/%2").arg(QString::fromStdString(strChannelId)).arg(nStreamType);
+        return 0;
+    }
+    int StopRecord(const std::string&, const std::string& strChannelId, int nStreamType, int) override
+    {
+        m_listCall << QString("stop %1/%2").arg(QString::fromStdString(strChannelId)).arg(nStreamType);
+        return 0;
+    }
+    QStringList m_listCall;
+};
+
+// A device goes on recording a channel only while some cell still shows it: closing the last cell of a
+// recorded channel stops the device recording (once, marked pending); closing one of two does not.
+TEST_F(LiveRecordTest, ClosingTheLastCellOfARecordedChannelStopsTheDeviceRecording)
+{
+    CJournalDeviceFunction function;
+    m_services.m_deviceFunction.m_pFunction = &function;
+    PlayCell(0, "C1");
+    PlayCell(1, "C1");
+    PlayInfo().IncreaseRemoteRecord("C1", 1);
+
+    m_pWnd->CloseVideoByWId(1, 0);
+    EXPECT_TRUE(function.m_listCall.isEmpty()) << "cell 0 still shows the channel";
+    m_pWnd->CloseVideoByWId(0, 0);
+    EXPECT_EQ(function.m_listCall, QStringList({"stop C1/1"}));
+    EXPECT_TRUE(PlayInfo().IsRemoteRecord("C1", 100)) << "the stop is pending until its result";
+
+    while (PlayInfo().IsRemoteRecord("C1", 1))
+        PlayInfo().DecreaseRemoteRecord("C1", 1);
+    while (PlayInfo().IsRemoteRecord("C1", 100))
+        PlayInfo().DecreaseRemoteRecord("C1", 100);
+    m_services.m_deviceFunction.m_pFunction = nullptr;
 }
 
 struct RemoteCase
