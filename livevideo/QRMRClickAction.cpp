@@ -74,6 +74,14 @@ int QRMRClickAction::Dispatch(QAction* pAction, int x, int y)
 
 void QRMRClickAction::OnFishShowModelChanged(int model)
 {
+    // A new layout is applied to the cell's correction at once; the same one only re-marks the record.
+    if (m_pWnd != nullptr && m_pCmd != nullptr) {
+        const WndChannel_Info_t* pInfo = m_pWnd->GetLiveWndInfo(m_pCmd->SelectedWnd());
+        if (pInfo != nullptr && pInfo->nFishMountMode != 0 && pInfo->nFishShowMode != model) {
+            m_pWnd->SetFisheyeMode(pInfo->nObjectHandle, pInfo->nFishMountMode, model);
+            return;
+        }
+    }
     UpdateSelectedRecord([model](WndChannel_Info_t& info) { info.nFishShowMode = model; });
 }
 

@@ -8,6 +8,7 @@
 #include "livevideo/QRealMonitorWnd.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
+#include "velmo/QFishEyeShowModelDlg.h"
 #include "velmo/VelmoSkin.h"
 
 namespace Lvw {
@@ -93,7 +94,7 @@ int QRealMonitorMenu::BuildMenu(int nWnd, QRealMonitorWnd* pWnd)
     const bool bFishPopup = std::any_of(vecEntry.begin(), vecEntry.end(), [](const LiveMenuEntry_t& entry) {
         return entry.eKind == LiveMenuEntry_t::Kind_FishDisplayPopup;
     });
-    QMenu* pFishPopup = bFishPopup ? FishShowPopup() : nullptr;
+    QMenu* pFishPopup = bFishPopup ? FishShowPopup(facts.nFishMountMode, facts.nFishShowMode) : nullptr;
     Render(this, vecEntry, pFishPopup);
     m_lastFacts = facts;
     m_vecLastEntries = std::move(vecEntry);
@@ -110,14 +111,28 @@ void QRealMonitorMenu::ClearEntries()
             delete pSub;
 }
 
-QMenu* QRealMonitorMenu::FishShowPopup()
+QMenu* QRealMonitorMenu::FishShowPopup(int nMountMode, int nShowMode)
 {
-    if (m_pFishShowPopup == nullptr) {
-        m_pFishShowPopup = new RuRAV::KvMenu(this);
-        QAction* pBlank = m_pFishShowPopup->addAction(QString(kFishPopupBlanks, QLatin1Char(' ')));
+    auto* pPopup = qobject_cast<Velmo::QFishEyeShowModelDlg*>(m_pFishShowPopup.data());
+    if (pPopup == nullptr) {
+        pPopup = new Velmo::QFishEyeShowModelDlg(this);
+        QAction* pBlank = pPopup->addAction(QString(kFishPopupBlanks, QLatin1Char(' ')));
         pBlank->setEnabled(false);
+        m_pFishShowPopup = pPopup;
     }
-    return m_pFishShowPopup;
+    // The entries follow the mount; the cell's layout is the checked one.
+    pPopup->SetShowModel(nMountMode);
+    pPopup->SetItemCheckState(nShowMode, true);
+    connect(pPopup, &Velmo::QFishEyeShowModelDlg::sgnModelChanged, this, &QRealMonitorMenu::OnFishShowModelChosen,
+            Qt::UniqueConnection);
+    connect(pPopup, &Velmo::QFishEyeShowModelDlg::sgnFishEyeDlgHide, this, &QRealMonitorMenu::OnHideMenu,
+            Qt::UniqueConnection);
+    return pPopup;
+}
+
+void QRealMonitorMenu::OnFishShowModelChosen(Common::FISH_SHOWMODES_BASE nModel)
+{
+    emit sgnModelChanged(static_cast<int>(nModel));
 }
 
 void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup)

@@ -7,6 +7,7 @@
 #include "livevideo/CLiveMenuFactsReader.h"
 #include "livevideo/CLiveMenuModel.h"
 #include "rurav/KvMenu.h"
+#include "velmo/FisheyeTypes.h"
 
 namespace Orvex {
 class CInterfaceSetManager;
@@ -62,7 +63,9 @@ public slots:
 
 private:
     void ClearEntries();
-    QMenu* FishShowPopup();
+    // The kept display-mode popup, made on first need, set up for the cell's mount and show mode.
+    QMenu* FishShowPopup(int nMountMode, int nShowMode);
+    void OnFishShowModelChosen(Common::FISH_SHOWMODES_BASE nModel);
 
     Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
     Idrel::CLoginManagerExternal* m_pLoginManager = nullptr;

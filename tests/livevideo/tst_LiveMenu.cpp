@@ -402,6 +402,13 @@ TEST_F(LiveMenuTest, MenuFollowsTheCellsTalkKindAndKeepsItsEntriesForACellWithou
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishShowMode, 5);
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 2);
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(1)->nFishShowMode, 0);
+
+    // With a mount, a new display mode goes to the cell's correction first: one the correction refuses
+    // (no fisheye stream here) leaves the cell's layout as it was.
+    m_pWnd->GetLiveWndInfo(0)->nFishMountMode = 1;
+    emit pMenu->sgnModelChanged(7);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishShowMode, 5);
+    m_pWnd->GetLiveWndInfo(0)->nFishMountMode = 0;
 }
 
 } // namespace LiveTest
