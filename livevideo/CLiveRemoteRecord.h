@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "livevideo/WndChannelInfo.h"
+
 namespace Mekan {
 class CDeviceFunctionParam;
 }
