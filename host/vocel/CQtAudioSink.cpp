@@ -1,13 +1,9 @@
 #include "vocel/CQtAudioSink.h"
 
-#include <QAudioDeviceInfo>
 #include <QAudioOutput>
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <vector>
 
-#include "kvl/HostLog.h"
 #include "vocel/QtAudioFormat.h"
 
 namespace Vocel {
@@ -20,67 +16,42 @@ const int kPumpMs = 10;
 
 std::unique_ptr<CQtAudioSink> CQtAudioSink::Create()
 {
-    if (QCoreApplication::instance() == nullptr)
+    if (!CAudioDeviceThread::HasDevice(QAudio::AudioOutput))
         return nullptr;
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    if (device.isNull() || !device.isFormatSupported(QtAudioFormat8kMono())) {
-        HOST_LOG_INFO("no speaker that plays 16-bit mono sound at 8000 Hz");
-        return nullptr;
-    }
     std::unique_ptr<CQtAudioSink> pSink(new CQtAudioSink());
     if (!pSink->Open())
         return nullptr;
     return pSink;
 }
 
-CQtAudioSink::CQtAudioSink() = default;
+CQtAudioSink::CQtAudioSink()
+    : m_deviceThread(QStringLiteral("speaker"))
+{
+}
 
 bool CQtAudioSink::Open()
 {
-    m_thread.setObjectName(QStringLiteral("speaker"));
-    m_thread.start();
-    m_pWorker = new QObject();
-    m_pWorker->moveToThread(&m_thread);
-    bool bOpen = false;
-    QMetaObject::invokeMethod(
-        m_pWorker,
-        [this, &bOpen] {
-            m_pOutput = new QAudioOutput(QtAudioFormat8kMono(), m_pWorker);
+    return m_deviceThread.Open(
+        [this](QObject* pParent) {
+            m_pOutput = new QAudioOutput(QtAudioFormat8kMono(), pParent);
             m_pDevice = m_pOutput->start();
-            bOpen = m_pDevice != nullptr;
-            auto* pTimer = new QTimer(m_pWorker);
-            QObject::connect(pTimer, &QTimer::timeout, m_pWorker, [this] { Pump(); });
-            pTimer->start(kPumpMs);
+            return m_pDevice != nullptr;
         },
-        Qt::BlockingQueuedConnection);
-    if (!bOpen)
-        HOST_LOG_ERROR("the speaker cannot be opened");
-    return bOpen;
+        kPumpMs, [this] { Pump(); });
 }
 
 CQtAudioSink::~CQtAudioSink()
 {
-    if (m_pWorker != nullptr) {
-        QMetaObject::invokeMethod(
-            m_pWorker,
-            [this] {
-                if (m_pOutput)
-                    m_pOutput->stop();
-                delete m_pWorker;
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    m_deviceThread.Close([this] {
+        if (m_pOutput)
+            m_pOutput->stop();
+    });
 }
 
 void CQtAudioSink::Write(const int16_t* pSamples, size_t nCount)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.insert(m_queue.end(), pSamples, pSamples + nCount);
-    const size_t nMax = static_cast<size_t>(kSampleRate) * kMaxBufferedMs / 1000;
-    if (m_queue.size() > nMax)
-        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(m_queue.size() - nMax));
+    CAudioDeviceThread::AppendNewest(m_queue, pSamples, nCount, kMaxBufferedMs);
 }
 
 void CQtAudioSink::Pump()

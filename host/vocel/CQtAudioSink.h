@@ -3,8 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include <QThread>
-
+#include "vocel/CAudioDeviceThread.h"
 #include "vocel/IAudioSink.h"
 
 class QAudioOutput;
@@ -33,8 +32,7 @@ private:
     // On the output's thread.
     void Pump();
 
-    QThread m_thread;
-    QObject* m_pWorker = nullptr; // lives on m_thread
+    CAudioDeviceThread m_deviceThread;
     QAudioOutput* m_pOutput = nullptr;
     QIODevice* m_pDevice = nullptr;
     std::mutex m_mutex;

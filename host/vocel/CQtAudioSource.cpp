@@ -1,13 +1,9 @@
 #include "vocel/CQtAudioSource.h"
 
-#include <QAudioDeviceInfo>
 #include <QAudioInput>
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <chrono>
 
-#include "kvl/HostLog.h"
 #include "vocel/QtAudioFormat.h"
 
 namespace Vocel {
@@ -20,57 +16,37 @@ const int kDrainMs = 10;
 
 std::unique_ptr<CQtAudioSource> CQtAudioSource::Create()
 {
-    if (QCoreApplication::instance() == nullptr)
+    if (!CAudioDeviceThread::HasDevice(QAudio::AudioInput))
         return nullptr;
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultInputDevice();
-    if (device.isNull() || !device.isFormatSupported(QtAudioFormat8kMono())) {
-        HOST_LOG_INFO("no microphone that records 16-bit mono sound at 8000 Hz");
-        return nullptr;
-    }
     std::unique_ptr<CQtAudioSource> pSource(new CQtAudioSource());
     if (!pSource->Open())
         return nullptr;
     return pSource;
 }
 
+CQtAudioSource::CQtAudioSource()
+    : m_deviceThread(QStringLiteral("microphone"))
+{
+}
+
 bool CQtAudioSource::Open()
 {
-    m_thread.setObjectName(QStringLiteral("microphone"));
-    m_thread.start();
-    m_pWorker = new QObject();
-    m_pWorker->moveToThread(&m_thread);
-    bool bOpen = false;
-    QMetaObject::invokeMethod(
-        m_pWorker,
-        [this, &bOpen] {
-            m_pInput = new QAudioInput(QtAudioFormat8kMono(), m_pWorker);
+    return m_deviceThread.Open(
+        [this](QObject* pParent) {
+            m_pInput = new QAudioInput(QtAudioFormat8kMono(), pParent);
             m_pDevice = m_pInput->start();
-            bOpen = m_pDevice != nullptr;
-            auto* pTimer = new QTimer(m_pWorker);
-            QObject::connect(pTimer, &QTimer::timeout, m_pWorker, [this] { Drain(); });
-            pTimer->start(kDrainMs);
+            return m_pDevice != nullptr;
         },
-        Qt::BlockingQueuedConnection);
-    if (!bOpen)
-        HOST_LOG_ERROR("the microphone cannot be opened");
-    return bOpen;
+        kDrainMs, [this] { Drain(); });
 }
 
 CQtAudioSource::~CQtAudioSource()
 {
     Stop();
-    if (m_pWorker != nullptr) {
-        QMetaObject::invokeMethod(
-            m_pWorker,
-            [this] {
-                if (m_pInput)
-                    m_pInput->stop();
-                delete m_pWorker;
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    m_deviceThread.Close([this] {
+        if (m_pInput)
+            m_pInput->stop();
+    });
 }
 
 void CQtAudioSource::Drain()
@@ -82,10 +58,7 @@ void CQtAudioSource::Drain()
         return;
     const auto* pSamples = reinterpret_cast<const int16_t*>(bytes.constData());
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.insert(m_queue.end(), pSamples, pSamples + bytes.size() / 2);
-    const size_t nMax = static_cast<size_t>(kSampleRate) * kMaxBufferedMs / 1000;
-    if (m_queue.size() > nMax)
-        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(m_queue.size() - nMax));
+    CAudioDeviceThread::AppendNewest(m_queue, pSamples, static_cast<size_t>(bytes.size() / 2), kMaxBufferedMs);
     m_cond.notify_all();
 }
 

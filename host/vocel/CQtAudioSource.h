@@ -4,8 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include <QThread>
-
+#include "vocel/CAudioDeviceThread.h"
 #include "vocel/IAudioSource.h"
 
 class QAudioInput;
@@ -30,13 +29,12 @@ public:
     void Stop() override;
 
 private:
-    CQtAudioSource() = default;
+    CQtAudioSource();
     bool Open();
     // On the input's thread.
     void Drain();
 
-    QThread m_thread;
-    QObject* m_pWorker = nullptr; // lives on m_thread
+    CAudioDeviceThread m_deviceThread;
     QAudioInput* m_pInput = nullptr;
     QIODevice* m_pDevice = nullptr;
     std::mutex m_mutex;

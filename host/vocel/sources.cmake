@@ -8,6 +8,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CG711Codec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CWavFileSink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CWavFileSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CAudioDeviceThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CQtAudioSink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CQtAudioSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CAudioHttpStream.cpp
