@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 
 #include "WaitFor.h"
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "TestTimeScale.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -63,21 +63,15 @@ const char* const kDevices = R"({
 
 using PyrandelTest::WaitFor;
 
-class LiveAgainstSimTest : public ::testing::Test
+class LiveAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_catalog.isValid());
-        QFile devices(m_catalog.filePath("devices.json"));
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
-        devices.write(kDevices);
-        devices.close();
-
-        PyrandelTest::CSimServices::Options options;
-        options.simArgs << "--devices" << devices.fileName();
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
+        LiveOptions options;
+        options.szDevices = kDevices;
+        options.nSplit = 9;
+        ASSERT_NO_FATAL_FAILURE(StartPlatform(options));
         // A request the platform never answers gives up after two seconds here.
         m_pPreviewManager = dynamic_cast<Lumora::CPreviewManager*>(
             m_platform.Services()->GetServices().pPreviewManager);
@@ -85,44 +79,14 @@ protected:
         Lumora::CPreviewContext::Settings settings = m_pPreviewManager->GetSettings();
         settings.nRequestTimeoutMs = PyrandelTest::ScaledMs(2000);
         m_pPreviewManager->SetSettings(settings);
-
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(800, 600);
-        m_pWnd->show();
-        m_pWnd->SetUseType(7);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(9), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
-        m_pGrid = m_pWnd->GetSmartVideoWnd();
+        ASSERT_NO_FATAL_FAILURE(MakeWindow(options));
     }
 
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
-    }
-
-    int Open(const char* szChannel, int nWnd)
-    {
-        return m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(), QString(),
-                                 false);
-    }
     QString Text(int nWnd) const { return m_pGrid->GetWndVideoText(nWnd); }
     int State(int nWnd) const { return m_pGrid->GetPlayState(nWnd); }
     static Velmo::CGlobalPlayInfo& PlayInfo() { return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance(); }
 
-    QTemporaryDir m_catalog; // the device catalog the simulator serves
-    PyrandelTest::CSimServices m_platform;
     Lumora::CPreviewManager* m_pPreviewManager = nullptr;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
-    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "WaitFor.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
@@ -60,7 +60,7 @@ double DominantHz(const std::vector<int16_t>& vecAll)
     return dBest;
 }
 
-class LiveAudioAgainstSimTest : public ::testing::Test
+class LiveAudioAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void SetUp() override
@@ -79,51 +79,22 @@ protected:
         Vocel::CAudioEndpoints::Instance().SetSpeakerFile(m_strSpeaker);
         Vocel::CAudioEndpoints::Instance().SetMicrophoneFile(strMicrophone);
 
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(&strError)) << strError.toStdString();
+        LiveOptions options;
+        options.nUseType = 1;
+        ASSERT_NO_FATAL_FAILURE(StartPlatform(options));
         m_pTalk = dynamic_cast<Vocel::CAudioTalkManager*>(m_platform.Services()->GetServices().pAudioTalkManager);
         ASSERT_NE(m_pTalk, nullptr);
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(800, 600);
-        m_pWnd->show();
-        m_pWnd->SetUseType(1);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
+        ASSERT_NO_FATAL_FAILURE(MakeWindow(options));
     }
 
     void TearDown() override
     {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
+        CLiveSimFixture::TearDown();
         Vocel::CAudioEndpoints::Instance().SetSpeakerFile(std::string());
         Vocel::CAudioEndpoints::Instance().SetMicrophoneFile(std::string());
     }
 
-    void OpenPlaying(const char* szChannel, int nWnd)
-    {
-        ASSERT_EQ(m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
-                                    QString(), false),
-                  0);
-        ASSERT_TRUE(WaitFor([&] {
-            return m_pWnd->GetSmartVideoWnd()->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying;
-        })) << szChannel;
-    }
-    Json::Value TalkSessions()
-    {
-        std::string strAnswer;
-        if (m_platform.Request("GET", "/sim/talk", "", strAnswer) != 200)
-            return Json::Value();
-        Json::Value value;
-        Json::Reader().parse(strAnswer, value);
-        return value["sessions"];
-    }
+    Json::Value TalkSessions() const { return SimGet("/sim/talk")["sessions"]; }
     std::vector<int16_t> SpeakerSamples() const
     {
         std::vector<int16_t> vecSamples;
@@ -134,17 +105,14 @@ protected:
 
     QTemporaryDir m_files;
     std::string m_strSpeaker;
-    PyrandelTest::CSimServices m_platform;
     Vocel::CAudioTalkManager* m_pTalk = nullptr;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
 };
 
 } // namespace
 
 TEST_F(LiveAudioAgainstSimTest, AChannelsSoundReachesTheSpeakerAndAChannelWithoutSoundSaysSo)
 {
-    OpenPlaying(kSoundChannel, 0);
+    OpenAndPlay(kSoundChannel, 0);
     const unsigned long long nBefore = Vocel::CAudioEndpoints::Instance().GetSpeakerSampleCount();
     ASSERT_EQ(m_pWnd->ToggleCellSound(0), 0);
     ASSERT_TRUE(m_pWnd->GetLiveWndInfo(0)->bAudio);
@@ -157,7 +125,7 @@ TEST_F(LiveAudioAgainstSimTest, AChannelsSoundReachesTheSpeakerAndAChannelWithou
     EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->pPreview->IsOpenSound());
 
     // The platform has no sound for this channel: the open fails visibly and the flag goes back.
-    OpenPlaying(kSilentChannel, 1);
+    OpenAndPlay(kSilentChannel, 1);
     QSignalSpy spyShow(m_pWnd, SIGNAL(sgnshowNotify(QString)));
     ASSERT_EQ(m_pWnd->ToggleCellSound(1), 0);
     ASSERT_TRUE(WaitFor([&] { return spyShow.count() > 0; }));
@@ -168,7 +136,7 @@ TEST_F(LiveAudioAgainstSimTest, AChannelsSoundReachesTheSpeakerAndAChannelWithou
 
 TEST_F(LiveAudioAgainstSimTest, TheMicrophoneReachesThePlatformAndAKindTenTalkPlaysThePreviewsSound)
 {
-    OpenPlaying(kIntercomChannel, 0);
+    OpenAndPlay(kIntercomChannel, 0);
     QSignalSpy spyStart(m_pWnd, SIGNAL(sgnStartTalkResult(int, QString, int, long, long, long)));
     QSignalSpy spyStop(m_pWnd, SIGNAL(sgnStopTalkResult(int, QString)));
     ASSERT_EQ(m_pWnd->ToggleCellTalk(0, true), 0);
@@ -199,7 +167,7 @@ TEST_F(LiveAudioAgainstSimTest, TheMicrophoneReachesThePlatformAndAKindTenTalkPl
 
 TEST_F(LiveAudioAgainstSimTest, ARefusedFormatComesBackWithTheProposalOrIsAdjusted)
 {
-    OpenPlaying(kALawChannel, 0);
+    OpenAndPlay(kALawChannel, 0);
     m_pTalk->SetAutoAdjustParam(false);
     // The operator accepts the defaults (µ-law), which this device refuses.
     m_pWnd->GetCellTalk().SetMediaPrompt(

@@ -15,7 +15,7 @@
 
 #include <json/json.h>
 
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "WaitFor.h"
 #include "livevideo/CPtzPrePointAction.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -30,54 +30,21 @@ using PyrandelTest::WaitFor;
 constexpr const char* kPtzChannel = "1000001$1$0$0";   // Gate A thermal
 constexpr const char* kFixedChannel = "1000003$1$0$0"; // Lobby thermal dual 1, no PTZ
 
-class LivePtzAgainstSimTest : public ::testing::Test
+class LivePtzAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void SetUp() override
     {
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(&strError)) << strError.toStdString();
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(800, 600);
-        m_pWnd->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd));
-        m_pWnd->SetUseType(7);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
+        ASSERT_NO_FATAL_FAILURE(Start(LiveOptions()));
         m_pWnd->CreatePtzBtnMgr();
-        m_pGrid = m_pWnd->GetSmartVideoWnd();
         m_pAction = new Lvw::CPtzPrePointAction(m_pWnd, m_pWnd);
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
-    }
-
-    void OpenAndPlay(const char* szChannel, int nWnd)
-    {
-        ASSERT_EQ(m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
-                                    QString(), false),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }));
     }
     // The simulator's view of a camera: {"pan","tilt","zoom","moving"}.
     Json::Value Position(const char* szChannel = kPtzChannel) const
     {
-        std::string strAnswer;
         const std::string strPath = std::string("/sim/ptz?channel=")
                                     + QByteArray(szChannel).toPercentEncoding().constData();
-        Json::Value body;
-        if (m_platform.Request("GET", strPath, std::string(), strAnswer) == 200)
-            Json::Reader().parse(strAnswer, body);
-        return body["cameras"][0];
+        return SimGet(strPath)["cameras"][0];
     }
     void PointAt(int nWnd)
     {
@@ -90,10 +57,6 @@ protected:
     }
     QPushButton* Button(const char* szName) const { return m_pGrid->findChild<QPushButton*>(QLatin1String(szName)); }
 
-    PyrandelTest::CSimServices m_platform;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
-    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
     Lvw::CPtzPrePointAction* m_pAction = nullptr;
 };
 

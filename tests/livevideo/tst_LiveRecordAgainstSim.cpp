@@ -17,7 +17,7 @@
 
 #include <json/json.h>
 
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "WaitFor.h"
 #include "arkiv/CLocalDBManagerExternal.h"
 #include "arkiv/CLocalRecordDBExternal.h"
@@ -51,52 +51,19 @@ const char* const kDevices = R"({
 
 using PyrandelTest::WaitFor;
 
-class LiveRecordAgainstSimTest : public ::testing::Test
+class LiveRecordAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void StartAs(const std::string& strUser, const std::string& strPassword)
     {
-        ASSERT_TRUE(m_catalog.isValid());
-        QFile devices(m_catalog.filePath("devices.json"));
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
-        devices.write(kDevices);
-        devices.close();
-        PyrandelTest::CSimServices::Options options;
-        options.simArgs << "--devices" << devices.fileName();
+        LiveOptions options;
+        options.szDevices = kDevices;
         options.strUser = strUser;
         options.strPassword = strPassword;
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
-
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(800, 600);
-        m_pWnd->show();
-        m_pWnd->SetUseType(1);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
-        m_pGrid = m_pWnd->GetSmartVideoWnd();
+        options.nUseType = 1;
+        ASSERT_NO_FATAL_FAILURE(Start(options));
     }
 
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
-    }
-
-    void PlayCell(int nWnd)
-    {
-        ASSERT_EQ(m_pWnd->OpenVideo(kChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(),
-                                    QString(), false),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }));
-    }
     Lumora::CPreviewExternal* Preview(int nWnd) const { return m_pWnd->GetLiveWndInfo(nWnd)->pPreview; }
 
     // Waits (the event loop running) for nMs of stream time.
@@ -105,15 +72,6 @@ protected:
         QElapsedTimer timer;
         timer.start();
         WaitFor([&] { return timer.elapsed() >= nMs; }, nMs + 60000);
-    }
-
-    Json::Value SimGet(const std::string& strPath) const
-    {
-        std::string strAnswer;
-        EXPECT_EQ(m_platform.Request("GET", strPath, "", strAnswer), 200) << strPath;
-        Json::Value value;
-        Json::Reader().parse(strAnswer, value);
-        return value;
     }
 
     // ffprobe's view of a file: "format_name=...", "duration=...", "codec_name=..." lines.
@@ -132,12 +90,6 @@ protected:
         }
         return mapValue;
     }
-
-    QTemporaryDir m_catalog;
-    PyrandelTest::CSimServices m_platform;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
-    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
 };
 
 } // namespace
@@ -145,7 +97,7 @@ protected:
 TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCataloguedLoggedFile)
 {
     StartAs("admin", "admin123");
-    PlayCell(0);
+    OpenAndPlay(kChannel, 0);
     QSignalSpy spySaved(m_pWnd, SIGNAL(sgnShowRecordNotify(QString, QString)));
 
     m_pWnd->OnVideoWndButtonClicked(0, 3); // the toolbar's record button
@@ -205,7 +157,7 @@ TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCatalogued
 TEST_F(LiveRecordAgainstSimTest, AnOperatorWithoutTheRightCannotRecordLocally)
 {
     StartAs("operator", "operator123");
-    PlayCell(0);
+    OpenAndPlay(kChannel, 0);
     EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->bRecordBtn);
     QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
                          SIGNAL(SignalNotificationAdded(QString)));
@@ -219,7 +171,7 @@ TEST_F(LiveRecordAgainstSimTest, AnOperatorWithoutTheRightCannotRecordLocally)
 TEST_F(LiveRecordAgainstSimTest, DeviceRecordingStartsAndStopsThroughThePlatform)
 {
     StartAs("admin", "admin123");
-    PlayCell(0);
+    OpenAndPlay(kChannel, 0);
     Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
 
     ASSERT_EQ(m_pWnd->RemoteRecord(0, 43200, QString()), 0);
@@ -240,7 +192,7 @@ TEST_F(LiveRecordAgainstSimTest, DeviceRecordingStartsAndStopsThroughThePlatform
 TEST_F(LiveRecordAgainstSimTest, QuickPlaybackPlaysTheRecentPastAndItsSnapshotAndRecordingWork)
 {
     StartAs("admin", "admin123");
-    PlayCell(0);
+    OpenAndPlay(kChannel, 0);
 
     m_pWnd->OnVideoWndButtonClicked(0, 8);
     ASSERT_TRUE(WaitFor([&] { return m_pWnd->GetLiveWndInfo(0)->IsPlayingBack(); }));

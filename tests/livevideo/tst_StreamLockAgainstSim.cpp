@@ -12,7 +12,7 @@
 
 #include <json/json.h>
 
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "WaitFor.h"
 #include "livevideo/CCellToolBarRules.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -30,40 +30,14 @@ constexpr const char* kChannel = "1000001$1$0$0";     // Gate A thermal: both su
 constexpr const char* kOther = "1000002$1$0$0";       // Entrance B thermal
 constexpr const char* kNoSubStream = "1000003$1$0$2"; // Lobby thermal dual 3: no sub stream
 
-class StreamLockAgainstSimTest : public ::testing::Test
+class StreamLockAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void SetUp() override
     {
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(&strError)) << strError.toStdString();
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(800, 600);
-        m_pWnd->SetUseType(7);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(4), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
-        m_pGrid = m_pWnd->GetSmartVideoWnd();
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
-    }
-
-    void OpenAndPlay(const char* szChannel, int nWnd, int nStreamType = 1)
-    {
-        ASSERT_EQ(m_pWnd->OpenVideo(szChannel, nStreamType, 0, nWnd, true, false, QString(), false, QString(),
-                                    QString(), QString(), false),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_pGrid->GetPlayState(nWnd) == Velmo::CSmartVideoWnd::PlayPlaying; }))
-            << "cell " << nWnd << ": " << m_pGrid->GetWndVideoText(nWnd).toStdString();
+        LiveOptions options;
+        options.bShow = false;
+        ASSERT_NO_FATAL_FAILURE(Start(options));
     }
     bool HasStream(int nWnd) const
     {
@@ -71,14 +45,7 @@ protected:
         return pInfo != nullptr && pInfo->pPreview != nullptr;
     }
     // The simulator's locks: {"locks": [{"channel", "user"}]}.
-    Json::Value Locks() const
-    {
-        std::string strAnswer;
-        Json::Value body;
-        if (m_platform.Request("GET", "/sim/locks", std::string(), strAnswer) == 200)
-            Json::Reader().parse(strAnswer, body);
-        return body["locks"];
-    }
+    Json::Value Locks() const { return SimGet("/sim/locks")["locks"]; }
     QSize PictureSize(int nWnd) const
     {
         int nWidth = 0;
@@ -88,11 +55,6 @@ protected:
             return QSize();
         return QSize(nWidth, nHeight);
     }
-
-    PyrandelTest::CSimServices m_platform;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
-    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
 };
 
 TEST_F(StreamLockAgainstSimTest, MainStreamSwitchesToSubStreamOneAndItsPicturesShow)

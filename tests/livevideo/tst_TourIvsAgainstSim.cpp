@@ -12,7 +12,7 @@
 
 #include <json/json.h>
 
-#include "CSimServices.h"
+#include "CLiveSimFixture.h"
 #include "WaitFor.h"
 #include "livevideo/CTourCellFiller.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -57,54 +57,23 @@ bool IsObjectColor(QRgb rgb)
     return qGreen(rgb) > qRed(rgb) + 100 && qBlue(rgb) < 120;
 }
 
-class TourIvsAgainstSimTest : public ::testing::Test
+class TourIvsAgainstSimTest : public PyrandelTest::CLiveSimFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_catalog.isValid());
-        QFile devices(m_catalog.filePath("devices.json"));
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
-        devices.write(kDevices);
-        devices.close();
-        PyrandelTest::CSimServices::Options options;
-        options.simArgs << "--devices" << devices.fileName();
-        QString strError;
-        ASSERT_TRUE(m_platform.Start(options, &strError)) << strError.toStdString();
-
-        m_pWnd = new Lvw::QRealMonitorWnd(nullptr, 1);
-        m_pWnd->resize(640, 400);
-        m_pWnd->show();
-        m_pWnd->SetUseType(7);
-        ASSERT_EQ(m_pWnd->Init(16), 0);
-        ASSERT_EQ(m_pWnd->SetSplit(1), 0);
-        ASSERT_EQ(m_pWnd->InitLogic(&m_registry), 0);
-        m_pWnd->SetModuleName("002001");
-        m_pGrid = m_pWnd->GetSmartVideoWnd();
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "--- simulator output ---\n" << m_platform.Sim().Output().toStdString() << std::endl;
-        if (m_pWnd) {
-            m_pWnd->Uninit();
-            delete m_pWnd;
-        }
-        m_platform.Stop();
+        LiveOptions options;
+        options.szDevices = kDevices;
+        options.nSplit = 1;
+        options.size = QSize(640, 400);
+        ASSERT_NO_FATAL_FAILURE(Start(options));
     }
 
     // channel -> [live answers now, answers begun], as the platform counts them.
     std::map<std::string, std::pair<int, int>> Streams() const
     {
         std::map<std::string, std::pair<int, int>> mapStreams;
-        std::string strAnswer;
-        if (m_platform.Request("GET", "/sim/streams", "", strAnswer) != 200)
-            return mapStreams;
-        Json::Value root;
-        Json::Reader reader;
-        if (!reader.parse(strAnswer, root))
-            return mapStreams;
+        const Json::Value root = SimGet("/sim/streams");
         for (const Json::Value& stream : root["streams"]) {
             auto& entry = mapStreams[stream["channel"].asString()];
             entry.first += stream["live"].asInt();
@@ -141,17 +110,6 @@ protected:
         }
         return count;
     }
-    int Open(const char* szChannel, int nWnd)
-    {
-        return m_pWnd->OpenVideo(szChannel, 1, 0, nWnd, true, false, QString(), false, QString(), QString(), QString(),
-                                 false);
-    }
-
-    QTemporaryDir m_catalog;
-    PyrandelTest::CSimServices m_platform;
-    Orvex::CInterfaceSetManager m_registry;
-    Lvw::QRealMonitorWnd* m_pWnd = nullptr;
-    Velmo::CSmartVideoWnd* m_pGrid = nullptr;
 };
 
 TEST_F(TourIvsAgainstSimTest, AChannelTourRotatesTheStreamsAndStops)
