@@ -8,28 +8,29 @@
 #include "orvex/BaseParam.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "orvex/IObserver.h"
-#include "quorin/CGroupManagerExternal.h"
+#include "CFakeGroupDirectory.h"
 
 // A directory the test writes, with observers notified on a thread of its own, like the client's manager.
 // Unregistering waits for a notification in flight (the observer list's contract).
-class CFakeGroupManager : public Quorin::CGroupManagerExternal
+class CFakeGroupManager : public CFakeGroupDirectory
 {
 public:
+    using CFakeGroupDirectory::AddChannel;
+    using CFakeGroupDirectory::AddDevice;
+
     void AddDevice(const std::string& strCode, const std::string& strName, int nType, int nOnline)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        Quorin::DeviceInfoAll device;
-        device.info.strDeviceId = device.info.strCode = strCode;
-        device.info.strName = strName;
-        device.info.nType = nType;
-        device.info.nOnline = nOnline;
-        m_vecDevice.push_back(device);
+        Quorin::DeviceInfo device;
+        device.strDeviceId = device.strCode = strCode;
+        device.strName = strName;
+        device.nType = nType;
+        device.nOnline = nOnline;
+        AddDevice(device, {});
     }
 
     void AddChannel(const std::string& strDevCode, const std::string& strCode, const std::string& strName, int nType,
                     int nKind, int nOnline)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         Quorin::ChannelInfo channel;
         channel.strChannelId = channel.strCode = strCode;
         channel.strName = strName;
@@ -37,23 +38,7 @@ public:
         channel.nType = nType;
         channel.nKind = nKind;
         channel.nOnline = nOnline;
-        m_vecChannel.push_back(channel);
-        for (Quorin::DeviceInfoAll& device : m_vecDevice) {
-            if (device.info.strCode == strDevCode)
-                device.vecChannelCode.push_back(strCode);
-        }
-    }
-
-    void RemoveChannel(const std::string& strCode)
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_vecChannel.erase(std::remove_if(m_vecChannel.begin(), m_vecChannel.end(),
-                                          [&](const Quorin::ChannelInfo& c) { return c.strCode == strCode; }),
-                           m_vecChannel.end());
-        for (Quorin::DeviceInfoAll& device : m_vecDevice) {
-            auto& vec = device.vecChannelCode;
-            vec.erase(std::remove(vec.begin(), vec.end(), strCode), vec.end());
-        }
+        AddChannel(channel);
     }
 
     // Reports a directory change from a thread of the manager's own and waits for the thread to end.
@@ -91,74 +76,11 @@ public:
         return true;
     }
 
-    bool GetChannelInfoByCode(const std::string& strCode, Quorin::ChannelInfo& info) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (const Quorin::ChannelInfo& channel : m_vecChannel) {
-            if (channel.strCode == strCode) {
-                info = channel;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    int GetChannelInfoByChannelID(const std::string& strChannelId, Quorin::ChannelInfo& info) override
-    {
-        return GetChannelInfoByCode(strChannelId, info) ? 0 : -1;
-    }
-
-    int GetChannelInfoByChannelID(const std::vector<std::string>& vecChannelId,
-                                  std::vector<Quorin::ChannelInfo>& vecInfo) override
-    {
-        int nResult = 0;
-        for (const std::string& strId : vecChannelId) {
-            Quorin::ChannelInfo info;
-            if (GetChannelInfoByCode(strId, info))
-                vecInfo.push_back(info);
-            else
-                nResult = -1;
-        }
-        return nResult;
-    }
-
-    bool GetDevInfoByCode(const std::string& strCode, Quorin::DeviceInfo& info) override
-    {
-        Quorin::DeviceInfoAll all;
-        if (!GetDevInfoAllByCode(strCode, all))
-            return false;
-        info = all.info;
-        return true;
-    }
-
-    bool GetDevInfoAllByCode(const std::string& strCode, Quorin::DeviceInfoAll& info) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (const Quorin::DeviceInfoAll& device : m_vecDevice) {
-            if (device.info.strCode == strCode) {
-                info = device;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool GetDevInfoByChnID(const std::string& strChannelId, Quorin::DeviceInfo& info) override
-    {
-        Quorin::ChannelInfo channel;
-        return GetChannelInfoByCode(strChannelId, channel) && GetDevInfoByCode(channel.strDevCode, info);
-    }
-
-    int GetDeviceInfoByDeviceID(const std::string& strDeviceId, Quorin::DeviceInfo& info) override
-    {
-        return GetDevInfoByCode(strDeviceId, info) ? 0 : -1;
-    }
-
     std::vector<Quorin::DeviceInfoAll> GetAllDevices() override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         ++m_nGetAllDevicesCalls;
-        return m_vecDevice;
+        return CFakeGroupDirectory::GetAllDevices();
     }
 
     int GetAllDevicesCalls() const
@@ -235,9 +157,6 @@ private:
             pObserver->NotifyObserver(pParam);
     }
 
-    mutable std::recursive_mutex m_mutex;
-    std::vector<Quorin::DeviceInfoAll> m_vecDevice;
-    std::vector<Quorin::ChannelInfo> m_vecChannel;
     std::vector<Orvex::IObserver*> m_vecObserver;
     int m_nGetAllDevicesCalls = 0;
     std::vector<Quorin::ViewTreeNode> m_vecViewTree;

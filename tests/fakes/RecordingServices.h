@@ -23,6 +23,7 @@
 #include "mekan/CDeviceFunctionManagerExternal.h"
 #include "orvex/CObserverList.h"
 #include "orvex/CServiceDirectory.h"
+#include "CFakeGroupDirectory.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "revana/CPlaybackManagerExternal.h"
 #include "setrix/CBaseConfigExternal.h"
@@ -111,7 +112,7 @@ private:
     Orvex::CObserverList m_observers;
 };
 
-class CFakeGroupManager : public Quorin::CGroupManagerExternal
+class CFakeGroupManager : public ::CFakeGroupDirectory
 {
 public:
     explicit CFakeGroupManager(CJournal& journal)
@@ -119,73 +120,8 @@ public:
     {
     }
 
-    void AddDevice(const Quorin::DeviceInfo& device, const std::vector<Quorin::ChannelInfo>& vecChannel)
-    {
-        Quorin::DeviceInfoAll all;
-        all.info = device;
-        for (Quorin::ChannelInfo channel : vecChannel) {
-            channel.strDevCode = device.strCode;
-            all.vecChannelCode.push_back(channel.strCode);
-            m_mapChannel[channel.strCode] = channel;
-        }
-        m_vecDevice.push_back(all);
-    }
-
     bool RegisterObserver(Orvex::IObserver* p) override { return m_observable.Register(p); }
     bool UnRegisterObserver(Orvex::IObserver* p) override { return m_observable.UnRegister(p); }
-    bool GetChannelInfoByCode(const std::string& strCode, Quorin::ChannelInfo& info) override
-    {
-        auto it = m_mapChannel.find(strCode);
-        if (it == m_mapChannel.end())
-            return false;
-        info = it->second;
-        return true;
-    }
-    int GetChannelInfoByChannelID(const std::string& strId, Quorin::ChannelInfo& info) override
-    {
-        return GetChannelInfoByCode(strId, info) ? 0 : -1;
-    }
-    int GetChannelInfoByChannelID(const std::vector<std::string>& vecId,
-                                  std::vector<Quorin::ChannelInfo>& vecInfo) override
-    {
-        int nRet = 0;
-        for (const std::string& strId : vecId) {
-            Quorin::ChannelInfo info;
-            if (GetChannelInfoByCode(strId, info))
-                vecInfo.push_back(info);
-            else
-                nRet = -1;
-        }
-        return nRet;
-    }
-    bool GetDevInfoByCode(const std::string& strCode, Quorin::DeviceInfo& info) override
-    {
-        for (const auto& device : m_vecDevice)
-            if (device.info.strCode == strCode) {
-                info = device.info;
-                return true;
-            }
-        return false;
-    }
-    bool GetDevInfoAllByCode(const std::string& strCode, Quorin::DeviceInfoAll& info) override
-    {
-        for (const auto& device : m_vecDevice)
-            if (device.info.strCode == strCode) {
-                info = device;
-                return true;
-            }
-        return false;
-    }
-    bool GetDevInfoByChnID(const std::string& strChannelId, Quorin::DeviceInfo& info) override
-    {
-        Quorin::ChannelInfo channel;
-        return GetChannelInfoByCode(strChannelId, channel) && GetDevInfoByCode(channel.strDevCode, info);
-    }
-    int GetDeviceInfoByDeviceID(const std::string& strId, Quorin::DeviceInfo& info) override
-    {
-        return GetDevInfoByCode(strId, info) ? 0 : -1;
-    }
-    std::vector<Quorin::DeviceInfoAll> GetAllDevices() override { return m_vecDevice; }
     // Saved views: a tree the test writes; saving always fails (no platform behind this directory).
     int GetViewTree(std::vector<Quorin::ViewTreeNode>& vecRoot) override
     {
@@ -197,8 +133,6 @@ public:
 
     CRecordingObservable m_observable;
     std::vector<Quorin::ViewTreeNode> m_vecViewTree;
-    std::vector<Quorin::DeviceInfoAll> m_vecDevice;
-    std::map<std::string, Quorin::ChannelInfo> m_mapChannel;
 };
 
 class CFakeLoginManager : public Idrel::CLoginManagerExternal
