@@ -16,6 +16,24 @@ class CRecordingLiveWindow : public Lvw::QRealMonitorWnd
 public:
     using Lvw::QRealMonitorWnd::QRealMonitorWnd;
 
+    // How the journal writes an OpenVideo call: every argument, strings quoted.
+    static QString OpenVideoCall(const QString& strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA,
+                                 bool bAudio, const QString& strDisplayCode, bool bRoute, const QString& strRoute1,
+                                 const QString& strRoute2, const QString& strRoute3, bool bVideoFlag)
+    {
+        return QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
+            .arg(strChannelId)
+            .arg(iStreamType)
+            .arg(nParam)
+            .arg(nWnd)
+            .arg(bFlagA)
+            .arg(bAudio)
+            .arg(strDisplayCode)
+            .arg(bRoute)
+            .arg(strRoute1, strRoute2, strRoute3)
+            .arg(bVideoFlag);
+    }
+
     void SetUseType(int nUseType) override
     {
         m_listCall << QString("SetUseType(%1)").arg(nUseType);
@@ -50,17 +68,8 @@ public:
                   QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2, QString strRoute3,
                   bool bVideoFlag) override
     {
-        m_listCall << QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
-                          .arg(strChannelId)
-                          .arg(iStreamType)
-                          .arg(nParam)
-                          .arg(nWnd)
-                          .arg(bFlagA)
-                          .arg(bAudio)
-                          .arg(strDisplayCode)
-                          .arg(bRoute)
-                          .arg(strRoute1, strRoute2, strRoute3)
-                          .arg(bVideoFlag);
+        m_listCall << OpenVideoCall(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio, strDisplayCode, bRoute,
+                                    strRoute1, strRoute2, strRoute3, bVideoFlag);
         const int nRet = Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio,
                                                          strDisplayCode, bRoute, strRoute1, strRoute2, strRoute3,
                                                          bVideoFlag);

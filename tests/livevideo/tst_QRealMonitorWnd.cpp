@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "LiveWndFixture.h"
+#include "RecordingLiveWindow.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "rurav/KvMessageNotify.h"
 #include "velmo/CErrorCode.h"
@@ -620,17 +621,9 @@ public:
                   QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2, QString strRoute3,
                   bool bVideoFlag) override
     {
-        m_listCall << QString("OpenVideo(%1,%2,%3,%4,%5,%6,'%7',%8,'%9','%10','%11',%12)")
-                          .arg(strChannelId)
-                          .arg(iStreamType)
-                          .arg(nParam)
-                          .arg(nWnd)
-                          .arg(bFlagA)
-                          .arg(bAudio)
-                          .arg(strDisplayCode)
-                          .arg(bRoute)
-                          .arg(strRoute1, strRoute2, strRoute3)
-                          .arg(bVideoFlag);
+        m_listCall << Fakes::CRecordingLiveWindow::OpenVideoCall(strChannelId, iStreamType, nParam, nWnd, bFlagA,
+                                                                 bAudio, strDisplayCode, bRoute, strRoute1, strRoute2,
+                                                                 strRoute3, bVideoFlag);
         return Lvw::QRealMonitorWnd::OpenVideo(strChannelId, iStreamType, nParam, nWnd, bFlagA, bAudio, strDisplayCode,
                                                bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
     }
