@@ -1,5 +1,7 @@
 #include "CHostileHttpServer.h"
 
+#include "CTestCertificate.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,11 +21,7 @@
 #include <QImage>
 
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace PyrandelTest {
 
@@ -41,52 +39,6 @@ std::string Lower(std::string strText)
     std::transform(strText.begin(), strText.end(), strText.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return strText;
-}
-
-bool AddExtension(X509* pCert, int nNid, const char* pValue)
-{
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, pCert, pCert, nullptr, nullptr, 0);
-    X509_EXTENSION* pExtension = X509V3_EXT_conf_nid(nullptr, &context, nNid, pValue);
-    if (pExtension == nullptr)
-        return false;
-    const bool bAdded = X509_add_ext(pCert, pExtension, -1) == 1;
-    X509_EXTENSION_free(pExtension);
-    return bAdded;
-}
-
-bool WritePem(const std::string& strPath, X509* pCert, EVP_PKEY* pKey)
-{
-    FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr)
-        return false;
-    const bool bWritten = pCert != nullptr
-                              ? PEM_write_X509(pFile, pCert) == 1
-                              : PEM_write_PrivateKey(pFile, pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    return std::fclose(pFile) == 0 && bWritten;
-}
-
-// A self-signed certificate for 127.0.0.1 and localhost (EC P-256, valid one day).
-bool CreateCertificate(const std::string& strCertPath, const std::string& strKeyPath)
-{
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
-    std::unique_ptr<X509, decltype(&X509_free)> pCert(X509_new(), X509_free);
-    if (!pKey || !pCert)
-        return false;
-    X509_set_version(pCert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(pCert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(pCert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(pCert.get()), 24 * 3600);
-    X509_set_pubkey(pCert.get(), pKey.get());
-    X509_NAME* pName = X509_get_subject_name(pCert.get());
-    X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(pCert.get(), pName);
-    return AddExtension(pCert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
-           && AddExtension(pCert.get(), NID_basic_constraints, "critical,CA:TRUE")
-           && X509_sign(pCert.get(), pKey.get(), EVP_sha256()) != 0 && WritePem(strCertPath, pCert.get(), nullptr)
-           && WritePem(strKeyPath, nullptr, pKey.get());
 }
 
 void BlockSigPipe()
@@ -383,7 +335,7 @@ bool CHostileHttpServer::Start(const Options& options)
         m_strKeyPath = m_strFolder + "/key.pem";
         m_pTls.reset(new TlsContext);
         m_pTls->pContext = SSL_CTX_new(TLS_server_method());
-        if (!CreateCertificate(m_strCertPath, m_strKeyPath) || m_pTls->pContext == nullptr
+        if (!CTestCertificate::Write(m_strCertPath, m_strKeyPath) || m_pTls->pContext == nullptr
             || SSL_CTX_use_certificate_file(m_pTls->pContext, m_strCertPath.c_str(), SSL_FILETYPE_PEM) != 1
             || SSL_CTX_use_PrivateKey_file(m_pTls->pContext, m_strKeyPath.c_str(), SSL_FILETYPE_PEM) != 1) {
             Stop();

@@ -93,7 +93,7 @@ std::shared_ptr<Orvex::CPlatformSession> CPlayerFixture::LogIn()
 void CPlayerFixture::StartTls(bool bTrust)
 {
     m_server.Stop();
-    CTestCertificate trusted;
+    PyrandelTest::CTestCertificate trusted;
     ASSERT_TRUE(trusted.Create(WorkDir()));
     CMjpegTestServer::Options options;
     options.bHttps = true;
@@ -107,7 +107,7 @@ void CPlayerFixture::StartTls(bool bTrust)
         return;
     // The same address now shows a certificate nobody trusts (another key, made elsewhere).
     QTemporaryDir otherDir;
-    CTestCertificate other;
+    PyrandelTest::CTestCertificate other;
     ASSERT_TRUE(other.Create(otherDir.path().toStdString()));
     options.nPort = m_server.Port();
     options.strCertPath = other.CertPath();

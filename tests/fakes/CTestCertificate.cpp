@@ -8,14 +8,21 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace PlayerTest {
+namespace PyrandelTest {
 
 namespace {
 
-struct FileCloser
+// One PEM file: the certificate when there is one, else the key. A write that does not reach the disk fails.
+bool WritePem(const std::string& strPath, X509* pCert, EVP_PKEY* pKey)
 {
-    void operator()(FILE* pFile) const { std::fclose(pFile); }
-};
+    FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    if (pFile == nullptr)
+        return false;
+    const bool bWritten = pCert != nullptr
+                              ? PEM_write_X509(pFile, pCert) == 1
+                              : PEM_write_PrivateKey(pFile, pKey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    return std::fclose(pFile) == 0 && bWritten;
+}
 
 bool AddExtension(X509* pCert, int nNid, const char* pValue)
 {
@@ -36,6 +43,11 @@ bool CTestCertificate::Create(const std::string& strFolder)
 {
     m_strCertPath = strFolder + "/test-cert.pem";
     m_strKeyPath = strFolder + "/test-key.pem";
+    return Write(m_strCertPath, m_strKeyPath);
+}
+
+bool CTestCertificate::Write(const std::string& strCertPath, const std::string& strKeyPath)
+{
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> pCert(X509_new(), X509_free);
     if (!pKey || !pCert)
@@ -49,15 +61,12 @@ bool CTestCertificate::Create(const std::string& strFolder)
     X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
                                0);
     X509_set_issuer_name(pCert.get(), pName);
-    if (!AddExtension(pCert.get(), NID_subject_alt_name, "IP:127.0.0.1")
+    if (!AddExtension(pCert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
         || !AddExtension(pCert.get(), NID_basic_constraints, "critical,CA:TRUE")
         || X509_sign(pCert.get(), pKey.get(), EVP_sha256()) == 0)
         return false;
 
-    std::unique_ptr<FILE, FileCloser> pCertFile(std::fopen(m_strCertPath.c_str(), "wb"));
-    std::unique_ptr<FILE, FileCloser> pKeyFile(std::fopen(m_strKeyPath.c_str(), "wb"));
-    return pCertFile && pKeyFile && PEM_write_X509(pCertFile.get(), pCert.get()) == 1
-           && PEM_write_PrivateKey(pKeyFile.get(), pKey.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    return WritePem(strCertPath, pCert.get(), nullptr) && WritePem(strKeyPath, nullptr, pKey.get());
 }
 
-} // namespace PlayerTest
+} // namespace PyrandelTest
