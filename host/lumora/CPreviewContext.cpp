@@ -2,11 +2,9 @@
 
 #include <atomic>
 
-#include "idrel/CUserManagerExternal.h"
 #include "lumora/CPreviewLock.h"
 #include "lumora/CStreamWatchdog.h"
 #include "orvex/CPlatformSession.h"
-#include "orvex/CServiceDirectory.h"
 
 namespace Lumora {
 
@@ -47,23 +45,12 @@ void CPreviewContext::SetSettings(const Settings& settings)
 
 void CPreviewContext::SetSessionProvider(SessionProvider fnProvider)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fnSessionProvider = std::move(fnProvider);
+    m_sessionLookup.SetProvider(std::move(fnProvider));
 }
 
 std::shared_ptr<Orvex::CPlatformSession> CPreviewContext::FindSession() const
 {
-    SessionProvider fnProvider;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        fnProvider = m_fnSessionProvider;
-    }
-    if (fnProvider)
-        return fnProvider();
-    Idrel::CUserManagerExternal* pUserManager = Orvex::CServiceDirectory::Instance().Get().pUserManager;
-    if (pUserManager == nullptr)
-        return nullptr;
-    return Orvex::CPlatformSession::Find(pUserManager->GetUserSessionId());
+    return m_sessionLookup.Find();
 }
 
 int CPreviewContext::NextObjectHandle()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orvex/BaseParam.h"
+#include "orvex/CSessionLookup.h"
 
 namespace Orvex {
 class CPlatformSession;
@@ -30,7 +31,7 @@ public:
         std::string strPictureDir;              // snapshots' folder; empty: "Picture/" in the current directory
     };
     using NotifyFunction = std::function<void(const std::shared_ptr<Orvex::BaseParam>&)>;
-    using SessionProvider = std::function<std::shared_ptr<Orvex::CPlatformSession>()>;
+    using SessionProvider = Orvex::CSessionLookup::Provider;
 
     explicit CPreviewContext(NotifyFunction fnNotify);
     ~CPreviewContext();
@@ -61,7 +62,7 @@ private:
     std::mutex m_mutexNotify;
     NotifyFunction m_fnNotify;
     Settings m_settings;
-    SessionProvider m_fnSessionProvider;
+    Orvex::CSessionLookup m_sessionLookup;
     std::unique_ptr<CStreamWatchdog> m_pWatchdog;
     // Last, so it goes first: its thread's last results still find the notification path.
     std::unique_ptr<CPreviewLock> m_pLocks;

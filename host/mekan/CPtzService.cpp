@@ -3,11 +3,9 @@
 #include <atomic>
 #include <utility>
 
-#include "idrel/CUserManagerExternal.h"
 #include "kvl/HostLog.h"
 #include "mekan/CPtzParam.h"
 #include "orvex/CPlatformSession.h"
-#include "orvex/CServiceDirectory.h"
 
 namespace Mekan {
 
@@ -51,21 +49,12 @@ CPtzService::~CPtzService()
 
 void CPtzService::SetSessionProvider(SessionProvider fnProvider)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fnSessionProvider = std::move(fnProvider);
+    m_sessionLookup.SetProvider(std::move(fnProvider));
 }
 
 std::shared_ptr<Orvex::CPlatformSession> CPtzService::FindSession() const
 {
-    SessionProvider fnProvider;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        fnProvider = m_fnSessionProvider;
-    }
-    if (fnProvider)
-        return fnProvider();
-    Idrel::CUserManagerExternal* pUserManager = Orvex::CServiceDirectory::Instance().Get().pUserManager;
-    return pUserManager ? Orvex::CPlatformSession::Find(pUserManager->GetUserSessionId()) : nullptr;
+    return m_sessionLookup.Find();
 }
 
 int CPtzService::NextSeq()

@@ -9,6 +9,7 @@
 #include "mekan/CPtzRepeatFilter.h"
 #include "orvex/CObservableService.h"
 #include "orvex/CServiceThread.h"
+#include "orvex/CSessionLookup.h"
 
 namespace Orvex {
 class CPlatformSession;
@@ -32,7 +33,7 @@ class CPtzParam;
 class CPtzService : public Orvex::CObservableService<CPtzExternal>
 {
 public:
-    using SessionProvider = std::function<std::shared_ptr<Orvex::CPlatformSession>()>;
+    using SessionProvider = Orvex::CSessionLookup::Provider;
     static const int kRequestTimeoutMs = 3000;
     static const size_t kMaxPending = 64;
     static const int kMaxSpeed = 8;
@@ -94,7 +95,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<SCommand> m_dequePending;
     bool m_bDrainPosted = false;
-    SessionProvider m_fnSessionProvider;
+    Orvex::CSessionLookup m_sessionLookup;
     CPtzRepeatFilter m_repeatFilter; // service thread only
     Orvex::CServiceThread m_thread;
 };

@@ -9,6 +9,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CObserverList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPlatformSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CServiceDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSessionLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CServiceThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformReply.cpp)
