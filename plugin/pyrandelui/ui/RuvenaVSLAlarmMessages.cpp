@@ -154,6 +154,31 @@ PSDKResponse* NewResponse(const MessageLayout& layout, Orvex::ResponseParseHook 
     return pResponse;
 }
 
+// The hooks of one message type, bound to its descriptors and layout.
+template <MessageInfo& info, const MessageLayout& layout>
+struct MessageHooks
+{
+    static int Build(PSDKRequest* p) { return BuildRequest(p, info, layout); }
+    static void DestroyRequest(PSDKRequest* p) { ::PyrandelUI::DestroyRequest(p, info, layout); }
+    static int Parse(PSDKResponse* p) { return ParseResponse(p, info); }
+    static int Copy(PSDKResponse* pDest, const PSDKResponse* pSource) { return CopyResponse(pDest, pSource, info); }
+    static void DestroyResponse(PSDKResponse* p) { ::PyrandelUI::DestroyResponse(p, info); }
+
+    static PSDKRequest* Request() { return NewRequest(layout, &Build, &DestroyRequest); }
+    static PSDKResponse* Response() { return NewResponse(layout, &Parse, &Copy, &DestroyResponse); }
+};
+
+// The request records a message does not use get the placeholder descriptor.
+void FillPlaceholders(MessageInfo& info)
+{
+    if (!info.pBody)
+        info.pBody = NewPlaceholderInfo();
+    if (!info.pPath)
+        info.pPath = NewPlaceholderInfo();
+    if (!info.pQuery)
+        info.pQuery = NewPlaceholderInfo();
+}
+
 // ---- GetAlarmMessagesAddress ----
 MessageInfo g_addressInfo;
 const MessageLayout kAddressLayout = {sizeof(GetAlarmMessagesAddressRequest_t),
@@ -164,16 +189,7 @@ const MessageLayout kAddressLayout = {sizeof(GetAlarmMessagesAddressRequest_t),
                                       "RuvenaVSLAlarmGetAlarmMessagesAddress",
                                       "VSL.Alarm.GetAlarmMessagesAddress",
                                       "GET"};
-
-void CreateAddressRequestInfo()
-{
-    if (!g_addressInfo.pBody)
-        g_addressInfo.pBody = NewPlaceholderInfo();
-    if (!g_addressInfo.pPath)
-        g_addressInfo.pPath = NewPlaceholderInfo();
-    if (!g_addressInfo.pQuery)
-        g_addressInfo.pQuery = NewPlaceholderInfo();
-}
+using AddressHooks = MessageHooks<g_addressInfo, kAddressLayout>;
 
 void CreateAddressResponseInfo()
 {
@@ -188,27 +204,6 @@ void CreateAddressResponseInfo()
     g_addressInfo.pResponse = pInfo;
 }
 
-int AddressBuild(PSDKRequest* p)
-{
-    return BuildRequest(p, g_addressInfo, kAddressLayout);
-}
-void AddressDestroyRequest(PSDKRequest* p)
-{
-    DestroyRequest(p, g_addressInfo, kAddressLayout);
-}
-int AddressParse(PSDKResponse* p)
-{
-    return ParseResponse(p, g_addressInfo);
-}
-int AddressCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
-{
-    return CopyResponse(pDest, pSource, g_addressInfo);
-}
-void AddressDestroyResponse(PSDKResponse* p)
-{
-    DestroyResponse(p, g_addressInfo);
-}
-
 // ---- GetAlarmDescribe ----
 MessageInfo g_describeInfo;
 const MessageLayout kDescribeLayout = {sizeof(GetAlarmDescribeRequest_t),
@@ -219,18 +214,16 @@ const MessageLayout kDescribeLayout = {sizeof(GetAlarmDescribeRequest_t),
                                        "RuvenaVSLAlarmGetAlarmDescribe",
                                        "VSL.Alarm.GetAlarmDescribe",
                                        "GET"};
+using DescribeHooks = MessageHooks<g_describeInfo, kDescribeLayout>;
 
 void CreateDescribeRequestInfo()
 {
-    if (!g_describeInfo.pBody)
-        g_describeInfo.pBody = NewPlaceholderInfo();
-    if (!g_describeInfo.pPath)
-        g_describeInfo.pPath = NewPlaceholderInfo();
     if (!g_describeInfo.pQuery) {
         MetaInfo* pInfo = Orvex::metainfo_create(sizeof(GetAlarmDescribeQuery_t));
         Orvex::metainfo_add_member(pInfo, 0, Orvex::MetaMember_String, "alarmCode", 0);
         g_describeInfo.pQuery = pInfo;
     }
+    FillPlaceholders(g_describeInfo);
 }
 
 void CreateDescribeResponseInfo()
@@ -245,27 +238,6 @@ void CreateDescribeResponseInfo()
     g_describeInfo.pResponse = pInfo;
 }
 
-int DescribeBuild(PSDKRequest* p)
-{
-    return BuildRequest(p, g_describeInfo, kDescribeLayout);
-}
-void DescribeDestroyRequest(PSDKRequest* p)
-{
-    DestroyRequest(p, g_describeInfo, kDescribeLayout);
-}
-int DescribeParse(PSDKResponse* p)
-{
-    return ParseResponse(p, g_describeInfo);
-}
-int DescribeCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
-{
-    return CopyResponse(pDest, pSource, g_describeInfo);
-}
-void DescribeDestroyResponse(PSDKResponse* p)
-{
-    DestroyResponse(p, g_describeInfo);
-}
-
 // ---- HandleAlarm ----
 MessageInfo g_handleInfo;
 const MessageLayout kHandleLayout = {sizeof(HandleAlarmRequest_t),
@@ -276,6 +248,7 @@ const MessageLayout kHandleLayout = {sizeof(HandleAlarmRequest_t),
                                      "RuvenaVSLAlarmHandleAlarm",
                                      "VSL.Alarm.HandleAlarm",
                                      "PUT"};
+using HandleHooks = MessageHooks<g_handleInfo, kHandleLayout>;
 
 void CreateHandleRequestInfo()
 {
@@ -286,10 +259,7 @@ void CreateHandleRequestInfo()
         Orvex::metainfo_add_member(pInfo, 16, Orvex::MetaMember_Int32, "handleStat", 0);
         g_handleInfo.pBody = pInfo;
     }
-    if (!g_handleInfo.pPath)
-        g_handleInfo.pPath = NewPlaceholderInfo();
-    if (!g_handleInfo.pQuery)
-        g_handleInfo.pQuery = NewPlaceholderInfo();
+    FillPlaceholders(g_handleInfo);
 }
 
 void CreateHandleResponseInfo()
@@ -298,63 +268,42 @@ void CreateHandleResponseInfo()
         g_handleInfo.pResponse = NewPlaceholderInfo();
 }
 
-int HandleBuild(PSDKRequest* p)
-{
-    return BuildRequest(p, g_handleInfo, kHandleLayout);
-}
-void HandleDestroyRequest(PSDKRequest* p)
-{
-    DestroyRequest(p, g_handleInfo, kHandleLayout);
-}
-int HandleParse(PSDKResponse* p)
-{
-    return ParseResponse(p, g_handleInfo);
-}
-int HandleCopy(PSDKResponse* pDest, const PSDKResponse* pSource)
-{
-    return CopyResponse(pDest, pSource, g_handleInfo);
-}
-void HandleDestroyResponse(PSDKResponse* p)
-{
-    DestroyResponse(p, g_handleInfo);
-}
-
 } // namespace
 
 PSDKRequest* NewGetAlarmMessagesAddressRequest()
 {
-    CreateAddressRequestInfo();
-    return NewRequest(kAddressLayout, &AddressBuild, &AddressDestroyRequest);
+    FillPlaceholders(g_addressInfo);
+    return AddressHooks::Request();
 }
 
 PSDKResponse* NewGetAlarmMessagesAddressResponse()
 {
     CreateAddressResponseInfo();
-    return NewResponse(kAddressLayout, &AddressParse, &AddressCopy, &AddressDestroyResponse);
+    return AddressHooks::Response();
 }
 
 PSDKRequest* NewGetAlarmDescribeRequest()
 {
     CreateDescribeRequestInfo();
-    return NewRequest(kDescribeLayout, &DescribeBuild, &DescribeDestroyRequest);
+    return DescribeHooks::Request();
 }
 
 PSDKResponse* NewGetAlarmDescribeResponse()
 {
     CreateDescribeResponseInfo();
-    return NewResponse(kDescribeLayout, &DescribeParse, &DescribeCopy, &DescribeDestroyResponse);
+    return DescribeHooks::Response();
 }
 
 PSDKRequest* NewHandleAlarmRequest()
 {
     CreateHandleRequestInfo();
-    return NewRequest(kHandleLayout, &HandleBuild, &HandleDestroyRequest);
+    return HandleHooks::Request();
 }
 
 PSDKResponse* NewHandleAlarmResponse()
 {
     CreateHandleResponseInfo();
-    return NewResponse(kHandleLayout, &HandleParse, &HandleCopy, &HandleDestroyResponse);
+    return HandleHooks::Response();
 }
 
 } // namespace PyrandelUI
