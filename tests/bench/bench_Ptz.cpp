@@ -23,6 +23,7 @@
 
 #include <httplib.h>
 
+#include "BenchLive.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -152,11 +153,8 @@ int main(int argc, char** argv)
     const int nRounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 50;
 
     PyrandelTest::CSimServices platform;
-    QString strError;
-    if (!platform.Start(&strError)) {
-        std::fprintf(stderr, "simulator: %s\n", strError.toUtf8().constData());
+    if (!PyrandelBench::StartPlatform(platform))
         return 1;
-    }
     auto* pDeviceFunction = dynamic_cast<Mekan::CDeviceFunctionManager*>(
         platform.Services()->GetServices().pDeviceFunctionManager);
     Mekan::CPtzService* pPtz = pDeviceFunction ? pDeviceFunction->GetPtzService() : nullptr;
@@ -165,13 +163,7 @@ int main(int argc, char** argv)
 
     Orvex::CInterfaceSetManager registry;
     Lvw::QRealMonitorWnd window(nullptr, 1);
-    window.resize(800, 600);
-    window.show();
-    window.SetUseType(7);
-    window.Init(16);
-    window.SetSplit(4);
-    window.InitLogic(&registry);
-    window.SetModuleName("002001");
+    PyrandelBench::PrepareLiveWindow(window, registry, 7, 4);
     window.CreatePtzBtnMgr();
     Velmo::CSmartVideoWnd* pGrid = window.GetSmartVideoWnd();
     window.OpenVideo(kPtzChannel, 1, 0, 0, true, false, QString(), false, QString(), QString(), QString(), false);

@@ -21,6 +21,7 @@
 
 #include <json/json.h>
 
+#include "BenchLive.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -106,11 +107,8 @@ int main(int argc, char** argv)
     Vocel::CAudioEndpoints::Instance().SetMicrophoneFile(strMicrophone);
 
     PyrandelTest::CSimServices platform;
-    QString strError;
-    if (!platform.Start(&strError)) {
-        std::fprintf(stderr, "simulator: %s\n", strError.toUtf8().constData());
+    if (!PyrandelBench::StartPlatform(platform))
         return 1;
-    }
     auto* pTalk = dynamic_cast<Vocel::CAudioTalkManager*>(platform.Services()->GetServices().pAudioTalkManager);
     if (pTalk == nullptr)
         return 1;
@@ -118,13 +116,7 @@ int main(int argc, char** argv)
     // 1. Click to the first sound sample.
     Orvex::CInterfaceSetManager registry;
     Lvw::QRealMonitorWnd window(nullptr, 1);
-    window.resize(800, 600);
-    window.show();
-    window.SetUseType(1);
-    window.Init(16);
-    window.SetSplit(4);
-    window.InitLogic(&registry);
-    window.SetModuleName("002001");
+    PyrandelBench::PrepareLiveWindow(window, registry, 1, 4);
     window.OpenVideo(kSoundChannel, 1, 0, 0, true, false, QString(), false, QString(), QString(), QString(), false);
     if (!Spin([&] { return window.GetSmartVideoWnd()->GetPlayState(0) == Velmo::CSmartVideoWnd::PlayPlaying; },
               60000)) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "BenchLive.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -54,20 +55,11 @@ int main(int argc, char** argv)
     const int nRounds = std::getenv("BENCH_ROUNDS") ? std::max(1, std::atoi(std::getenv("BENCH_ROUNDS"))) : 20;
 
     PyrandelTest::CSimServices platform;
-    QString strError;
-    if (!platform.Start(&strError)) {
-        std::fprintf(stderr, "simulator: %s\n", strError.toUtf8().constData());
+    if (!PyrandelBench::StartPlatform(platform))
         return 1;
-    }
     Orvex::CInterfaceSetManager registry;
     Lvw::QRealMonitorWnd window(nullptr, 1);
-    window.resize(800, 600);
-    window.show();
-    window.SetUseType(7);
-    window.Init(16);
-    window.SetSplit(4);
-    window.InitLogic(&registry);
-    window.SetModuleName("002001");
+    PyrandelBench::PrepareLiveWindow(window, registry, 7, 4);
     Velmo::CSmartVideoWnd* pGrid = window.GetSmartVideoWnd();
 
     long nFirstHandle = -1;
