@@ -41,10 +41,9 @@ bool PromptWithDialog(Lvw::Audio_Type_e& eType, Lvw::Talk_Bits_e& eBits, Lvw::Ta
 
 } // namespace
 
-CCellTalk::CCellTalk(QRealMonitorWnd& wnd, const CLiveServices& services, CCellSound& sound)
+CCellTalk::CCellTalk(QRealMonitorWnd& wnd, const CLiveServices& services)
     : m_wnd(wnd)
     , m_services(services)
-    , m_sound(sound)
     , m_fnPrompt(PromptWithDialog)
 {
 }

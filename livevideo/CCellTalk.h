@@ -17,7 +17,6 @@ namespace Lvw {
 
 class QRealMonitorWnd;
 class CLiveServices;
-class CCellSound;
 struct WndChannel_Info_t;
 
 // Two-way talk of the live window's cells: starting and stopping a talk with a cell's device or channel
@@ -35,7 +34,7 @@ public:
     using MediaPrompt =
         std::function<bool(Lvw::Audio_Type_e& eType, Lvw::Talk_Bits_e& eBits, Lvw::Talk_Sample_Rate_e& eRate)>;
 
-    CCellTalk(QRealMonitorWnd& wnd, const CLiveServices& services, CCellSound& sound);
+    CCellTalk(QRealMonitorWnd& wnd, const CLiveServices& services);
 
     // Flips the cell's talk (-1: the cell under the pointer); bDeviceTalk chooses device (kind 1) over
     // channel talk (kind 2). 0; -1 for a cell out of range or a stream not playing; -4 without record
@@ -74,7 +73,6 @@ private:
 
     QRealMonitorWnd& m_wnd;
     const CLiveServices& m_services;
-    CCellSound& m_sound;
     MediaPrompt m_fnPrompt;
     QString m_strText;
 };

@@ -528,7 +528,7 @@ private:
     CPreviewCounter m_counter;
     CLiveCapture m_capture{*this, m_services};
     CCellSound m_sound{*this, m_services};
-    CCellTalk m_talk{*this, m_services, m_sound};
+    CCellTalk m_talk{*this, m_services};
     CLiveLocalRecord m_localRecord{*this, m_services};
     CLiveRemoteRecord m_remoteRecord{*this, m_services};
     CLiveQuickPlayback m_quickPlayback{*this, m_services};
