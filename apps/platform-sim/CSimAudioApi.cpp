@@ -95,6 +95,7 @@ void CSimAudioApi::Register(httplib::Server& server)
     server.Delete("/videoService/talk/sessions/([0-9]+)",
                   [this](const Request& q, Response& r) { OnCloseSession(q, r); });
     server.Get("/sim/talk", [this](const Request& q, Response& r) { OnSimTalk(q, r); });
+    server.Post("/sim/talk/break", [this](const Request& q, Response& r) { OnSimTalkBreak(q, r); });
 }
 
 void CSimAudioApi::OnAudio(const httplib::Request& req, httplib::Response& res)
@@ -221,6 +222,9 @@ void CSimAudioApi::OnDownlink(const httplib::Request& req, httplib::Response& re
                 sink.done();
                 return true;
             }
+            // A cut connection: no end of the chunked body.
+            if (pTalk->TakeDownlinkBreak(nSessionId))
+                return false;
             return pAudio->Step(sink);
         },
         [pAudio](bool) { pAudio->m_hub.Leave(pAudio->m_nTicket); });
@@ -238,6 +242,16 @@ void CSimAudioApi::OnCloseSession(const httplib::Request& req, httplib::Response
 void CSimAudioApi::OnSimTalk(const httplib::Request&, httplib::Response& res)
 {
     CSimHttpApi::SendJson(res, 200, m_talk.Describe());
+}
+
+void CSimAudioApi::OnSimTalkBreak(const httplib::Request& req, httplib::Response& res)
+{
+    const int nSessionId = req.has_param("session") ? std::atoi(req.get_param_value("session").c_str()) : 0;
+    if (!m_talk.BreakDownlink(nSessionId)) {
+        SendError(res, 404, kCodeNotFound, "no such open session");
+        return;
+    }
+    CSimHttpApi::SendEnvelope(res, 200, kCodeSuccess, "success");
 }
 
 } // namespace PyrandelSim

@@ -19,7 +19,8 @@ class CSimTalkBook;
 //   PUT    /videoService/talk/sessions/ID/uplink       chunked operator audio in the session's format
 //   GET    /videoService/talk/sessions/ID/downlink     chunked device audio (an 800 Hz tone) until the end
 //   DELETE /videoService/talk/sessions/ID
-// and, without token: GET /sim/talk, every session with what its uplink carried (CSimTalkBook::Describe).
+// and, without token: GET /sim/talk, every session with what its uplink carried (CSimTalkBook::Describe);
+// POST /sim/talk/break?session=ID cuts the session's downlink connection once, the session staying open.
 // Audio is sent in 20 ms pieces at the pace it is spoken. Handlers run on the server's worker threads.
 class CSimAudioApi
 {
@@ -38,6 +39,7 @@ private:
     void OnDownlink(const httplib::Request& req, httplib::Response& res);
     void OnCloseSession(const httplib::Request& req, httplib::Response& res);
     void OnSimTalk(const httplib::Request& req, httplib::Response& res);
+    void OnSimTalkBreak(const httplib::Request& req, httplib::Response& res);
 
     // The session id of the path; false with 404 answered.
     bool SessionOf(const httplib::Request& req, httplib::Response& res, int& nSessionId) const;

@@ -135,6 +135,26 @@ bool CSimTalkBook::Close(int nSessionId, const std::string& strReason)
     return true;
 }
 
+bool CSimTalkBook::BreakDownlink(int nSessionId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_mapSessions.find(nSessionId);
+    if (it == m_mapSessions.end() || !it->second.m_bOpen)
+        return false;
+    it->second.m_bBreakDownlink = true;
+    return true;
+}
+
+bool CSimTalkBook::TakeDownlinkBreak(int nSessionId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_mapSessions.find(nSessionId);
+    if (it == m_mapSessions.end() || !it->second.m_bBreakDownlink)
+        return false;
+    it->second.m_bBreakDownlink = false;
+    return true;
+}
+
 bool CSimTalkBook::WaitClosed(int nSessionId, Clock::time_point tDeadline) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -61,6 +61,11 @@ public:
     bool IsOpen(int nSessionId) const;
     // Ends a session; false when it is unknown or over already.
     bool Close(int nSessionId, const std::string& strReason);
+    // The session's downlink connection is cut once (without the end of its body) while the session stays
+    // open: a network fault for the client to get over. False when the session is unknown or over.
+    bool BreakDownlink(int nSessionId);
+    // True once after BreakDownlink: the downlink's cue to cut its connection.
+    bool TakeDownlinkBreak(int nSessionId);
     // Waits until the session is over or tDeadline passes; true when it is over.
     bool WaitClosed(int nSessionId, Clock::time_point tDeadline) const;
     // Ends every session and the silence thread (the server stops).
@@ -85,6 +90,7 @@ private:
         SFormat m_format;
         bool m_bOpen = true;
         std::string m_strEndReason;
+        bool m_bBreakDownlink = false;
         Clock::time_point m_tLastUplink;
         unsigned long long m_nReceivedBytes = 0;
         std::vector<int16_t> m_vecReceived;

@@ -33,6 +33,7 @@ struct CAudioTalkManager::Talk
     int nSessionId = 0;
     long format[3] = {0, 0, 0}; // audio type, bits, rate of the session
     std::shared_ptr<CTalkSession> pAudio;
+    int nRestarts = 0;
     bool bStopAsked = false;
 };
 
@@ -178,11 +179,12 @@ int CAudioTalkManager::StopTalk(const std::string& strTarget, Talk_Type_e /*eTyp
     return 0;
 }
 
-void CAudioTalkManager::Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3])
+void CAudioTalkManager::Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3], long nOldSessionId)
 {
     auto pParam = std::make_shared<CAudioTalkManagerParam>(nEventType, nResult);
     pParam->SetCamID(talk.strTarget);
     pParam->SetSessionId(talk.nSessionId);
+    pParam->SetOldSessionId(nOldSessionId);
     pParam->SetFormat(format[0], format[1], format[2]);
     pParam->SetCallbackState(talk.pCallbackState);
     Notify(pParam);
@@ -248,12 +250,9 @@ void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
     std::unique_ptr<IAudioSource> pMicrophone;
     std::shared_ptr<IAudioSink> pSpeaker;
     if (nResult == 0) {
-        pMicrophone = CAudioEndpoints::Instance().Microphone();
-        pSpeaker = CAudioEndpoints::Instance().Speaker();
-        if (!pMicrophone || !pSpeaker) {
+        nResult = OpenAudioDevices(pMicrophone, pSpeaker);
+        if (nResult != 0)
             CloseSession(nSessionId);
-            nResult = Talk_Result_NoAudioDevice;
-        }
     }
     if (nResult != 0) {
         HOST_LOG_ERROR("talk with %s cannot start: %d", pTalk->strTarget.c_str(), nResult);
@@ -265,29 +264,44 @@ void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
         Emit(*pTalk, CAudioTalkManagerParam::Event_StartTalkResult, nResult, format);
         return;
     }
+    pTalk->nSessionId = nSessionId;
+    std::copy(std::begin(format), std::end(format), std::begin(pTalk->format));
+    const std::shared_ptr<CTalkSession> pAudio = MakeAudio(pTalk, std::move(pMicrophone), std::move(pSpeaker));
+    Emit(*pTalk, CAudioTalkManagerParam::Event_StartTalkResult, 0, format);
+    pAudio->Start();
+}
+
+int CAudioTalkManager::OpenAudioDevices(std::unique_ptr<IAudioSource>& pMicrophone,
+                                        std::shared_ptr<IAudioSink>& pSpeaker)
+{
+    pMicrophone = CAudioEndpoints::Instance().Microphone();
+    pSpeaker = CAudioEndpoints::Instance().Speaker();
+    return pMicrophone && pSpeaker ? 0 : Talk_Result_NoAudioDevice;
+}
+
+std::shared_ptr<CTalkSession> CAudioTalkManager::MakeAudio(const std::shared_ptr<Talk>& pTalk,
+                                                           std::unique_ptr<IAudioSource> pMicrophone,
+                                                           std::shared_ptr<IAudioSink> pSpeaker)
+{
     CAudioHttpStream::Endpoint endpoint;
     CAudioHttpStream::EndpointOf(m_pSession, endpoint);
     std::weak_ptr<Talk> pWeak = pTalk;
+    const int nSessionId = pTalk->nSessionId;
     auto pAudio = std::make_shared<CTalkSession>(
-        endpoint, nSessionId, static_cast<int>(format[0]), std::move(pMicrophone), pSpeaker,
-        [this, pWeak](CTalkSession::End eEnd, const std::string&) {
+        endpoint, nSessionId, static_cast<int>(pTalk->format[0]), std::move(pMicrophone), std::move(pSpeaker),
+        [this, pWeak, nSessionId](CTalkSession::End eEnd, const std::string&) {
             // On a direction's thread: the teardown runs on the service's thread.
             if (std::shared_ptr<Talk> pEnded = pWeak.lock())
-                Post([this, pEnded, eEnd] {
+                Post([this, pEnded, eEnd, nSessionId] {
                     if (eEnd == CTalkSession::End_PlatformClosed)
                         DoEnd(pEnded, CAudioTalkManagerParam::Event_TalkStreamTimeOut, 0);
                     else
-                        DoEnd(pEnded, CAudioTalkManagerParam::Event_TalkStreamException, Talk_Result_Connect);
+                        DoRestart(pEnded, nSessionId);
                 });
         });
-    pTalk->nSessionId = nSessionId;
-    std::copy(std::begin(format), std::end(format), std::begin(pTalk->format));
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        pTalk->pAudio = pAudio;
-    }
-    Emit(*pTalk, CAudioTalkManagerParam::Event_StartTalkResult, 0, format);
-    pAudio->Start();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    pTalk->pAudio = pAudio;
+    return pAudio;
 }
 
 void CAudioTalkManager::DoStop(const std::shared_ptr<Talk>& pTalk)
@@ -321,6 +335,50 @@ void CAudioTalkManager::DoEnd(const std::shared_ptr<Talk>& pTalk, int nEventType
     if (nEventType == CAudioTalkManagerParam::Event_TalkStreamException)
         CloseSession(pTalk->nSessionId);
     Emit(*pTalk, nEventType, nResult, pTalk->format);
+}
+
+void CAudioTalkManager::DoRestart(const std::shared_ptr<Talk>& pTalk, int nBrokenSessionId)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Ended, stopped or re-established meanwhile.
+        if (m_pTalk != pTalk || pTalk->nSessionId != nBrokenSessionId)
+            return;
+    }
+    if (pTalk->nRestarts >= kMaxRestarts) {
+        HOST_LOG_ERROR("talk with %s broke off again after %d restarts: it ends", pTalk->strTarget.c_str(),
+                       pTalk->nRestarts);
+        DoEnd(pTalk, CAudioTalkManagerParam::Event_TalkStreamException, Talk_Result_Connect);
+        return;
+    }
+    ++pTalk->nRestarts;
+    pTalk->pAudio->Stop();
+    // The platform may still hold the broken session.
+    CloseSession(nBrokenSessionId);
+    long format[3] = {0, 0, 0};
+    int nSessionId = 0;
+    int nResult = OpenSession(*pTalk, static_cast<int>(pTalk->format[0]), static_cast<int>(pTalk->format[1]),
+                              static_cast<int>(pTalk->format[2]), nSessionId, format);
+    std::unique_ptr<IAudioSource> pMicrophone;
+    std::shared_ptr<IAudioSink> pSpeaker;
+    if (nResult == 0) {
+        nResult = OpenAudioDevices(pMicrophone, pSpeaker);
+        if (nResult != 0)
+            CloseSession(nSessionId);
+    }
+    if (nResult != 0) {
+        HOST_LOG_ERROR("talk with %s cannot be re-established: %d", pTalk->strTarget.c_str(), nResult);
+        // The broken session is closed already; DoEnd closes it once more, which the platform answers 404.
+        DoEnd(pTalk, CAudioTalkManagerParam::Event_TalkStreamException, nResult);
+        return;
+    }
+    HOST_LOG_INFO("talk with %s re-established: session %d replaces %d", pTalk->strTarget.c_str(), nSessionId,
+                  nBrokenSessionId);
+    pTalk->nSessionId = nSessionId;
+    std::copy(std::begin(format), std::end(format), std::begin(pTalk->format));
+    const std::shared_ptr<CTalkSession> pAudio = MakeAudio(pTalk, std::move(pMicrophone), std::move(pSpeaker));
+    Emit(*pTalk, CAudioTalkManagerParam::Event_ReStartTalkResult, 0, format, nBrokenSessionId);
+    pAudio->Start();
 }
 
 } // namespace Vocel

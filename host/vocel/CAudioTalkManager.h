@@ -18,6 +18,8 @@ namespace Vocel {
 
 class CAudioTalkManagerParam;
 class CTalkSession;
+class IAudioSink;
+class IAudioSource;
 
 // The host's talk service over the platform's talk sessions (see CAudioTalkManagerExternal):
 // POST /videoService/talk/sessions opens a session, the microphone goes up its uplink and the device's
@@ -30,13 +32,19 @@ class CTalkSession;
 //    With the auto-adjust setting a refused format is tried once more in the device's proposal.
 //  - stop: 0 (also when the platform had ended the session already), or Talk_Result_Connect when the
 //    platform could not be told: the talk then stays, so that the stop can be tried again.
-//  - stream time-out when the platform ends the session (its downlink closes, e.g. a silent uplink),
-//    stream exception when a direction breaks off; the talk is over then.
+//  - restart (0, old and new session) when a direction broke off and the talk was re-established: the
+//    broken session is closed and a new one opened for the same target in the same format, with the
+//    microphone opened afresh. At most kMaxRestarts times a talk; then, or when the new session cannot
+//    be had, stream exception (the talk is over).
+//  - stream time-out when the platform ends the session (its downlink closes, e.g. a silent uplink);
+//    the talk is over then.
 // The default format and the auto-adjust switch are kept in the local settings (Talkcfg.ini beside
 // Localcfg.ini, section [Talk]: audioType, bits, sampleRate, autoAdjustParam). Thread-safe.
 class CAudioTalkManager : public Orvex::CObservableService<CAudioTalkManagerExternal>
 {
 public:
+    static constexpr int kMaxRestarts = 3;
+
     // Without a session every talk start fails (Talk_Result_NoSession). strWorkDir holds the settings
     // (empty: the current folder).
     CAudioTalkManager(std::shared_ptr<Orvex::CPlatformSession> pSession = nullptr, std::string strWorkDir = "");
@@ -67,9 +75,17 @@ private:
     void DoStart(const std::shared_ptr<Talk>& pTalk);
     void DoStop(const std::shared_ptr<Talk>& pTalk);
     void DoEnd(const std::shared_ptr<Talk>& pTalk, int nEventType, int nResult);
+    void DoRestart(const std::shared_ptr<Talk>& pTalk, int nBrokenSessionId);
+    // The microphone and speaker, for a session that is open; Talk_Result_NoAudioDevice without them.
+    static int OpenAudioDevices(std::unique_ptr<IAudioSource>& pMicrophone, std::shared_ptr<IAudioSink>& pSpeaker);
+    // The audio of the talk's session (pTalk->nSessionId, pTalk->format) on the devices, kept as the
+    // talk's; not started yet.
+    std::shared_ptr<CTalkSession> MakeAudio(const std::shared_ptr<Talk>& pTalk,
+                                            std::unique_ptr<IAudioSource> pMicrophone,
+                                            std::shared_ptr<IAudioSink> pSpeaker);
     int OpenSession(const Talk& talk, int nAudioType, int nBits, int nRate, int& nSessionId, long (&format)[3]);
     int CloseSession(int nSessionId);
-    void Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3]);
+    void Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3], long nOldSessionId = 0);
     std::string SettingsFile() const;
 
     const std::shared_ptr<Orvex::CPlatformSession> m_pSession;

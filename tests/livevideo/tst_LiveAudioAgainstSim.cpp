@@ -1,6 +1,7 @@
 // Sound and talk for real: the live window with the host's player and talk service against the platform
 // simulator, a WAV file as the speaker and another as the microphone. A channel's tone reaches the speaker,
-// the operator's 1 kHz reaches the platform as 1 kHz, and a refused format comes back with the proposal.
+// the operator's 1 kHz reaches the platform as 1 kHz, a refused format comes back with the proposal, and a
+// talk whose connection breaks is re-established.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -194,4 +195,47 @@ TEST_F(LiveAudioAgainstSimTest, ARefusedFormatComesBackWithTheProposalOrIsAdjust
     EXPECT_EQ(spyStart.at(0).at(3).toLongLong(), 2);
     ASSERT_EQ(m_pWnd->ToggleCellTalk(0, true), 0);
     EXPECT_TRUE(WaitFor([&] { return m_pTalk->RunStatus() == Vocel::Talk_Run_Idle; }));
+}
+
+TEST_F(LiveAudioAgainstSimTest, ATalkWhoseConnectionBreaksIsReEstablishedAndReportedAsARestart)
+{
+    OpenAndPlay(kSoundChannel, 0);
+    QSignalSpy spyStart(m_pWnd, SIGNAL(sgnStartTalkResult(int, QString, int, long, long, long)));
+    QSignalSpy spyRestart(m_pWnd, SIGNAL(sgnReStartTalkResult(int, long, long)));
+    QSignalSpy spyException(m_pWnd, SIGNAL(sgnTalkStreamException(int, long, QString)));
+    ASSERT_EQ(m_pWnd->ToggleCellTalk(0, true), 0);
+    ASSERT_TRUE(WaitFor([&] { return spyStart.count() > 0; }));
+    ASSERT_EQ(spyStart.at(0).at(0).toInt(), 0);
+    const long nFirst = spyStart.at(0).at(2).toInt();
+    ASSERT_TRUE(WaitFor([&] { return TalkSessions().size() == 1 && TalkSessions()[0]["receivedMs"].asInt() >= 500; }));
+
+    // The network cuts the device's audio; the platform still holds the session.
+    std::string strAnswer;
+    ASSERT_EQ(m_platform.Request("POST", "/sim/talk/break?session=" + std::to_string(nFirst), "", strAnswer), 200)
+        << strAnswer;
+    ASSERT_TRUE(WaitFor([&] { return spyRestart.count() > 0; }));
+    EXPECT_EQ(spyRestart.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(spyRestart.at(0).at(1).toLongLong(), nFirst);
+    const long nSecond = static_cast<long>(spyRestart.at(0).at(2).toLongLong());
+    EXPECT_NE(nSecond, nFirst);
+    EXPECT_EQ(spyException.count(), 0);
+    EXPECT_TRUE(m_pWnd->GetLiveWndInfo(0)->bTalking);
+    EXPECT_EQ(m_pTalk->RunStatus(), Vocel::Talk_Run_Talking);
+
+    // The broken session is closed, the new one carries the operator's voice.
+    ASSERT_TRUE(WaitFor([&] {
+        const Json::Value sessions = TalkSessions();
+        return sessions.size() == 2 && !sessions[0]["open"].asBool() && sessions[1]["open"].asBool()
+               && sessions[1]["receivedMs"].asInt() >= 500;
+    }));
+    EXPECT_EQ(TalkSessions()[1]["sessionId"].asInt(), nSecond);
+    EXPECT_EQ(TalkSessions()[1]["target"].asString(), TalkSessions()[0]["target"].asString());
+
+    // Stopping ends the new session.
+    QSignalSpy spyStop(m_pWnd, SIGNAL(sgnStopTalkResult(int, QString)));
+    ASSERT_EQ(m_pWnd->ToggleCellTalk(0, true), 0);
+    ASSERT_TRUE(WaitFor([&] { return spyStop.count() > 0; }));
+    EXPECT_EQ(spyStop.at(0).at(0).toInt(), 0);
+    EXPECT_FALSE(TalkSessions()[1]["open"].asBool());
+    EXPECT_EQ(m_pTalk->RunStatus(), Vocel::Talk_Run_Idle);
 }
