@@ -123,14 +123,20 @@ bool CSimTalkBook::IsOpen(int nSessionId) const
     return FormatOf(nSessionId, format);
 }
 
+CSimTalkBook::SSession* CSimTalkBook::FindOpen(int nSessionId)
+{
+    auto it = m_mapSessions.find(nSessionId);
+    return it == m_mapSessions.end() || !it->second.m_bOpen ? nullptr : &it->second;
+}
+
 bool CSimTalkBook::Close(int nSessionId, const std::string& strReason)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapSessions.find(nSessionId);
-    if (it == m_mapSessions.end() || !it->second.m_bOpen)
+    SSession* pSession = FindOpen(nSessionId);
+    if (pSession == nullptr)
         return false;
-    it->second.m_bOpen = false;
-    it->second.m_strEndReason = strReason;
+    pSession->m_bOpen = false;
+    pSession->m_strEndReason = strReason;
     m_cond.notify_all();
     return true;
 }
@@ -138,10 +144,10 @@ bool CSimTalkBook::Close(int nSessionId, const std::string& strReason)
 bool CSimTalkBook::BreakDownlink(int nSessionId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_mapSessions.find(nSessionId);
-    if (it == m_mapSessions.end() || !it->second.m_bOpen)
+    SSession* pSession = FindOpen(nSessionId);
+    if (pSession == nullptr)
         return false;
-    it->second.m_bBreakDownlink = true;
+    pSession->m_bBreakDownlink = true;
     return true;
 }
 

@@ -96,6 +96,8 @@ private:
         std::vector<int16_t> m_vecReceived;
     };
 
+    // The session if it is known and open; the caller holds m_mutex.
+    SSession* FindOpen(int nSessionId);
     // The device whose talk format rules the target (its code), or false for an unknown target.
     bool FindTarget(const std::string& strTarget, int nKind, int& nTalkAudioType) const;
     void SilenceLoop();

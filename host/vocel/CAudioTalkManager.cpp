@@ -249,11 +249,8 @@ void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
     }
     std::unique_ptr<IAudioSource> pMicrophone;
     std::shared_ptr<IAudioSink> pSpeaker;
-    if (nResult == 0) {
-        nResult = OpenAudioDevices(pMicrophone, pSpeaker);
-        if (nResult != 0)
-            CloseSession(nSessionId);
-    }
+    if (nResult == 0)
+        nResult = OpenAudioDevices(nSessionId, pMicrophone, pSpeaker);
     if (nResult != 0) {
         HOST_LOG_ERROR("talk with %s cannot start: %d", pTalk->strTarget.c_str(), nResult);
         {
@@ -271,12 +268,15 @@ void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
     pAudio->Start();
 }
 
-int CAudioTalkManager::OpenAudioDevices(std::unique_ptr<IAudioSource>& pMicrophone,
+int CAudioTalkManager::OpenAudioDevices(int nSessionId, std::unique_ptr<IAudioSource>& pMicrophone,
                                         std::shared_ptr<IAudioSink>& pSpeaker)
 {
     pMicrophone = CAudioEndpoints::Instance().Microphone();
     pSpeaker = CAudioEndpoints::Instance().Speaker();
-    return pMicrophone && pSpeaker ? 0 : Talk_Result_NoAudioDevice;
+    if (pMicrophone && pSpeaker)
+        return 0;
+    CloseSession(nSessionId);
+    return Talk_Result_NoAudioDevice;
 }
 
 std::shared_ptr<CTalkSession> CAudioTalkManager::MakeAudio(const std::shared_ptr<Talk>& pTalk,
@@ -361,11 +361,8 @@ void CAudioTalkManager::DoRestart(const std::shared_ptr<Talk>& pTalk, int nBroke
                               static_cast<int>(pTalk->format[2]), nSessionId, format);
     std::unique_ptr<IAudioSource> pMicrophone;
     std::shared_ptr<IAudioSink> pSpeaker;
-    if (nResult == 0) {
-        nResult = OpenAudioDevices(pMicrophone, pSpeaker);
-        if (nResult != 0)
-            CloseSession(nSessionId);
-    }
+    if (nResult == 0)
+        nResult = OpenAudioDevices(nSessionId, pMicrophone, pSpeaker);
     if (nResult != 0) {
         HOST_LOG_ERROR("talk with %s cannot be re-established: %d", pTalk->strTarget.c_str(), nResult);
         // The broken session is closed already; DoEnd closes it once more, which the platform answers 404.

@@ -76,8 +76,10 @@ private:
     void DoStop(const std::shared_ptr<Talk>& pTalk);
     void DoEnd(const std::shared_ptr<Talk>& pTalk, int nEventType, int nResult);
     void DoRestart(const std::shared_ptr<Talk>& pTalk, int nBrokenSessionId);
-    // The microphone and speaker, for a session that is open; Talk_Result_NoAudioDevice without them.
-    static int OpenAudioDevices(std::unique_ptr<IAudioSource>& pMicrophone, std::shared_ptr<IAudioSink>& pSpeaker);
+    // The microphone and speaker for the open session; without them Talk_Result_NoAudioDevice, the
+    // session closed.
+    int OpenAudioDevices(int nSessionId, std::unique_ptr<IAudioSource>& pMicrophone,
+                         std::shared_ptr<IAudioSink>& pSpeaker);
     // The audio of the talk's session (pTalk->nSessionId, pTalk->format) on the devices, kept as the
     // talk's; not started yet.
     std::shared_ptr<CTalkSession> MakeAudio(const std::shared_ptr<Talk>& pTalk,
