@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QString>
+#include <QStringList>
 
 #include "CSimServices.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -18,6 +19,13 @@ inline bool StartPlatform(PyrandelTest::CSimServices& platform,
         return true;
     std::fprintf(stderr, "simulator: %s\n", strError.toUtf8().constData());
     return false;
+}
+
+// The channels of the simulator's own catalog that stream normally.
+inline QStringList StreamingChannels()
+{
+    return {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1",
+            "1000003$1$0$2", "1000005$1$0$0", "1000006$1$0$0"};
 }
 
 // Shows the window 800 by 600 and initialises it as the alarm page does: use type, 16 cells, the split,

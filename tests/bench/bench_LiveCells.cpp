@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include "BenchLive.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -178,15 +179,11 @@ int main(int argc, char** argv)
     const int nStream = qEnvironmentVariableIsSet("BENCH_STREAM") ? qEnvironmentVariableIntValue("BENCH_STREAM") : 1;
 
     PyrandelTest::CSimServices platform;
-    QString strError;
-    if (!platform.Start(&strError)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(strError));
+    if (!PyrandelBench::StartPlatform(platform))
         return 1;
-    }
 
     // The channels of the simulator's catalog that stream normally; cells beyond them repeat them.
-    const QStringList listChannel = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1",
-                                     "1000003$1$0$2", "1000005$1$0$0", "1000006$1$0$0"};
+    const QStringList listChannel = PyrandelBench::StreamingChannels();
     Orvex::CInterfaceSetManager registry;
     std::vector<double> vecFirstFrameMs(kCells, -1);
     {

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "BenchLive.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -60,13 +61,9 @@ int main(int argc, char** argv)
     const int nStream = qEnvironmentVariableIsSet("BENCH_STREAM") ? qEnvironmentVariableIntValue("BENCH_STREAM") : 1;
 
     PyrandelTest::CSimServices platform;
-    QString strError;
-    if (!platform.Start(&strError)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(strError));
+    if (!PyrandelBench::StartPlatform(platform))
         return 1;
-    }
-    const QStringList listChannel = {"1000001$1$0$0", "1000002$1$0$0", "1000003$1$0$0", "1000003$1$0$1",
-                                     "1000003$1$0$2", "1000005$1$0$0", "1000006$1$0$0"};
+    const QStringList listChannel = PyrandelBench::StreamingChannels();
     Orvex::CInterfaceSetManager registry;
     Lvw::QRealMonitorWnd window(nullptr, 1);
     window.SetUseType(7);
