@@ -1,5 +1,6 @@
 #include "CSimFisheyeLens.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PyrandelSim {
@@ -7,6 +8,7 @@ namespace PyrandelSim {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfFov = kPi / 180.0 * (CSimFisheyeLens::kFovCenti / 200.0);
 constexpr int32_t kBlack = -1;
 constexpr int32_t kFloor = -2;
 const QRgb kFloorColour = qRgb(40, 22, 70);
@@ -15,8 +17,9 @@ constexpr double kSceneEdgeDeg = 60.0;
 
 } // namespace
 
-CSimFisheyeLens::CSimFisheyeLens(QSize size)
+CSimFisheyeLens::CSimFisheyeLens(QSize size, int nMount)
     : m_size(size)
+    , m_nMount(nMount == kMountWall ? kMountWall : kMountCeiling)
 {
     m_nCenterX = size.width() / 2;
     m_nCenterY = size.height() / 2;
@@ -49,7 +52,7 @@ bool CSimFisheyeLens::ScenePoint(const QPointF& ptPicture, QPointF& ptScene) con
     const double dR = std::sqrt(dDx * dDx + dDy * dDy);
     if (dR > m_nRadius)
         return false;
-    const double dTheta = dR / m_nRadius * (kFovCenti / 200.0) * kPi / 180.0;
+    const double dTheta = dR / m_nRadius * kHalfFov;
     if (dTheta >= 89.0 * kPi / 180.0)
         return false; // the horizon: the floor never ends
     const double dDistance = m_dHeight * std::tan(dTheta);
@@ -59,16 +62,51 @@ bool CSimFisheyeLens::ScenePoint(const QPointF& ptPicture, QPointF& ptScene) con
     return true;
 }
 
-QPointF CSimFisheyeLens::PicturePoint(const QPointF& ptScene) const
+QPointF CSimFisheyeLens::PicturePoint(const QPointF& ptFloor, double dAbove) const
 {
-    const double dDx = ptScene.x() - m_size.width() / 2.0;
-    const double dDy = ptScene.y() - m_size.height() / 2.0;
+    const double dDx = ptFloor.x() - m_size.width() / 2.0;
+    const double dDy = ptFloor.y() - m_size.height() / 2.0;
     const double dDistance = std::sqrt(dDx * dDx + dDy * dDy);
-    const double dTheta = std::atan2(dDistance, m_dHeight);
-    const double dR = dTheta / ((kFovCenti / 200.0) * kPi / 180.0) * m_nRadius;
+    // Things reaching up to the camera's height are cut off just below it.
+    const double dTheta = std::atan2(dDistance, std::max(1.0, m_dHeight - dAbove));
+    const double dR = dTheta / kHalfFov * m_nRadius;
     const double dCos = dDistance > 0 ? dDx / dDistance : 1.0;
     const double dSin = dDistance > 0 ? dDy / dDistance : 0.0;
     return QPointF(m_nCenterX + dR * dCos, m_nCenterY + dR * dSin);
+}
+
+QTransform CSimFisheyeLens::TopTransform(const QPointF& ptFloor, double dHeight) const
+{
+    // A thing right under the camera is seen from above; it is laid towards the bottom of the picture.
+    const QPointF ptTop = PicturePoint(ptFloor, dHeight);
+    const QPointF ptOut = ptTop - QPointF(m_nCenterX, m_nCenterY);
+    const double dAngle = std::hypot(ptOut.x(), ptOut.y()) > 0.5 ? std::atan2(ptOut.y(), ptOut.x()) : kPi / 2;
+    // The drawing's up (0, -1) turned to point away from the centre.
+    QTransform transform;
+    transform.translate(ptTop.x(), ptTop.y());
+    transform.rotateRadians(dAngle + kPi / 2);
+    return transform;
+}
+
+QTransform CSimFisheyeLens::UprightTransform(const QPointF& ptFloor, double dHeight, double dDrawnHeight) const
+{
+    const QPointF ptFeet = PicturePoint(ptFloor, 0.0);
+    const QPointF ptTop = PicturePoint(ptFloor, dHeight);
+    const QPointF ptMiddle = PicturePoint(ptFloor, dHeight / 2.0);
+    const QPointF ptOut = ptMiddle - QPointF(m_nCenterX, m_nCenterY);
+    const double dAngle = std::hypot(ptOut.x(), ptOut.y()) > 0.5 ? std::atan2(ptOut.y(), ptOut.x()) : kPi / 2;
+    // Along the radius the thing reaches from its feet to its top; across, a length at mid height turns
+    // the view by length / distance, which the picture shows at the middle's radius.
+    const double dDistance = std::max(
+        1.0, std::hypot(ptFloor.x() - m_size.width() / 2.0, ptFloor.y() - m_size.height() / 2.0));
+    const double dAcross = std::hypot(ptOut.x(), ptOut.y()) / dDistance;
+    const double dDrawn = std::max(1e-6, dDrawnHeight);
+    const double dAlong = std::hypot(ptTop.x() - ptFeet.x(), ptTop.y() - ptFeet.y());
+    QTransform transform;
+    transform.translate(ptFeet.x(), ptFeet.y());
+    transform.rotateRadians(dAngle + kPi / 2);
+    transform.scale(std::max(1e-3, dHeight * dAcross / dDrawn), std::max(1e-3, dAlong / dDrawn));
+    return transform;
 }
 
 void CSimFisheyeLens::Apply(const QImage& scene, QImage& picture) const
@@ -97,7 +135,7 @@ void CSimFisheyeLens::Apply(const QImage& scene, QImage& picture) const
 std::string CSimFisheyeLens::Header() const
 {
     return std::to_string(m_nRadius) + "," + std::to_string(m_nCenterX) + "," + std::to_string(m_nCenterY) + ","
-           + std::to_string(kFovCenti) + "," + std::to_string(kMountCeiling);
+           + std::to_string(kFovCenti) + "," + std::to_string(m_nMount);
 }
 
 } // namespace PyrandelSim
