@@ -15,7 +15,8 @@ namespace PyrandelSim {
 // filming a flat picture that lies square to its axis, at a distance from which the picture's side edges
 // are 60 degrees off the axis. Straight lines of that picture become the curves a real fisheye makes of
 // them, so a correction to a perspective view makes them straight again. The picture is black outside
-// the circle and shows a plain surface where the view reaches past the flat picture.
+// the circle and shows a plain surface where the view reaches past the flat picture (the ceiling camera:
+// the floor picture repeated up to the walls of a room, and the walls).
 //
 // Two mounts, as the camera reports them in its header:
 // - wall: the camera looks straight ahead; the flat picture is the room as seen from the camera's place
@@ -74,7 +75,12 @@ private:
     int m_nCenterX = 0;
     int m_nCenterY = 0;
     double m_dHeight = 0.0;          // the camera's distance from the flat picture, in its pixels
-    std::vector<int32_t> m_vecIndex; // per picture pixel: scene pixel, -1 black, -2 floor
+    // Ceiling: the room's point a floor point beyond the floor picture shows: a pixel of the repeated
+    // floor picture, or -2 with the colour of the wall the ray meets first.
+    int32_t RoomPoint(const QPointF& ptFloor, QRgb& rgbWall) const;
+
+    std::vector<int32_t> m_vecIndex; // per picture pixel: scene pixel, -1 black, -2 its surround colour
+    std::vector<QRgb> m_vecSurround; // per picture pixel: what lies past the flat picture
 };
 
 } // namespace PyrandelSim

@@ -196,16 +196,17 @@ void CSimVideoScene::SetFisheyeLens(std::shared_ptr<const CSimFisheyeLens> pLens
 
 void CSimVideoScene::BuildFloor()
 {
-    // The floor seen from above: tiles of about 60 cm (the camera hangs 3.2 m high) with cooler joints,
-    // a cold mat at the entrance and lukewarm patches where lamps shine.
+    // The floor seen from above: tiles of about 70 cm (the camera hangs 3.2 m high) with cooler joints,
+    // a cold mat at the entrance and lukewarm patches where lamps shine. The lens repeats the picture up
+    // to the room's walls: the tiles fit it 16 x 9 and the patches stay off its edges, so no seam shows.
     const double dW = m_background.width();
     const double dH = m_background.height();
-    const double dTile = m_pLens->CameraHeight() * 0.6 / 3.2;
+    const double dTile = dW / 16.0;
     QPainter painter(&m_background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(0, 0, dW, dH), Heat(0.22));
     painter.setPen(QPen(Heat(0.15), std::max(1.0, dTile / 24.0)));
-    for (double dX = std::fmod(dW / 2.0, dTile); dX < dW; dX += dTile)
+    for (double dX = std::fmod(dW / 2.0, dTile); dX <= dW; dX += dTile) // the last: the seam's other half
         painter.drawLine(QPointF(dX, 0), QPointF(dX, dH));
     for (double dY = std::fmod(dH / 2.0, dTile); dY < dH; dY += dTile)
         painter.drawLine(QPointF(0, dY), QPointF(dW, dY));
@@ -215,7 +216,7 @@ void CSimVideoScene::BuildFloor()
     std::mt19937 rng(m_nSeed ^ 0x5bd1e995u);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < 4; ++i) {
-        const QPointF center(unit(rng) * dW, unit(rng) * dH);
+        const QPointF center((0.15 + unit(rng) * 0.7) * dW, (0.15 + unit(rng) * 0.7) * dH);
         const double dRadius = (0.05 + unit(rng) * 0.08) * dH;
         PaintWarmPatch(painter, center, dRadius, Heat(0.28 + unit(rng) * 0.1));
     }
