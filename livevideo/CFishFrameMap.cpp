@@ -1,5 +1,7 @@
 #include "livevideo/CFishFrameMap.h"
 
+#include "velmo/FisheyeTypes.h"
+
 namespace Lvw {
 
 int CFishFrameMap::TranslateFrame(int nShowMode, int nFrame)
@@ -22,22 +24,13 @@ int CFishFrameMap::TranslateFrame(int nShowMode, int nFrame)
 
 int CFishFrameMap::FrameCount(int nShowMode)
 {
-    switch (nShowMode) {
-    case 2:
-    case 3:
-    case 5: return 0;
-    case 4: return 1;
-    case 6:
-    case 9: return 2;
-    case 7:
-    case 8: return 3;
-    case 10:
-    case 11: return 4;
-    case 12: return 6;
-    case 13:
-    case 14: return 8;
-    default: return -1;
-    }
+    const int nViews = Common::FisheyeViewCount(nShowMode);
+    if (nViews > 0)
+        return nViews;
+    // The panoramas have no little frames; the original alone has no frame description at all.
+    const bool bPanorama = nShowMode == Common::FISH_SHOW_PANORAMA || nShowMode == Common::FISH_SHOW_PANORAMA_WIDE
+                           || nShowMode == Common::FISH_SHOW_DOUBLE_PANORAMA;
+    return bPanorama ? 0 : -1;
 }
 
 int CFishFrameMap::RequestModeFlag(int nShowMode)

@@ -17,7 +17,6 @@ namespace Lvw {
 
 namespace {
 
-const int kLogInfo = 4;
 const int kAnswerOk = 1024;
 const int kAnswerCancel = 8192;
 const int kRemoteRecordSeconds = 43200;
@@ -54,13 +53,6 @@ int QRealMonitorMenuCmd::SelectedWnd() const
     if (m_pWnd == nullptr || m_pWnd->GetSmartVideoWnd() == nullptr)
         return -1;
     return m_pWnd->GetSmartVideoWnd()->GetWndVideoSelected();
-}
-
-int QRealMonitorMenuCmd::Unavailable(const char* szCommand) const
-{
-    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::QRealMonitorMenuCmd", "", kLogInfo,
-                                    "%s: the live window offers no such operation", szCommand);
-    return -1;
 }
 
 // ---- the forwarding of each command to the window: one line per command ----
@@ -180,7 +172,7 @@ int QRealMonitorMenuCmd::ToggleTalk(bool bDeviceTalk)
 
 int QRealMonitorMenuCmd::SaveView()
 {
-    return m_pWnd == nullptr ? -1 : Unavailable("SaveView");
+    return m_pWnd == nullptr ? -1 : m_pWnd->SaveView();
 }
 
 int QRealMonitorMenuCmd::FullScreen()

@@ -62,8 +62,6 @@ public:
 
 private:
     int PlayMode(int nMode, const char* szFailure);
-    // Logs that the window offers no such operation yet; -1.
-    int Unavailable(const char* szCommand) const;
 
     QRealMonitorWnd* m_pWnd = nullptr;
 };

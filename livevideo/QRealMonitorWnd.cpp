@@ -227,6 +227,11 @@ int QRealMonitorWnd::RemoteRecord(int nWnd, int nDuration, QString strText)
     return m_remoteRecord.RemoteRecord(nWnd, nDuration, strText);
 }
 
+int QRealMonitorWnd::SaveView()
+{
+    return m_viewSaver.SaveView();
+}
+
 int QRealMonitorWnd::InstancePlayBack(int nWnd)
 {
     return m_quickPlayback.Toggle(nWnd);

@@ -28,6 +28,7 @@
 #include "livevideo/CLiveQuickPlayback.h"
 #include "livevideo/CLiveRemoteRecord.h"
 #include "livevideo/CLiveServices.h"
+#include "livevideo/CLiveViewSaver.h"
 #include "livevideo/CLivePtzControl.h"
 #include "livevideo/CPreviewCounter.h"
 #include "livevideo/CSplitTraceControl.h"
@@ -264,6 +265,13 @@ public:
                                       QString strChannelId);
     void NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult);
     void NotifyPlayBackRecordFinish(int obj, std::string strChannelId, Revana::CPlaybackParam::RecordInfo_t info);
+    // ---- saving the window as a view (the work is CLiveViewSaver's) ----
+    // Asks the operator for a name and a folder and stores the window's live cells as a view of the
+    // platform's view tree; -4 without a channel directory, else 0.
+    Q_INVOKABLE virtual int SaveView();
+    // The platform's view tree as the save-view dialog lists it; null without a channel directory.
+    Velmo::CViewTreeSortFilterProxyModel* GetViewTreeModel() { return m_viewSaver.ViewTreeModel(); }
+    CLiveViewSaver& GetViewSaver() { return m_viewSaver; }
     // ---- split trace (the work is CSplitTraceControl's) ----
     // Puts the cell (-1: the selected one) into split-trace mode nMode (0 leaves it); 0, or -1 when the cell
     // has no record, is not playing, or the preview refuses the mode.
@@ -573,6 +581,8 @@ private:
     bool m_bViewTourFlag = false;
     bool m_bFullScreen = false;
     bool m_bLocateDisabled = false;
+    // Saving the window as a view.
+    CLiveViewSaver m_viewSaver{*this, m_services};
 };
 
 } // namespace Lvw

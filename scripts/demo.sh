@@ -56,7 +56,7 @@ else
   # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
   # the window at 1000 x 650; a live cell as a panorama with three detail windows (split trace 1P+3). The
   # fisheye camera opens corrected the way the operator left it. A live cell's right-click
-  # menu is shot open, and the cell zoomed two levels.
+  # menu is shot open, and the cell zoomed two levels. The Gate A cell is saved as a view with Ctrl+S.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
     --open wait:11 --open "shot:$work/screenshot-test-bench.png" \
@@ -72,6 +72,7 @@ else
     --open zoom:0:-2 \
     --open "Gate A thermal" --open wait:4 --open "cell:0:sound" --open wait:1.5 \
     --open "shot:$work/screenshot-sound-on.png" \
+    --open saveview --open "viewdlg:Morning gate:Gates:$work/screenshot-save-view-dialog.png" --open wait:2 \
     --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
     --open "Entrance B thermal" --open wait:5 --open "shot:$work/screenshot-fisheye.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \

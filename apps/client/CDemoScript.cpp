@@ -8,10 +8,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QMouseEvent>
@@ -119,6 +122,12 @@ bool CDemoScript::RunStep(const QString& strStep)
     if (strStep.startsWith(QLatin1String("cell:"))) {
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 3 && CellCommand(listParts[1].toInt(), listParts[2]);
+    }
+    if (strStep == QLatin1String("saveview"))
+        return PressSaveViewKeys();
+    if (strStep.startsWith(QLatin1String("viewdlg:"))) {
+        const QStringList listParts = strStep.split(QLatin1Char(':'));
+        return listParts.size() == 4 && AnswerSaveViewDialog(listParts[1], listParts[2], listParts[3]);
     }
     return OpenTreeRow(strStep);
 }
@@ -316,6 +325,59 @@ bool CDemoScript::CellCommand(int nWnd, const QString& strCommand)
     else
         Say(QString("cell %1: %2 (%3)").arg(nWnd).arg(strCommand).arg(nResult));
     return true;
+}
+
+bool CDemoScript::PressSaveViewKeys()
+{
+    QObject* pShortcut = m_pPage->findChild<QObject*>(QStringLiteral("SaveViewShortcut"));
+    if (pShortcut == nullptr) {
+        std::fprintf(stderr, "Demo: the page has no save-view keys; step skipped\n");
+        return true;
+    }
+    // Queued: the dialog is modal, and its loop must not run inside this step.
+    QMetaObject::invokeMethod(pShortcut, "activated", Qt::QueuedConnection);
+    Say("pressed Ctrl+S on the page");
+    return true;
+}
+
+bool CDemoScript::AnswerSaveViewDialog(const QString& strName, const QString& strFolder, const QString& strShot)
+{
+    QDialog* pDialog = nullptr;
+    for (QWidget* pTop : QApplication::topLevelWidgets())
+        if (pTop->isVisible() && pTop->objectName() == QLatin1String("CSaveTaskDlg"))
+            pDialog = qobject_cast<QDialog*>(pTop);
+    auto* pName = pDialog ? pDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit")) : nullptr;
+    auto* pFolders = pDialog ? pDialog->findChild<QComboBox*>(QStringLiteral("cmbDir")) : nullptr;
+    int nFolder = -1;
+    for (int n = 0; pFolders && n < pFolders->count(); ++n)
+        if (pFolders->itemText(n).trimmed() == strFolder)
+            nFolder = n;
+    if (!pName || nFolder < 0)
+        return false;
+    pName->setText(strName);
+    pFolders->setCurrentIndex(nFolder);
+    if (pDialog->grab().save(strShot))
+        Say(QString("save-view dialog screenshot saved to %1").arg(strShot));
+    // The live window reports the platform's answer.
+    for (QWidget* pWidget : m_pPage->findChildren<QWidget*>()) {
+        QObject* pSaver = pWidget->inherits("Lvw::QRealMonitorWnd") ? pWidget->findChild<QObject*>("CLiveViewSaver")
+                                                                    : nullptr;
+        if (pSaver)
+            connect(pSaver, SIGNAL(sgnViewSaved(int, QString)), this, SLOT(OnViewSaved(int, QString)),
+                    Qt::UniqueConnection);
+    }
+    auto* pOk = pDialog->findChild<QDialogButtonBox*>();
+    QPushButton* pButton = pOk ? pOk->button(QDialogButtonBox::Ok) : nullptr;
+    if (pButton)
+        pButton->click();
+    Say(QString("saving the view '%1' in '%2'").arg(strName, strFolder));
+    return true;
+}
+
+void CDemoScript::OnViewSaved(int nResult, QString strName)
+{
+    Say(nResult == 0 ? QString("view '%1' stored by the platform").arg(strName)
+                     : QString("the platform refused view '%1' (%2)").arg(strName).arg(nResult));
 }
 
 bool CDemoScript::ResizeWindow(const QString& strSize)

@@ -31,6 +31,10 @@ namespace PyrandelClient {
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
 //                 cell command COMMAND: snapshot, record (starts or stops a local recording) or sound (turns the
 //                 cell's sound on or off)
+//   saveview      press the page's save-view keys (Ctrl+S)
+//   viewdlg:NAME:FOLDER:FILE  once the save-view dialog shows with the folder FOLDER in its list, enter NAME,
+//                 choose FOLDER, save a picture of the dialog to FILE and press OK; the platform's answer is
+//                 printed when it comes
 // The clicks go through the widgets' own mouse handling, as real clicks do. A step that cannot be done
 // within a minute ends the script with a line on stderr.
 class CDemoScript : public QObject
@@ -47,6 +51,7 @@ public:
 
 private slots:
     void OnTick();
+    void OnViewSaved(int nResult, QString strName);
 
 private:
     bool RunStep(const QString& strStep);
@@ -66,6 +71,9 @@ private:
     bool SplitTraceCell(int nWnd, int nMode);
     // A cell command of the live window, once the cell's toolbar shows.
     bool CellCommand(int nWnd, const QString& strCommand);
+    // Saving the live window as a view.
+    bool PressSaveViewKeys();
+    bool AnswerSaveViewDialog(const QString& strName, const QString& strFolder, const QString& strShot);
     QWidget* FindAlarmDialog() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);

@@ -45,6 +45,17 @@ QColor Heat(double dLevel)
     return CSimSnapshotRenderer::Heat(dLevel);
 }
 
+// A lukewarm spot fading out to its rim (a lamp's warmth, a radiator).
+void PaintWarmPatch(QPainter& painter, const QPointF& center, double dRadius, QColor warm)
+{
+    QRadialGradient patch(center, dRadius);
+    patch.setColorAt(0.0, warm);
+    warm.setAlpha(0);
+    patch.setColorAt(1.0, warm);
+    painter.setBrush(patch);
+    painter.drawEllipse(center, dRadius, dRadius);
+}
+
 } // namespace
 
 CSimVideoScene::CSimVideoScene(const std::string& strChannelCode, const QString& strChannelName, QSize size)
@@ -135,13 +146,7 @@ void CSimVideoScene::BuildBackground()
     for (int i = 0; i < 5; ++i) {
         const QPointF center(unit(rng) * dW, unit(rng) * dH * 0.6);
         const double dRadius = (0.04 + unit(rng) * 0.10) * dH;
-        QRadialGradient patch(center, dRadius);
-        QColor warm = Heat(0.28 + unit(rng) * 0.12);
-        patch.setColorAt(0.0, warm);
-        warm.setAlpha(0);
-        patch.setColorAt(1.0, warm);
-        painter.setBrush(patch);
-        painter.drawEllipse(center, dRadius, dRadius);
+        PaintWarmPatch(painter, center, dRadius, Heat(0.28 + unit(rng) * 0.12));
     }
 }
 
@@ -152,7 +157,10 @@ const QImage& CSimVideoScene::Paint(int64_t nTimeMs, const QString& strStamp)
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double dSec = static_cast<double>(nTimeMs) / 1000.0;
-    for (size_t i = 0; i < m_vecWalkers.size(); ++i)
+    // A ceiling fisheye looks down on the floor; the people stand on it (painted after the lens).
+    const bool bFromAbove = m_pLens && m_pLens->Size() == m_image.size()
+                            && m_pLens->Mount() == CSimFisheyeLens::kMountCeiling;
+    for (size_t i = 0; i < m_vecWalkers.size() && !bFromAbove; ++i)
         PaintWalker(painter, i, dSec);
     if (m_pPtzHead) {
         painter.end();
@@ -164,6 +172,9 @@ const QImage& CSimVideoScene::Paint(int64_t nTimeMs, const QString& strStamp)
         std::swap(m_lensFrame, m_image);
         m_pLens->Apply(m_lensFrame, m_image);
         painter.begin(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (bFromAbove)
+            PaintWalkersFromAbove(painter, dSec);
     }
     PaintCaption(painter, strStamp);
     return m_image;
@@ -177,6 +188,38 @@ void CSimVideoScene::SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead)
 void CSimVideoScene::SetFisheyeLens(std::shared_ptr<const CSimFisheyeLens> pLens)
 {
     m_pLens = std::move(pLens);
+    if (m_pLens && m_pLens->Mount() == CSimFisheyeLens::kMountCeiling)
+        BuildFloor();
+    else
+        BuildBackground();
+}
+
+void CSimVideoScene::BuildFloor()
+{
+    // The floor seen from above: tiles of about 70 cm (the camera hangs 3.2 m high) with cooler joints,
+    // a cold mat at the entrance and lukewarm patches where lamps shine. The lens repeats the picture up
+    // to the room's walls: the tiles fit it 16 x 9 and the patches stay off its edges, so no seam shows.
+    const double dW = m_background.width();
+    const double dH = m_background.height();
+    const double dTile = dW / 16.0;
+    QPainter painter(&m_background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(0, 0, dW, dH), Heat(0.22));
+    painter.setPen(QPen(Heat(0.15), std::max(1.0, dTile / 24.0)));
+    for (double dX = std::fmod(dW / 2.0, dTile); dX <= dW; dX += dTile) // the last: the seam's other half
+        painter.drawLine(QPointF(dX, 0), QPointF(dX, dH));
+    for (double dY = std::fmod(dH / 2.0, dTile); dY < dH; dY += dTile)
+        painter.drawLine(QPointF(0, dY), QPointF(dW, dY));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Heat(0.08));
+    painter.drawRect(QRectF(dW / 2.0 - 2.0 * dTile, dH / 2.0 - 3.5 * dTile, 4.0 * dTile, 1.5 * dTile));
+    std::mt19937 rng(m_nSeed ^ 0x5bd1e995u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF center((0.15 + unit(rng) * 0.7) * dW, (0.15 + unit(rng) * 0.7) * dH);
+        const double dRadius = (0.05 + unit(rng) * 0.08) * dH;
+        PaintWarmPatch(painter, center, dRadius, Heat(0.28 + unit(rng) * 0.1));
+    }
 }
 
 void CSimVideoScene::ApplyPtzView()
@@ -285,6 +328,50 @@ void CSimVideoScene::PaintWalker(QPainter& painter, size_t nWalker, double dSec)
     const QPointF feet(dX, walker.m_dFeetY * dH);
     PaintFigure(painter, feet, dHeight, dStride, dTemp);
     PaintLabel(painter, QPointF(dX, feet.y() - dHeight * 1.02), dTemp);
+}
+
+void CSimVideoScene::PaintWalkersFromAbove(QPainter& painter, double dSec) const
+{
+    const double dW = m_image.width();
+    const double dH = m_image.height();
+    const QPointF ptCamera(dW / 2.0, dH / 2.0);
+    struct SPlaced
+    {
+        size_t m_nWalker;
+        QPointF m_ptFloor;
+        double m_dDistance;
+    };
+    std::vector<SPlaced> vecPlaced;
+    for (size_t i = 0; i < m_vecWalkers.size(); ++i) {
+        // The walker's track across the scene is a line on the floor, on either side of the camera (the
+        // nearer a walker is in the scene, the further it passes from the camera).
+        const SWalker& walker = m_vecWalkers[i];
+        const double dTravel = walker.m_dPhase + walker.m_dSpeed * dSec;
+        double dX = (dTravel - std::floor(dTravel / kTrack) * kTrack - kMargin) * dW;
+        if (walker.m_bLeftward)
+            dX = dW - dX;
+        const double dSide = i % 2 == 0 ? 1.0 : -1.0;
+        const QPointF ptFloor(dX, dH / 2.0 + dSide * (0.15 + (walker.m_dFeetY - 0.72) * 1.25) * dH);
+        vecPlaced.push_back({i, ptFloor, std::hypot(ptFloor.x() - ptCamera.x(), ptFloor.y() - ptCamera.y())});
+    }
+    // Nearer the camera hides what is further out.
+    std::sort(vecPlaced.begin(), vecPlaced.end(),
+              [](const SPlaced& a, const SPlaced& b) { return a.m_dDistance > b.m_dDistance; });
+    for (const SPlaced& placed : vecPlaced) {
+        const SWalker& walker = m_vecWalkers[placed.m_nWalker];
+        const double dTravel = walker.m_dPhase + walker.m_dSpeed * dSec;
+        const double dPass = std::floor(dTravel / kTrack);
+        const double dTemp = Temperature(m_nSeed, placed.m_nWalker, static_cast<int64_t>(dPass));
+        // 1.6 to 1.85 m under a ceiling of 3.2 m; drawn at 100 pixels and scaled to what the lens shows.
+        const double dTall = m_pLens->CameraHeight() * walker.m_dHeight / walker.m_dFeetY;
+        const double dDrawn = 100.0;
+        const double dStride = std::fmod(dTravel * dW / (dTall * 0.4), 2.0) * kPi;
+        painter.setTransform(m_pLens->UprightTransform(placed.m_ptFloor, dTall, dDrawn));
+        PaintFigure(painter, QPointF(0.0, 0.0), dDrawn, dStride, dTemp);
+        painter.setTransform(m_pLens->TopTransform(placed.m_ptFloor, dTall * 1.02));
+        PaintLabel(painter, QPointF(0.0, 0.0), dTemp);
+    }
+    painter.resetTransform();
 }
 
 void CSimVideoScene::PaintFigure(QPainter& painter, const QPointF& feet, double dHeight, double dStride,

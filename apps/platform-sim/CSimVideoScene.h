@@ -61,7 +61,8 @@ public:
     void SetPtzHead(std::shared_ptr<const CSimPtzHead> pHead);
 
     // A fisheye camera: frames show the scene through the lens (of this scene's size); the caption
-    // stays upright over it. Null (the default) films the scene straight on.
+    // stays upright over it. A wall lens films the scene as it is; a ceiling lens films the room's floor
+    // with the walkers standing on it. Null (the default) films the scene straight on.
     void SetFisheyeLens(std::shared_ptr<const CSimFisheyeLens> pLens);
 
     // Whether frames get text (fonts need a QGuiApplication). The first call looks at the font
@@ -89,7 +90,11 @@ private:
 
     void BuildWalkers();
     void BuildBackground();
+    // The background of a ceiling fisheye: the room's floor.
+    void BuildFloor();
     void PaintWalker(QPainter& painter, size_t nWalker, double dSec) const;
+    // The walkers standing on the floor under a ceiling fisheye, painted into its picture.
+    void PaintWalkersFromAbove(QPainter& painter, double dSec) const;
     void PaintFigure(QPainter& painter, const QPointF& feet, double dHeight, double dStride, double dTemp) const;
     void PaintLabel(QPainter& painter, const QPointF& above, double dTemp) const;
     void PaintCaption(QPainter& painter, const QString& strStamp) const;

@@ -1,5 +1,7 @@
 #include "velmo/CFisheyeLayout.h"
 
+#include "velmo/FisheyeTypes.h"
+
 namespace Velmo {
 
 namespace {
@@ -65,30 +67,13 @@ void AddRow(QVector<QRectF>& vecRect, int nCount, double dTop, double dHeight)
 
 } // namespace
 
-int CFisheyeLayout::ViewCount(int nShowMode)
-{
-    switch (nShowMode) {
-    case 4: return 1;
-    case 6:
-    case 9: return 2;
-    case 7:
-    case 8: return 3;
-    case 10:
-    case 11: return 4;
-    case 12: return 6;
-    case 13:
-    case 14: return 8;
-    default: return 0;
-    }
-}
-
 QVector<QRectF> CFisheyeLayout::GridRects(int nShowMode)
 {
     QVector<QRectF> vecRect;
     if (!IsValidMode(nShowMode))
         return vecRect;
     const QRectF rcFull(0, 0, 1, 1);
-    const int nViews = ViewCount(nShowMode);
+    const int nViews = Common::FisheyeViewCount(nShowMode);
     switch (nShowMode) {
     case 1:
     case 2:
@@ -147,7 +132,7 @@ QVector<FisheyeTile_s> CFisheyeLayout::Tiles(int nMount, int nShowMode)
     for (int nGrid = 0; nGrid < vecRect.size(); ++nGrid)
         nCount = qMax(nCount, GridToCorrection(nShowMode, nGrid) + 1);
     vecTile.resize(nCount);
-    const int nViews = ViewCount(nShowMode);
+    const int nViews = Common::FisheyeViewCount(nShowMode);
     int nView = 0;
     for (int nGrid = 0; nGrid < vecRect.size(); ++nGrid) {
         const int nTile = GridToCorrection(nShowMode, nGrid);

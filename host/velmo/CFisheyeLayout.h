@@ -38,8 +38,6 @@ public:
     static QVector<QRectF> GridRects(int nShowMode);
     // The correction frame number of grid frame nGrid, or -1 when that frame draws nothing itself.
     static int GridToCorrection(int nShowMode, int nGrid);
-    // Number of perspective views of a mode (0 for original and panorama modes).
-    static int ViewCount(int nShowMode);
 };
 
 } // namespace Velmo

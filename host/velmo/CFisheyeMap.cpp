@@ -16,6 +16,24 @@ double LensHalfFov(const FisheyeLens_s& lens)
     return qBound(10.0, dFov, 360.0) * kDeg / 2.0;
 }
 
+// Four pixels weighted by the point's offset from the first in sixteenths (weights summing to 256). Red
+// and blue, then alpha and green, are weighted two channels at a time: each product stays within its
+// sixteen bits.
+inline QRgb Blend(QRgb nTopLeft, QRgb nTopRight, QRgb nBottomLeft, QRgb nBottomRight, uint32_t nFx, uint32_t nFy)
+{
+    const uint32_t nTL = (16 - nFx) * (16 - nFy);
+    const uint32_t nTR = nFx * (16 - nFy);
+    const uint32_t nBL = (16 - nFx) * nFy;
+    const uint32_t nBR = nFx * nFy;
+    const uint32_t kMask = 0x00ff00ffu;
+    const uint32_t nRedBlue = ((nTopLeft & kMask) * nTL + (nTopRight & kMask) * nTR + (nBottomLeft & kMask) * nBL
+                               + (nBottomRight & kMask) * nBR)
+                              >> 8;
+    const uint32_t nAlphaGreen = ((nTopLeft >> 8) & kMask) * nTL + ((nTopRight >> 8) & kMask) * nTR
+                                 + ((nBottomLeft >> 8) & kMask) * nBL + ((nBottomRight >> 8) & kMask) * nBR;
+    return (nRedBlue & kMask) | (nAlphaGreen & ~kMask);
+}
+
 void Normalize(double (&v)[3])
 {
     const double dLen = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -137,9 +155,13 @@ void CFisheyeMap::Build(const Geometry& geometry, const QVector<FisheyeTile_s>& 
     m_geometry = geometry;
     m_vecTile = vecTile;
     m_vecIndex.clear();
-    if (geometry.sizeSource.isEmpty() || geometry.sizeOutput.isEmpty() || !geometry.lens.IsUsable())
+    m_vecFraction.clear();
+    if (geometry.sizeSource.width() < 2 || geometry.sizeSource.height() < 2 || geometry.sizeOutput.isEmpty()
+        || !geometry.lens.IsUsable())
         return;
-    m_vecIndex.assign(static_cast<size_t>(geometry.sizeOutput.width()) * geometry.sizeOutput.height(), -1);
+    const size_t nPixels = static_cast<size_t>(geometry.sizeOutput.width()) * geometry.sizeOutput.height();
+    m_vecIndex.assign(nPixels, -1);
+    m_vecFraction.assign(nPixels, 0);
     ++m_nBuilds;
     for (int i = 0; i < m_vecTile.size(); ++i)
         FillTile(i);
@@ -171,17 +193,23 @@ void CFisheyeMap::FillTile(int nTile)
     const int nHeight = nBottom - nTop;
     for (int y = nTop; y < nBottom; ++y) {
         int32_t* pRow = m_vecIndex.data() + static_cast<size_t>(y) * nOutW;
+        uint8_t* pFraction = m_vecFraction.data() + static_cast<size_t>(y) * nOutW;
         const double dV = (y - nTop + 0.5) / nHeight;
         for (int x = nLeft; x < nRight; ++x) {
             QPointF pt;
             int32_t nIndex = -1;
-            if (SourcePoint(m_geometry, tile, (x - nLeft + 0.5) / nWidth, dV, nWidth, nHeight, pt)) {
-                const int nSx = int(std::floor(pt.x()));
-                const int nSy = int(std::floor(pt.y()));
-                if (nSx >= 0 && nSy >= 0 && nSx < nSrcW && nSy < nSrcH)
-                    nIndex = nSy * nSrcW + nSx;
+            uint8_t nFraction = 0;
+            if (SourcePoint(m_geometry, tile, (x - nLeft + 0.5) / nWidth, dV, nWidth, nHeight, pt) && pt.x() >= 0
+                && pt.y() >= 0 && pt.x() < nSrcW && pt.y() < nSrcH) {
+                // Pixel centres lie at half pixels; the four around the point start at the top-left one,
+                // kept off the last row and column (a point beyond the last centre takes it at 15/16).
+                const int nFx = qBound(0, int(std::lround((pt.x() - 0.5) * 16)), (nSrcW - 1) * 16 - 1);
+                const int nFy = qBound(0, int(std::lround((pt.y() - 0.5) * 16)), (nSrcH - 1) * 16 - 1);
+                nIndex = (nFy >> 4) * nSrcW + (nFx >> 4);
+                nFraction = uint8_t((nFx & 15) | ((nFy & 15) << 4));
             }
             pRow[x] = nIndex;
+            pFraction[x] = nFraction;
         }
     }
 }
@@ -198,22 +226,24 @@ bool CFisheyeMap::Apply(const QImage& src, QImage& out) const
     const int nSrcW = source.width();
     const int nOutW = out.width();
     const int nOutH = out.height();
-    const int32_t* pIndex = m_vecIndex.data();
-    // Rows of a QImage may be padded: the source index is split into row and column once per pixel
-    // only when the source is padded.
-    const bool bPacked = source.bytesPerLine() == nSrcW * 4;
+    // Rows of a QImage may be padded: the top-left pixel and the row below are found through the stride.
+    const int nStride = source.bytesPerLine() / 4;
+    const bool bPacked = nStride == nSrcW;
     const QRgb* pSrc = reinterpret_cast<const QRgb*>(source.constBits());
     for (int y = 0; y < nOutH; ++y) {
         QRgb* pOut = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const int32_t* pRow = pIndex + static_cast<size_t>(y) * nOutW;
+        const int32_t* pRow = m_vecIndex.data() + static_cast<size_t>(y) * nOutW;
+        const uint8_t* pFraction = m_vecFraction.data() + static_cast<size_t>(y) * nOutW;
         for (int x = 0; x < nOutW; ++x) {
             const int32_t n = pRow[x];
-            if (n < 0)
+            if (n < 0) {
                 pOut[x] = 0xff000000u;
-            else if (bPacked)
-                pOut[x] = pSrc[n];
-            else
-                pOut[x] = reinterpret_cast<const QRgb*>(source.constScanLine(n / nSrcW))[n % nSrcW];
+                continue;
+            }
+            const QRgb* pTop = bPacked ? pSrc + n : pSrc + static_cast<size_t>(n / nSrcW) * nStride + n % nSrcW;
+            const uint32_t nFx = pFraction[x] & 15u;
+            const uint32_t nFy = pFraction[x] >> 4;
+            pOut[x] = Blend(pTop[0], pTop[1], pTop[nStride], pTop[nStride + 1], nFx, nFy);
         }
     }
     return true;

@@ -12,10 +12,11 @@
 
 namespace Velmo {
 
-// The remap table of a corrected fisheye picture: for every output pixel the source pixel it shows
-// (nearest neighbour; outside the lens circle: black). Building costs trigonometry per pixel, applying
-// one lookup per pixel, so the table is built when the picture size, mount or layout change and a tile
-// again only when its view is steered. Not thread-safe: one owner (CFisheyeCorrector) guards it.
+// The remap table of a corrected fisheye picture: for every output pixel the source point it shows,
+// sampled bilinearly (the four source pixels around the point, weighted in sixteenths of a pixel;
+// outside the lens circle: black). Building costs trigonometry per pixel, applying four lookups and
+// integer weights per pixel, so the table is built when the picture size, mount or layout change and a
+// tile again only when its view is steered. Not thread-safe: one owner (CFisheyeCorrector) guards it.
 //
 // Lens model: equidistant (r = f * theta), f = radius / (field of view / 2). Camera coordinates: x and
 // y along the picture's axes, z along the optical axis (down for a ceiling mount, up for a ground mount,
@@ -33,7 +34,8 @@ public:
         bool operator!=(const Geometry& other) const { return !(*this == other); }
     };
 
-    // Builds the whole table. An unusable geometry (empty sizes, no lens) gives an empty table.
+    // Builds the whole table. An unusable geometry (empty sizes, a source less than two pixels wide or
+    // high, no lens) gives an empty table.
     void Build(const Geometry& geometry, const QVector<FisheyeTile_s>& vecTile);
     // Builds one tile's part again (the geometry and the other tiles stay).
     void RebuildTile(int nTile, const FisheyeTile_s& tile);
@@ -61,7 +63,10 @@ private:
 
     Geometry m_geometry;
     QVector<FisheyeTile_s> m_vecTile;
-    std::vector<int32_t> m_vecIndex; // per output pixel: source pixel index, -1 black
+    // Per output pixel: the index of the top-left source pixel of the four it blends (never in the last
+    // row or column), -1 black; and the point's offset from it in sixteenths, x in the low four bits.
+    std::vector<int32_t> m_vecIndex;
+    std::vector<uint8_t> m_vecFraction;
     int m_nBuilds = 0;
 };
 

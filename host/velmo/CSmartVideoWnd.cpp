@@ -15,6 +15,7 @@
 #include "CSmartWndGesture.h"
 #include "velmo/CVideoSurface.h"
 #include "velmo/CVideoWndToolBar.h"
+#include "velmo/FisheyeTypes.h"
 #include "velmo/IVideoWndToolBarFactory.h"
 
 namespace Velmo {
@@ -844,19 +845,7 @@ int CSmartVideoWnd::SetVaxFrameSize(int nWnd, const QSize& sizeFrame)
 
 int CSmartVideoWnd::ConvertWndNumToRule(int nShowMode)
 {
-    switch (nShowMode) {
-    case 4: return 1;
-    case 6:
-    case 9: return 2;
-    case 7:
-    case 8: return 3;
-    case 10:
-    case 11: return 4;
-    case 12: return 6;
-    case 13:
-    case 14: return 8;
-    default: return 0;
-    }
+    return Common::FisheyeViewCount(nShowMode);
 }
 
 int CSmartVideoWnd::SetBasicFrameInfo(int nWnd, int nRule, const QList<QPoint>& listPoint)

@@ -91,3 +91,9 @@ list(APPEND HOST_SOURCES
   ${HOSTAPI_DIR}/velmo/FisheyeTypes.h
   ${HOSTAPI_DIR}/velmo/CFisheyeRealizer.h
   ${HOSTAPI_DIR}/velmo/QFishEyeShowModelDlg.h)
+
+# The platform's view tree as an item model (fetched on the thread pool).
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CViewTreeSortFilterProxyModel.cpp
+  ${HOSTAPI_DIR}/velmo/CViewTreeSortFilterProxyModel.h)
+list(APPEND HOST_LINK_LIBRARIES Qt5::Concurrent)

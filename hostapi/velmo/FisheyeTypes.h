@@ -28,6 +28,25 @@ enum FISH_SHOWMODES_BASE
     FISH_SHOW_COUNT
 };
 
+// The number of perspective views a show mode lays out beside its main frame (the grid's frame rule,
+// the correction's view count): 0 for the original, the panoramas and unknown modes.
+inline int FisheyeViewCount(int nShowMode)
+{
+    switch (nShowMode) {
+    case FISH_SHOW_ORIGINAL_1: return 1;
+    case FISH_SHOW_PANORAMA_2:
+    case FISH_SHOW_ORIGINAL_2: return 2;
+    case FISH_SHOW_PANORAMA_3:
+    case FISH_SHOW_ORIGINAL_3: return 3;
+    case FISH_SHOW_PANORAMA_4:
+    case FISH_SHOW_ORIGINAL_4: return 4;
+    case FISH_SHOW_ORIGINAL_6: return 6;
+    case FISH_SHOW_PANORAMA_8:
+    case FISH_SHOW_ORIGINAL_8: return 8;
+    default: return 0;
+    }
+}
+
 } // namespace Common
 
 namespace Velmo {

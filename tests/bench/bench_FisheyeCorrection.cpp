@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     }
     const double dSteerMs = (ThreadCpuMs() - dStart) / kSteps;
 
-    std::printf("fisheye correction 1280x720 -> 1 + 3 (panorama + 3 views), nearest-neighbour remap\n");
+    std::printf("fisheye correction 1280x720 -> 1 + 3 (panorama + 3 views), bilinear remap (weights in sixteenths of a "
+                "pixel)\n");
     std::printf("  table build (once per size/mount/mode): %.1f ms\n", dBuildMs);
     std::printf("  per picture:                           %.2f ms\n", dPerFrameMs);
     std::printf("  share of one core at 10 fps:           %.1f %% (goal <= 10 %%)\n",

@@ -186,17 +186,48 @@ public:
         return GetDevInfoByCode(strId, info) ? 0 : -1;
     }
     std::vector<Quorin::DeviceInfoAll> GetAllDevices() override { return m_vecDevice; }
-    // Saved views: a tree the test writes; saving always fails (no platform behind this directory).
+    // Saved views: a tree the test writes; AddViewNode keeps what it was given (any thread may call) and
+    // answers m_nAddViewResult (-1, no platform behind this directory, unless the test sets it).
     int GetViewTree(std::vector<Quorin::ViewTreeNode>& vecRoot) override
     {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
         vecRoot = m_vecViewTree;
         return 0;
     }
     bool GetViewInfoByCode(const std::string&, Quorin::View_Node&) override { return false; }
-    int AddViewNode(const std::string&, const std::string&, Quorin::View_Node&) override { return -1; }
+    int AddViewNode(const std::string& strModule, const std::string& strFolderId, Quorin::View_Node& view) override
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        m_vecAddedView.push_back({strModule, strFolderId, view});
+        return m_nAddViewResult;
+    }
+    struct AddedView
+    {
+        std::string strModule;
+        std::string strFolderId;
+        Quorin::View_Node view;
+    };
+    std::vector<AddedView> AddedViews() const
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        return m_vecAddedView;
+    }
+    void SetViewTree(const std::vector<Quorin::ViewTreeNode>& vecRoot)
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        m_vecViewTree = vecRoot;
+    }
+    void SetAddViewResult(int nResult)
+    {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        m_nAddViewResult = nResult;
+    }
 
     CRecordingObservable m_observable;
+    mutable std::mutex m_viewMutex;
     std::vector<Quorin::ViewTreeNode> m_vecViewTree;
+    std::vector<AddedView> m_vecAddedView;
+    int m_nAddViewResult = -1;
     std::vector<Quorin::DeviceInfoAll> m_vecDevice;
     std::map<std::string, Quorin::ChannelInfo> m_mapChannel;
 };
@@ -239,8 +270,24 @@ public:
     std::string GetUserID() override { return "1"; }
     std::string GetUserName() override { return "admin"; }
     std::string GetRestToken() override { return "token-1"; }
+    // Operation-log entries are kept as "type|module|text".
+    int UpdateExternalLog(const char* szText, int nType, const std::string& strModule) override
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_vecLog.push_back(std::to_string(nType) + "|" + strModule + "|" + (szText != nullptr ? szText : ""));
+        return 0;
+    }
+    std::vector<std::string> OperationLog() const
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_vecLog;
+    }
 
     CFakeLoginManager* m_pLogin;
+
+private:
+    mutable std::mutex m_logMutex;
+    std::vector<std::string> m_vecLog;
 };
 
 class CFakeBaseConfig : public Setrix::CBaseConfigExternal

@@ -1,5 +1,6 @@
 #include "ui/CPageMenuActions.h"
 
+#include <QShortcut>
 #include <QTreeView>
 
 #include "kvl/DPrintLog.h"
@@ -22,6 +23,18 @@ CPageMenuActions::CPageMenuActions(QObject* pParent, Lvw::QRealMonitorWnd* pWnd,
         return;
     connect(pWnd, SIGNAL(SignalRCLocatingToTree(int)), this, SLOT(OnLocatingToTree(int)), Qt::UniqueConnection);
     connect(pWnd, SIGNAL(sgnChangeVideoScreen()), this, SLOT(OnChangeVideoScreen()), Qt::UniqueConnection);
+    if (auto* pPage = qobject_cast<QWidget*>(pParent)) {
+        auto* pSaveView = new QShortcut(QKeySequence(kSaveViewKeys), pPage);
+        pSaveView->setObjectName("SaveViewShortcut");
+        pSaveView->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(pSaveView, SIGNAL(activated()), this, SLOT(OnSaveView()));
+    }
+}
+
+void CPageMenuActions::OnSaveView()
+{
+    if (m_pWnd != nullptr)
+        m_pWnd->SaveView();
 }
 
 void CPageMenuActions::OnLocatingToTree(int nWnd)

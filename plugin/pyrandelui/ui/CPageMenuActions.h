@@ -15,6 +15,8 @@ namespace PyrandelUI {
 // What the page does for two entries of the live cell's right-click menu: "Locating to Tree" selects the
 // cell's channel in the device tree and scrolls it into view; the full-screen entry shows the live video
 // over the whole screen (the tree and the alarm strip are put away) and, chosen again, brings the page back.
+// And the page's way to the live window's save-view command, which no menu entry offers: Ctrl+S anywhere on
+// the page (when pParent is the page widget).
 // A child of the page; GUI thread only.
 class CPageMenuActions : public QObject
 {
@@ -29,9 +31,12 @@ public:
     bool LocateToTree(int nWnd);
     bool IsFullScreen() const { return m_bFullScreen; }
 
+    static constexpr const char* kSaveViewKeys = "Ctrl+S";
+
 public slots:
     void OnLocatingToTree(int nWnd);
     void OnChangeVideoScreen();
+    void OnSaveView();
 
 private:
     QPointer<Lvw::QRealMonitorWnd> m_pWnd;

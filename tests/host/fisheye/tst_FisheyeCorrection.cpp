@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
 
 #include "CSimFisheyeLens.h"
+#include "CSimVideoScene.h"
 #include "RecordingServices.h"
 #include "lumora/CFisheyeHeader.h"
 #include "velmo/CFisheyeCorrector.h"
@@ -226,6 +228,245 @@ TEST(FisheyeCorrection, StraightEdgeOfTheSceneIsStraightAgainInAView)
     EXPECT_NEAR(dMiddleY, 240, 4);
 }
 
+// ---- sampling ----
+
+TEST(FisheyeMap, SamplesBetweenPixelsBilinearlyWhateverTheSourcesRowPadding)
+{
+    // Ramps of 4 levels a pixel, magnified four times by the original's tile: the levels between the
+    // source pixels are blended, not repeated.
+    const int nSide = 64;
+    QImage packed(nSide, nSide, QImage::Format_RGB32);
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x)
+            packed.setPixel(x, y, qRgb(x * 4, y * 4, 200));
+    FisheyeTile_s original;
+    original.rcOutput = QRectF(0, 0, 1, 1);
+    CFisheyeMap map;
+    CFisheyeMap::Geometry geometry;
+    geometry.sizeSource = packed.size();
+    geometry.sizeOutput = QSize(nSide * 4, nSide * 4);
+    geometry.lens.nRadius = nSide / 2;
+    geometry.lens.nCenterX = nSide / 2;
+    geometry.lens.nCenterY = nSide / 2;
+    map.Build(geometry, {original});
+    QImage out;
+    ASSERT_TRUE(map.Apply(packed, out));
+    int nChecked = 0;
+    for (int j = 8; j < out.height() - 8; ++j) {
+        for (int i = 8; i < out.width() - 8; ++i) {
+            const double dX = (i + 0.5) / 4 - nSide / 2.0, dY = (j + 0.5) / 4 - nSide / 2.0;
+            if (dX * dX + dY * dY > (nSide / 2.0 - 1) * (nSide / 2.0 - 1))
+                continue; // the circle's rim
+            // Output pixel i shows source x (i + 0.5) / 4; pixel centres lie at half pixels.
+            const QRgb rgb = out.pixel(i, j);
+            ASSERT_NEAR(qRed(rgb), i - 1.5, 1.0) << i << "," << j;
+            ASSERT_NEAR(qGreen(rgb), j - 1.5, 1.0) << i << "," << j;
+            ASSERT_EQ(qBlue(rgb), 200);
+            ++nChecked;
+        }
+    }
+    EXPECT_GT(nChecked, 30000);
+
+    // The same picture in rows padded to a wider stride.
+    const int nStride = nSide + 5;
+    std::vector<QRgb> vecPadded(static_cast<size_t>(nStride) * nSide, 0xff00ff00u);
+    for (int y = 0; y < nSide; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(packed.constScanLine(y)), nSide, vecPadded.data() + y * nStride);
+    const QImage padded(reinterpret_cast<const uchar*>(vecPadded.data()), nSide, nSide, nStride * 4,
+                        QImage::Format_RGB32);
+    QImage outPadded;
+    ASSERT_TRUE(map.Apply(padded, outPadded));
+    EXPECT_EQ(outPadded, out);
+}
+
+// ---- standing people stay upright ----
+
+namespace {
+
+// A standing thing as the tests paint it: its upper half red (the head's side), its lower half blue.
+void PaintStanding(QPainter& painter, const QRectF& rc)
+{
+    painter.fillRect(QRectF(rc.left(), rc.top(), rc.width(), rc.height() / 2), Qt::red);
+    painter.fillRect(QRectF(rc.left(), rc.center().y(), rc.width(), rc.height() / 2), Qt::blue);
+}
+
+// The simulator's camera of this mount filming one standing thing on a grey ground: a wall camera films
+// the room as a person sees it (the thing upright at ptWhere); a ceiling camera films the floor, and
+// the thing stands on the floor point ptWhere, 0.55 of the camera's height tall.
+QImage FilmStanding(const PyrandelSim::CSimFisheyeLens& lens, const QPointF& ptWhere)
+{
+    QImage scene(lens.Size(), QImage::Format_RGB32);
+    scene.fill(qRgb(128, 128, 128));
+    if (lens.Mount() == PyrandelSim::CSimFisheyeLens::kMountWall) {
+        QPainter painter(&scene);
+        PaintStanding(painter, QRectF(ptWhere.x() - 8, ptWhere.y() - 160, 16, 240));
+    }
+    QImage picture;
+    lens.Apply(scene, picture);
+    if (lens.Mount() == PyrandelSim::CSimFisheyeLens::kMountCeiling) {
+        QPainter painter(&picture);
+        painter.setTransform(lens.UprightTransform(ptWhere, lens.CameraHeight() * 0.55, 100));
+        PaintStanding(painter, QRectF(-6, -100, 12, 100));
+    }
+    return picture;
+}
+
+struct Standing
+{
+    QPointF ptHead, ptFeet; // centres of the red and of the blue pixels
+    int nRed = 0, nBlue = 0;
+    double dBend = 0; // how far the rows' centres stray from their straight line, in pixels
+};
+
+Standing FindStanding(const QImage& image, const QRect& rc)
+{
+    Standing found;
+    std::vector<QPointF> vecRowCentre; // (y, x): the line is near vertical
+    for (int y = rc.top(); y <= rc.bottom(); ++y) {
+        double dSum = 0;
+        int nCount = 0;
+        for (int x = rc.left(); x <= rc.right(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            const bool bRed = qRed(rgb) > 160 && qGreen(rgb) < 80 && qBlue(rgb) < 80;
+            const bool bBlue = qBlue(rgb) > 160 && qRed(rgb) < 80 && qGreen(rgb) < 80;
+            if (bRed) {
+                found.ptHead += QPointF(x, y);
+                ++found.nRed;
+            }
+            if (bBlue) {
+                found.ptFeet += QPointF(x, y);
+                ++found.nBlue;
+            }
+            if (bRed || bBlue) {
+                dSum += x;
+                ++nCount;
+            }
+        }
+        if (nCount >= 3) // not the blends where the halves meet
+            vecRowCentre.emplace_back(y, dSum / nCount);
+    }
+    if (found.nRed > 0)
+        found.ptHead /= found.nRed;
+    if (found.nBlue > 0)
+        found.ptFeet /= found.nBlue;
+    if (vecRowCentre.size() > 2)
+        found.dBend = LineDeviation(vecRowCentre);
+    return found;
+}
+
+FisheyeLens_s LensFromHeader(const PyrandelSim::CSimFisheyeLens& lens)
+{
+    Lumora::CPreviewParam::FisheyeInfo_t info;
+    std::string strProblem;
+    EXPECT_TRUE(Lumora::CFisheyeHeader::Parse(lens.Header(), info, strProblem)) << strProblem;
+    FisheyeLens_s result;
+    result.nRadius = info.nRadius;
+    result.nCenterX = info.nCenterX;
+    result.nCenterY = info.nCenterY;
+    result.nFovCenti = info.nFovCenti;
+    result.nMount = info.nMount;
+    return result;
+}
+
+} // namespace
+
+TEST(FisheyeCorrection, StandingPeopleAreUprightForTheMountTheCameraReports)
+{
+    // A ceiling camera sees a standing person along a radius of its circle, head outward; a wall camera
+    // sees one upright. Corrected for the mount the camera's header reports, the person stands upright in
+    // the panoramas and in the view pointed at them, head above feet.
+    struct Case
+    {
+        int nMount;
+        double dWhere; // ceiling: direction of the floor point from under the camera; wall: x off the centre
+        int nShowMode;
+        int nTile; // the frame that must show the person
+    };
+    const Case cases[] = {
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 0, 2, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 100, 2, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 225, 3, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 300, 5, 1},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 120, 7, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 120, 7, 2},
+        {PyrandelSim::CSimFisheyeLens::kMountCeiling, 240, 7, 3},
+        {PyrandelSim::CSimFisheyeLens::kMountWall, 0, 2, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountWall, -300, 2, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountWall, 250, 7, 0},
+        {PyrandelSim::CSimFisheyeLens::kMountWall, 0, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mount " << c.nMount << " at " << c.dWhere << " mode " << c.nShowMode
+                                        << " frame " << c.nTile);
+        const PyrandelSim::CSimFisheyeLens lens(kPictureSize, c.nMount);
+        const QPointF ptCentre(kPictureSize.width() / 2.0, kPictureSize.height() / 2.0);
+        const double dAngle = c.dWhere * kPi / 180;
+        const QPointF ptWhere = c.nMount == PyrandelSim::CSimFisheyeLens::kMountWall
+                                    ? ptCentre + QPointF(c.dWhere, 0)
+                                    : ptCentre
+                                          + lens.CameraHeight() * 1.3 * QPointF(std::cos(dAngle), std::sin(dAngle));
+        const QImage picture = FilmStanding(lens, ptWhere);
+
+        const FisheyeLens_s lensInfo = LensFromHeader(lens);
+        ASSERT_EQ(lensInfo.nMount, c.nMount);
+        CFisheyeCorrector corrector;
+        corrector.SetLens(lensInfo);
+        ASSERT_TRUE(corrector.SetMode(lensInfo.nMount, c.nShowMode));
+        const QImage corrected = corrector.Filter(picture, kPictureSize);
+        ASSERT_FALSE(corrected.isNull());
+        const Standing found = FindStanding(corrected, PixelRect(corrector.GetTiles()[c.nTile].rcOutput, kPictureSize));
+        ASSERT_GT(found.nRed, 40);
+        ASSERT_GT(found.nBlue, 40);
+        const double dRise = found.ptFeet.y() - found.ptHead.y();
+        EXPECT_GT(dRise, 10.0) << "head above feet";
+        EXPECT_LT(std::abs(found.ptFeet.x() - found.ptHead.x()), dRise * 0.02) << "standing straight";
+        EXPECT_LT(found.dBend, 3.0) << "straight";
+    }
+}
+
+TEST(FisheyeCorrection, SimulatedCameraShowsItsWalkersUprightInTheDemosLayout)
+{
+    // The simulator's fisheye channel films its walkers from the ceiling; corrected as the operator left
+    // it (the mount its header reports, panorama over three views), every walker's warm face is above
+    // their body in every frame.
+    auto pLens = std::make_shared<PyrandelSim::CSimFisheyeLens>(kPictureSize);
+    PyrandelSim::CSimVideoScene scene("1000002$1$0$0", QStringLiteral("Entrance B thermal"), kPictureSize);
+    scene.SetFisheyeLens(pLens);
+    const FisheyeLens_s lensInfo = LensFromHeader(*pLens);
+    CFisheyeCorrector corrector;
+    corrector.SetLens(lensInfo);
+    ASSERT_TRUE(corrector.SetMode(lensInfo.nMount, 7));
+    int nColumns = 0, nUpright = 0;
+    for (const int64_t nTimeMs : {1700000000000LL, 1700000009000LL, 1700000021000LL}) {
+        const QImage corrected = corrector.Filter(scene.Paint(nTimeMs, QStringLiteral("stamp")).copy(), kPictureSize);
+        ASSERT_FALSE(corrected.isNull());
+        for (const FisheyeTile_s& tile : corrector.GetTiles()) {
+            const QRect rc = PixelRect(tile.rcOutput, kPictureSize);
+            for (int x = rc.left(); x <= rc.right(); ++x) {
+                double dFace = 0, dBody = 0;
+                int nFace = 0, nBody = 0;
+                for (int y = rc.top(); y <= rc.bottom(); ++y) {
+                    const QRgb rgb = corrected.pixel(x, y);
+                    if (qRed(rgb) > 220 && qGreen(rgb) > 130 && qBlue(rgb) < 120) { // skin, the warmest
+                        dFace += y;
+                        ++nFace;
+                    } else if (qRed(rgb) > 190 && qGreen(rgb) > 45 && qGreen(rgb) < 100 && qBlue(rgb) < 90) {
+                        dBody += y; // clothes and limbs (not the red of a fever's label)
+                        ++nBody;
+                    }
+                }
+                if (nFace >= 3 && nBody >= 3) {
+                    ++nColumns;
+                    nUpright += dFace / nFace < dBody / nBody ? 1 : 0;
+                }
+            }
+        }
+    }
+    std::printf("columns through a walker: %d, face above body in %d\n", nColumns, nUpright);
+    ASSERT_GT(nColumns, 30);
+    EXPECT_GE(nUpright, nColumns * 95 / 100);
+}
+
 // ---- layouts of every mount and mode ----
 
 TEST(FisheyeCorrection, EveryMountAndModeFillsEachOfItsFrames)
@@ -240,7 +481,7 @@ TEST(FisheyeCorrection, EveryMountAndModeFillsEachOfItsFrames)
             ASSERT_TRUE(corrector.SetMode(nMount, nMode));
             const QVector<FisheyeTile_s> vecTile = corrector.GetTiles();
             // The main frame and the views (the double panorama: its two halves).
-            const int nExpected = nMode == 5 ? 2 : 1 + CFisheyeLayout::ViewCount(nMode);
+            const int nExpected = nMode == 5 ? 2 : 1 + Common::FisheyeViewCount(nMode);
             ASSERT_EQ(vecTile.size(), nExpected);
             const QImage corrected = corrector.Filter(picture, kPictureSize);
             ASSERT_EQ(corrected.size(), kPictureSize);

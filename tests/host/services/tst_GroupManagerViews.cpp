@@ -4,6 +4,9 @@
 #include "CPlatformFixture.h"
 #include "orvex/PlatformError.h"
 #include "quorin/CGroupManager.h"
+#include "velmo/CViewTreeSortFilterProxyModel.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -114,6 +117,50 @@ TEST_F(GroupManagerViews, TreeOfTheLastAnswerWhenThePlatformIsGone)
     EXPECT_EQ(vecLater, vecTree);
     Quorin::View_Node view = GateView("Offline");
     EXPECT_NE(m_pManager->AddViewNode("002001", "F3", view), Orvex::Platform_Ok);
+}
+
+// The model the save-view dialog lists folders from: the platform's tree with kind and id roles, fetched
+// off the GUI thread; a view saved in a folder comes back under it after the next fetch.
+QModelIndex FindNode(const QAbstractItemModel& model, const QString& strId)
+{
+    const QModelIndexList listHit = model.match(model.index(0, 0), Velmo::ViewTreeRole_NodeId, strId, 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+    return listHit.isEmpty() ? QModelIndex() : listHit.first();
+}
+
+TEST_F(GroupManagerViews, TheViewTreeModelShowsTheTreeAndASavedViewComesBack)
+{
+    Velmo::CViewTreeSortFilterProxyModel model(m_pManager.get());
+    QSignalSpy spyRefreshed(&model, SIGNAL(sgnRefreshed(int)));
+    model.Refresh();
+    ASSERT_TRUE(spyRefreshed.wait(60000));
+    EXPECT_EQ(spyRefreshed.at(0).at(0).toInt(), Orvex::Platform_Ok);
+
+    const QModelIndex gates = FindNode(model, "F2");
+    ASSERT_TRUE(gates.isValid());
+    EXPECT_EQ(gates.data(Qt::DisplayRole).toString(), "Gates");
+    EXPECT_EQ(gates.data(Velmo::ViewTreeRole_NodeKind).toInt(), Quorin::ViewNode_Folder);
+    EXPECT_EQ(gates.parent().data(Velmo::ViewTreeRole_NodeId).toString(), "F1");
+    const QModelIndex builtIn = FindNode(model, "V1");
+    ASSERT_TRUE(builtIn.isValid());
+    EXPECT_EQ(builtIn.data(Velmo::ViewTreeRole_NodeKind).toInt(), Quorin::ViewNode_View);
+    EXPECT_EQ(builtIn.parent(), gates);
+
+    Quorin::View_Node view = GateView("Evening lobby");
+    ASSERT_EQ(m_pManager->AddViewNode("002001", "F3", view), Orvex::Platform_Ok);
+    model.Refresh();
+    ASSERT_TRUE(spyRefreshed.wait(60000));
+    const QModelIndex saved = FindNode(model, QString::fromStdString(view.strId));
+    ASSERT_TRUE(saved.isValid());
+    EXPECT_EQ(saved.data(Qt::DisplayRole).toString(), "Evening lobby");
+    EXPECT_EQ(saved.parent().data(Velmo::ViewTreeRole_NodeId).toString(), "F3");
+
+    // The platform goes: the last tree stays listed.
+    m_sim.Stop();
+    model.Refresh();
+    ASSERT_TRUE(spyRefreshed.wait(60000));
+    EXPECT_NE(spyRefreshed.last().at(0).toInt(), Orvex::Platform_Ok);
+    EXPECT_TRUE(FindNode(model, QString::fromStdString(view.strId)).isValid());
 }
 
 } // namespace

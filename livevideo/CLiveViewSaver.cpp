@@ -1,0 +1,149 @@
+#include "livevideo/CLiveViewSaver.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "idrel/CUserManagerExternal.h"
+#include "kvl/DPrintLog.h"
+#include "livevideo/CLiveServices.h"
+#include "livevideo/CSaveTaskDlg.h"
+#include "livevideo/CSaveViewRules.h"
+#include "livevideo/QRealMonitorWnd.h"
+#include "quorin/CGroupManagerExternal.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CViewTreeSortFilterProxyModel.h"
+
+#define VIEW_LOG(func, level, ...)                                                                                     \
+    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::CLiveViewSaver", func, level, __VA_ARGS__)
+
+namespace Lvw {
+
+namespace {
+const int kLogInfo = 4;
+const int kLogError = 2;
+const int kOperationLogType = 2;
+const int kNoDirectory = -4;
+} // namespace
+
+CLiveViewSaver::CLiveViewSaver(QRealMonitorWnd& wnd, const CLiveServices& services)
+    : QObject(&wnd)
+    , m_wnd(wnd)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("CLiveViewSaver"));
+    connect(&m_watcher, SIGNAL(finished()), this, SLOT(OnStored()));
+}
+
+CLiveViewSaver::~CLiveViewSaver()
+{
+    m_watcher.disconnect(this);
+    m_watcher.waitForFinished();
+}
+
+Velmo::CViewTreeSortFilterProxyModel* CLiveViewSaver::ViewTreeModel()
+{
+    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    if (pGroups != m_pModelGroups) {
+        delete m_pModel;
+        m_pModel = nullptr;
+        m_pModelGroups = pGroups;
+        if (pGroups != nullptr) {
+            m_pModel = new Velmo::CViewTreeSortFilterProxyModel(pGroups, this);
+            m_pModel->Refresh();
+        }
+    }
+    return m_pModel;
+}
+
+int CLiveViewSaver::SaveView()
+{
+    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    if (pGroups == nullptr)
+        return kNoDirectory;
+
+    Quorin::View_Node view;
+    const CSaveViewRules::Fill eFill = CSaveViewRules::FillView(
+        [this](int nWnd) -> const WndChannel_Info_t* { return m_wnd.GetLiveWndInfo(nWnd); }, m_wnd.GetDivision(), view);
+    if (eFill == CSaveViewRules::Fill_Held) {
+        Notify(QRealMonitorWnd::tr("Multi-preview, do not save view."));
+        return 0;
+    }
+    if (eFill == CSaveViewRules::Fill_Empty) {
+        Notify(QRealMonitorWnd::tr("No video is playing, there is no view to save."));
+        return 0;
+    }
+    if (IsSaving()) {
+        Notify(QRealMonitorWnd::tr("The last view is still being saved."));
+        return 0;
+    }
+
+    Velmo::CViewTreeSortFilterProxyModel* pModel = ViewTreeModel();
+    pModel->Refresh(); // folders added elsewhere appear while the dialog is open
+    CSaveTaskDlg* pDlg = new CSaveTaskDlg(&m_wnd);
+    pDlg->SetViewTreeModel(pModel);
+    // The dialog may outlive this call only as a pointer the modal loop holds: guard against the window going.
+    QPointer<CSaveTaskDlg> pGuard(pDlg);
+    const int nAnswer = pDlg->exec();
+    if (pGuard == nullptr)
+        return 0;
+    QString strName;
+    QString strFolderId;
+    pDlg->GetInput(strName, strFolderId);
+    delete pDlg;
+    if (nAnswer != QDialog::Accepted)
+        return 0;
+
+    view.strName = strName.toUtf8().toStdString();
+    Store(pGroups, strFolderId, view);
+    return 0;
+}
+
+void CLiveViewSaver::Store(Quorin::CGroupManagerExternal* pGroups, const QString& strFolderId, Quorin::View_Node view)
+{
+    const std::string strModule = m_wnd.GetModuleName().toStdString();
+    const std::string strFolder = strFolderId.toUtf8().toStdString();
+    VIEW_LOG("Store", kLogInfo, "saving a view of %d cells in folder %s", static_cast<int>(view.vecCell.size()),
+             strFolder.c_str());
+    m_watcher.setFuture(QtConcurrent::run([pGroups, strModule, strFolder, view]() {
+        Stored stored;
+        stored.view = view;
+        stored.nResult = pGroups->AddViewNode(strModule, strFolder, stored.view);
+        return stored;
+    }));
+}
+
+void CLiveViewSaver::OnStored()
+{
+    const Stored stored = m_watcher.result();
+    const QString strName = QString::fromStdString(stored.view.strName);
+    if (stored.nResult == 0) {
+        VIEW_LOG("OnStored", kLogInfo, "view %s stored", stored.view.strId.c_str());
+        WriteOperationLog();
+        if (m_pModel != nullptr)
+            m_pModel->Refresh();
+    } else if (stored.nResult == Quorin::View_NameExists) {
+        Notify(CSaveViewRules::MessageOf(CSaveViewRules::Check_NotUnique));
+    } else {
+        VIEW_LOG("OnStored", kLogError, "the platform did not store the view (%d)", stored.nResult);
+        Notify(QRealMonitorWnd::tr("Failed to save the view."));
+    }
+    emit sgnViewSaved(stored.nResult, strName);
+}
+
+void CLiveViewSaver::WriteOperationLog() const
+{
+    Idrel::CUserManagerExternal* pUsers = m_services.Users();
+    if (pUsers == nullptr)
+        return;
+    const QString strText = QRealMonitorWnd::tr("Add view node");
+    if (pUsers->UpdateExternalLog(strText.toUtf8().constData(), kOperationLogType, m_wnd.GetModuleName().toStdString())
+        != 0)
+        VIEW_LOG("WriteOperationLog", kLogError, "the operation log takes no entry for the saved view");
+}
+
+void CLiveViewSaver::Notify(const QString& strText) const
+{
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
+} // namespace Lvw

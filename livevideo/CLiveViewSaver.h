@@ -1,0 +1,73 @@
+#pragma once
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "quorin/ViewInfo.h"
+
+namespace Quorin {
+class CGroupManagerExternal;
+}
+namespace Velmo {
+class CViewTreeSortFilterProxyModel;
+}
+
+namespace Lvw {
+
+class QRealMonitorWnd;
+class CLiveServices;
+
+// The live window's "save view" command: the window's live cells become a view description, the operator
+// names it and picks its folder in CSaveTaskDlg (modal), and the channel directory stores it. Storing asks
+// the platform, so it runs on the thread pool and the window stays responsive; its end is reported on the
+// GUI thread: the operation log takes the "Add view node" entry when the view was stored, the view tree is
+// fetched again so the new view appears, and a refusal is shown to the operator (a name the folder already
+// holds as "The view name has been exist.").
+//
+// A member of the window and its child object (named "CLiveViewSaver"); GUI thread only.
+class CLiveViewSaver : public QObject
+{
+    Q_OBJECT
+public:
+    CLiveViewSaver(QRealMonitorWnd& wnd, const CLiveServices& services);
+    // Waits for a store on its way (bounded by the platform session's time-outs): its directory may be
+    // destroyed right after the window.
+    ~CLiveViewSaver() override;
+
+    // The view tree model of the current channel directory (made on first use, fetched then); null without
+    // a directory. Owned by the saver.
+    Velmo::CViewTreeSortFilterProxyModel* ViewTreeModel();
+
+    // The command: -4 without a channel directory, else 0 (also when the operator cancels or nothing can be
+    // saved; the operator is told why).
+    int SaveView();
+    // A store is on its way to the platform.
+    bool IsSaving() const { return m_watcher.isRunning(); }
+
+signals:
+    // A store ended: 0 with the view stored, else the directory's result (Quorin::ViewResult or
+    // Orvex::PlatformError).
+    void sgnViewSaved(int nResult, QString strName);
+
+private slots:
+    void OnStored();
+
+private:
+    struct Stored
+    {
+        int nResult = -1;
+        Quorin::View_Node view;
+    };
+    void Store(Quorin::CGroupManagerExternal* pGroups, const QString& strFolderId, Quorin::View_Node view);
+    void WriteOperationLog() const;
+    void Notify(const QString& strText) const;
+
+    QRealMonitorWnd& m_wnd;
+    const CLiveServices& m_services;
+    Velmo::CViewTreeSortFilterProxyModel* m_pModel = nullptr; // child of the saver
+    Quorin::CGroupManagerExternal* m_pModelGroups = nullptr;  // the directory m_pModel was made for
+    QFutureWatcher<Stored> m_watcher;
+};
+
+} // namespace Lvw
