@@ -96,7 +96,7 @@ protected:
 
 TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCataloguedLoggedFile)
 {
-    StartAs("admin", "admin123");
+    ASSERT_NO_FATAL_FAILURE(StartAs("admin", "admin123"));
     OpenAndPlay(kChannel, 0);
     QSignalSpy spySaved(m_pWnd, SIGNAL(sgnShowRecordNotify(QString, QString)));
 
@@ -156,7 +156,7 @@ TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCatalogued
 
 TEST_F(LiveRecordAgainstSimTest, AnOperatorWithoutTheRightCannotRecordLocally)
 {
-    StartAs("operator", "operator123");
+    ASSERT_NO_FATAL_FAILURE(StartAs("operator", "operator123"));
     OpenAndPlay(kChannel, 0);
     EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->bRecordBtn);
     QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
@@ -170,7 +170,7 @@ TEST_F(LiveRecordAgainstSimTest, AnOperatorWithoutTheRightCannotRecordLocally)
 
 TEST_F(LiveRecordAgainstSimTest, DeviceRecordingStartsAndStopsThroughThePlatform)
 {
-    StartAs("admin", "admin123");
+    ASSERT_NO_FATAL_FAILURE(StartAs("admin", "admin123"));
     OpenAndPlay(kChannel, 0);
     Velmo::CGlobalPlayInfo& playInfo = RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
 
@@ -191,7 +191,7 @@ TEST_F(LiveRecordAgainstSimTest, DeviceRecordingStartsAndStopsThroughThePlatform
 
 TEST_F(LiveRecordAgainstSimTest, QuickPlaybackPlaysTheRecentPastAndItsSnapshotAndRecordingWork)
 {
-    StartAs("admin", "admin123");
+    ASSERT_NO_FATAL_FAILURE(StartAs("admin", "admin123"));
     OpenAndPlay(kChannel, 0);
 
     m_pWnd->OnVideoWndButtonClicked(0, 8);

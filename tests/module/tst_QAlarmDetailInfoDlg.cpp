@@ -772,9 +772,15 @@ protected:
     {
         if (HasFailure() && s_pSim)
             std::cerr << "--- simulator output ---\n" << s_pSim->Sim().Output().toStdString() << std::endl;
-        m_pDlg->Uninit();
-        EXPECT_EQ(m_pLive->GetOpenCount(), 0);
-        EXPECT_EQ(m_pRecord->GetOpenCount(), 0);
+        // A set-up that failed early leaves nothing to close.
+        if (m_pDlg)
+            m_pDlg->Uninit();
+        if (m_pLive) {
+            EXPECT_EQ(m_pLive->GetOpenCount(), 0);
+        }
+        if (m_pRecord) {
+            EXPECT_EQ(m_pRecord->GetOpenCount(), 0);
+        }
         m_pDlg.reset();
     }
 

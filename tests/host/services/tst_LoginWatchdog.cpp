@@ -59,7 +59,12 @@ TEST_F(LoginWatchdog, LossAndReturnAreEachAnnouncedOnceFromTheWatchdogThread)
     auto vecLost = m_observer.Events(Orvex::Business_Login, Idrel::CLoginParam::Event_Disconnect);
     ASSERT_EQ(vecLost.size(), 1u);
     EXPECT_NE(vecLost[0].idThread, std::this_thread::get_id());
-    EXPECT_EQ(vecLost[0].nResult, Orvex::Platform_Unreachable);
+    // A check that caught the killed platform mid-way (connected, then cut during the handshake or the
+    // answer) reports that instead of a refused connection; each is a loss of the platform.
+    const int nLost = vecLost[0].nResult;
+    EXPECT_TRUE(nLost == Orvex::Platform_Unreachable || nLost == Orvex::Platform_TlsHandshake
+                || nLost == Orvex::Platform_NoAnswer)
+        << nLost;
     EXPECT_TRUE(m_observer.Events(Orvex::Business_Login, Idrel::CLoginParam::Event_Reconnect).empty());
 
     // The simulator comes back on the same port, having forgotten every token: the session renews its own.
