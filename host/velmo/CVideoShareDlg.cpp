@@ -4,10 +4,9 @@
 #include <QClipboard>
 #include <QPushButton>
 
-#include "idrel/CUserManagerExternal.h"
 #include "kvl/HostLog.h"
 #include "orvex/CPlatformSession.h"
-#include "orvex/CServiceDirectory.h"
+#include "orvex/CSessionLookup.h"
 #include "ui_CVideoShareDlg.h"
 
 namespace Velmo {
@@ -19,11 +18,7 @@ const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 // The platform the logged-in user works with, as "scheme://host:port"; empty without a session.
 QString PlatformBaseUrl()
 {
-    Idrel::CUserManagerExternal* pUserManager = Orvex::CServiceDirectory::Instance().Get().pUserManager;
-    if (pUserManager == nullptr)
-        return QString();
-    const std::shared_ptr<Orvex::CPlatformSession> pSession = Orvex::CPlatformSession::Find(
-        pUserManager->GetUserSessionId());
+    const std::shared_ptr<Orvex::CPlatformSession> pSession = Orvex::CSessionLookup::LoggedInUserSession();
     return pSession ? QString::fromStdString(pSession->GetBaseUrl()) : QString();
 }
 
