@@ -234,15 +234,14 @@ bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeco
         m_pHeldButton = nullptr;
         return true;
     }
-    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
     QRect rcWnd;
-    QPoint ptGlobal;
-    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+    Velmo::CSmartVideoWnd* pGrid = GridShowingCell(nWnd, rcWnd);
+    if (!pGrid)
         return false;
     // The pointer rests on the cell: the live window shows its PTZ buttons there after a moment.
     QPushButton* pButton = pGrid->findChild<QPushButton*>(strButton);
     if (!pButton || !pButton->isVisible()) {
-        Send(pGrid, QEvent::MouseMove, rcWnd.center(), Qt::NoButton);
+        RestPointerOn(pGrid, rcWnd);
         return false;
     }
     Send(pButton, QEvent::MouseButtonPress, pButton->rect().center(), Qt::LeftButton);
@@ -250,6 +249,32 @@ bool CDemoScript::HoldPtzButton(int nWnd, const QString& strButton, double dSeco
     m_pHeldButton = pButton;
     m_heldStarted.start();
     return false;
+}
+
+Velmo::CSmartVideoWnd* CDemoScript::GridShowingCell(int nWnd, QRect& rcWnd) const
+{
+    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
+    QPoint ptGlobal;
+    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+        return nullptr;
+    return pGrid;
+}
+
+void CDemoScript::RestPointerOn(QWidget* pGrid, const QRect& rcWnd)
+{
+    QMouseEvent event(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pGrid, &event);
+}
+
+QObject* CDemoScript::FindLiveWindow() const
+{
+    // The live window lives in the module: it is reached by its class name and invokable commands.
+    QObject* pLive = nullptr;
+    for (QWidget* pWidget : m_pPage->findChildren<QWidget*>())
+        if (pWidget->inherits("Lvw::QRealMonitorWnd"))
+            pLive = pWidget;
+    return pLive;
 }
 
 bool CDemoScript::DoubleClickCell(int nWnd)
@@ -266,18 +291,14 @@ bool CDemoScript::DoubleClickCell(int nWnd)
 
 bool CDemoScript::ClickToolBarButton(int nWnd, const QString& strButton)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
     QRect rcWnd;
-    QPoint ptGlobal;
-    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+    Velmo::CSmartVideoWnd* pGrid = GridShowingCell(nWnd, rcWnd);
+    if (!pGrid)
         return false;
     Velmo::CVideoWndToolBar* pBar = pGrid->GetToolBar(nWnd);
     QAbstractButton* pButton = pBar ? pBar->findChild<QAbstractButton*>(strButton) : nullptr;
     if (!pButton || !pButton->isVisible() || !pButton->isEnabled()) {
-        // The pointer rests on the cell: its toolbar comes up.
-        QMouseEvent move(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pGrid, &move);
+        RestPointerOn(pGrid, rcWnd); // its toolbar comes up
         return false;
     }
     const QPoint pt = pButton->rect().center();
@@ -292,24 +313,16 @@ bool CDemoScript::ClickToolBarButton(int nWnd, const QString& strButton)
 
 bool CDemoScript::CellCommand(int nWnd, const QString& strCommand)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_pPage->findChild<Velmo::CSmartVideoWnd*>();
     QRect rcWnd;
-    QPoint ptGlobal;
-    if (!pGrid || pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0 || rcWnd.isEmpty())
+    Velmo::CSmartVideoWnd* pGrid = GridShowingCell(nWnd, rcWnd);
+    if (!pGrid)
         return false;
     Velmo::CVideoWndToolBar* pBar = pGrid->GetToolBar(nWnd);
     if (!pBar || !pBar->isVisible()) {
-        // The pointer rests on the cell: the live window shows the cell's toolbar.
-        QMouseEvent event(QEvent::MouseMove, rcWnd.center(), pGrid->mapToGlobal(rcWnd.center()), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pGrid, &event);
+        RestPointerOn(pGrid, rcWnd); // the live window shows the cell's toolbar
         return false;
     }
-    // The live window lives in the module: it is reached by its class name and invokable commands.
-    QObject* pLive = nullptr;
-    for (QWidget* pWidget : m_pPage->findChildren<QWidget*>())
-        if (pWidget->inherits("Lvw::QRealMonitorWnd"))
-            pLive = pWidget;
+    QObject* pLive = FindLiveWindow();
     int nResult = -1;
     bool bCalled = false;
     if (pLive && strCommand == QLatin1String("snapshot"))
@@ -359,13 +372,11 @@ bool CDemoScript::AnswerSaveViewDialog(const QString& strName, const QString& st
     if (pDialog->grab().save(strShot))
         Say(QString("save-view dialog screenshot saved to %1").arg(strShot));
     // The live window reports the platform's answer.
-    for (QWidget* pWidget : m_pPage->findChildren<QWidget*>()) {
-        QObject* pSaver = pWidget->inherits("Lvw::QRealMonitorWnd") ? pWidget->findChild<QObject*>("CLiveViewSaver")
-                                                                    : nullptr;
-        if (pSaver)
-            connect(pSaver, SIGNAL(sgnViewSaved(int, QString)), this, SLOT(OnViewSaved(int, QString)),
-                    Qt::UniqueConnection);
-    }
+    QObject* pLive = FindLiveWindow();
+    QObject* pSaver = pLive ? pLive->findChild<QObject*>("CLiveViewSaver") : nullptr;
+    if (pSaver)
+        connect(pSaver, SIGNAL(sgnViewSaved(int, QString)), this, SLOT(OnViewSaved(int, QString)),
+                Qt::UniqueConnection);
     auto* pOk = pDialog->findChild<QDialogButtonBox*>();
     QPushButton* pButton = pOk ? pOk->button(QDialogButtonBox::Ok) : nullptr;
     if (pButton)

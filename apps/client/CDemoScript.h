@@ -6,7 +6,11 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QRect;
 class QWidget;
+namespace Velmo {
+class CSmartVideoWnd;
+}
 
 namespace PyrandelClient {
 
@@ -75,6 +79,12 @@ private:
     bool PressSaveViewKeys();
     bool AnswerSaveViewDialog(const QString& strName, const QString& strFolder, const QString& strShot);
     QWidget* FindAlarmDialog() const;
+    // The grid when it shows cell nWnd (its rectangle in rcWnd), else null.
+    Velmo::CSmartVideoWnd* GridShowingCell(int nWnd, QRect& rcWnd) const;
+    // The pointer rests on the cell: the live window shows the cell's toolbar and PTZ buttons.
+    static void RestPointerOn(QWidget* pGrid, const QRect& rcWnd);
+    // The module's live window, or null.
+    QObject* FindLiveWindow() const;
     static QAbstractItemView* FindTree(QWidget* pPage);
     static void DoubleClick(QWidget* pTarget, const QPoint& pt);
 

@@ -66,14 +66,8 @@ void CSimMjpegStream::AppendLockedEnd(std::string& strOut, const std::string& st
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
-    const std::string strJson = Json::writeString(builder, notice);
+    AppendMetadataPart(strOut, Json::writeString(builder, notice));
     strOut += "--";
-    strOut += kBoundary;
-    strOut += "\r\nContent-Type: application/json\r\nContent-Length: ";
-    strOut += std::to_string(strJson.size());
-    strOut += "\r\n\r\n";
-    strOut += strJson;
-    strOut += "\r\n--";
     strOut += kBoundary;
     strOut += "--\r\n";
 }
