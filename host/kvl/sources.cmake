@@ -1,4 +1,6 @@
 list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CJsonReader.cpp
+  ${HOSTAPI_DIR}/kvl/CJsonReader.h
   ${CMAKE_CURRENT_LIST_DIR}/DPrintLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DStr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostLog.h)
