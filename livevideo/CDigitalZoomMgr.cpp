@@ -84,7 +84,13 @@ const CDigitalZoomMgr::ZoomInfo_t* CDigitalZoomMgr::Find(Velmo::NativeWnd hWnd) 
 int CDigitalZoomMgr::Remove(Velmo::NativeWnd hWnd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mapZoom.erase(hWnd) != 0 ? 0 : -1;
+    const auto it = m_mapZoom.find(hWnd);
+    if (it == m_mapZoom.end())
+        return -1;
+    if (it->second.pPreview != nullptr)
+        it->second.pPreview->SetDisplayRegion(Lumora::DisplayRegion(), hWnd, false);
+    m_mapZoom.erase(it);
+    return 0;
 }
 
 bool CDigitalZoomMgr::PictureSize(const ZoomInfo_t& info, int& nWidth, int& nHeight)

@@ -47,7 +47,9 @@ public:
     // -1 when the handle already has an entry (or is null); else 0.
     int AddPreview(Velmo::NativeWnd hWnd, Lumora::CPreviewExternal* pPreview);
     int AddPlayback(Velmo::NativeWnd hWnd, Revana::CPlaybackExternal* pPlayback);
-    // -1 when the handle has no entry; else 0.
+    // -1 when the handle has no entry; else 0. The live picture is shown whole again (the preview's
+    // display region is switched off), so the stream that follows in the cell does not inherit the crop;
+    // the player must still be alive. A playback's region goes with the playback, which is gone by now.
     int Remove(Velmo::NativeWnd hWnd);
 
     // One wheel step, inward when nIn is 1, outward when 0, around the pointer. The level reached; the

@@ -74,18 +74,10 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
         if (nState == Lumora::VideoState_Idle || nState == Lumora::VideoState_Stopped)
             return -4;
     }
-    const bool bRecording = bPlayback ? info.pPlayback->IsRecord() : pPreview->IsRecord();
+    if (StopRunning(info, bPlayback))
+        return 0;
     const QString strChannelId = bPlayback ? info.strPlaybackChannelId
                                            : QString::fromStdString(pPreview->GetPreviewCode());
-    if (bRecording) {
-        const qint64 nStart = bPlayback ? info.pPlayback->GetRecordStartTime() : pPreview->GetRecordStartTime();
-        if (bPlayback)
-            info.pPlayback->StopRecord();
-        else
-            pPreview->StopRecord();
-        WriteOperationLog(strChannelId, nStart, nNow);
-        return 0;
-    }
     if (!m_bAllowed) {
         RECORD_LOG("StartOrStop", kLogError, "cell %d: the operator has no local record right", nWnd);
         Notify(QRealMonitorWnd::tr("No local record right"));
@@ -112,6 +104,34 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
         pPreview->SetRecordStartTime(nNow);
     RECORD_LOG("StartOrStop", kLogInfo, "cell %d records %s", nWnd, record.strFilePath.c_str());
     return 0;
+}
+
+bool CLiveLocalRecord::StopRunning(WndChannel_Info_t& info, bool bPlayback)
+{
+    Lumora::CPreviewExternal* pPreview = info.pPreview;
+    if (bPlayback ? info.pPlayback == nullptr : pPreview == nullptr)
+        return false;
+    const bool bRecording = bPlayback ? info.pPlayback->IsRecord() : pPreview->IsRecord();
+    if (!bRecording)
+        return false;
+    const QString strChannelId = bPlayback ? info.strPlaybackChannelId
+                                           : QString::fromStdString(pPreview->GetPreviewCode());
+    const qint64 nStart = bPlayback ? info.pPlayback->GetRecordStartTime() : pPreview->GetRecordStartTime();
+    if (bPlayback)
+        info.pPlayback->StopRecord();
+    else
+        pPreview->StopRecord();
+    WriteOperationLog(strChannelId, nStart, QDateTime::currentSecsSinceEpoch());
+    return true;
+}
+
+void CLiveLocalRecord::OnCellClosing(WndChannel_Info_t& info)
+{
+    // Both can run: a recording of the live stream goes on while the cell shows its recent past.
+    if (StopRunning(info, true))
+        RECORD_LOG("OnCellClosing", kLogInfo, "cell %d closes: its playback recording is completed", info.nWndIndex);
+    if (StopRunning(info, false))
+        RECORD_LOG("OnCellClosing", kLogInfo, "cell %d closes: its recording is completed", info.nWndIndex);
 }
 
 bool CLiveLocalRecord::BuildPath(const QString& strChannelId, QString& strPath, int& nRecordParam) const

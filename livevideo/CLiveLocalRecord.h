@@ -43,6 +43,11 @@ public:
     // made; -4 for an empty cell or a stream that is not playing.
     int LocalRecord(int nWnd);
 
+    // The cell is about to close (by the operator, a tour, a removed device or the window going away): a
+    // recording it runs is stopped as the operator would stop it (the operation log takes its entry), so the
+    // file is completed, and its results, which arrive queued, are catalogued and announced.
+    void OnCellClosing(WndChannel_Info_t& info);
+
     // Recorder results of a preview (events 8, 9, 10 and the finished file).
     void OnPreviewResult(const Lumora::CPreviewParam& param);
     // Recorder results of a cell's instant playback.
@@ -59,6 +64,8 @@ public:
 
 private:
     int StartOrStop(int nWnd, WndChannel_Info_t& info);
+    // Stops the recording the cell runs (live or playback) and logs it; false when none runs.
+    bool StopRunning(WndChannel_Info_t& info, bool bPlayback);
     void RecordStarted(WndChannel_Info_t* pInfo, int nResult);
     void WriteOperationLog(const QString& strChannelId, qint64 nStart, qint64 nEnd) const;
     void Notify(const QString& strText) const;

@@ -1,6 +1,7 @@
 #include "livevideo/QRealMonitorWnd.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
@@ -283,6 +284,10 @@ int QRealMonitorWnd::Uninit()
     m_pTour->Release();
     CloseAllVideo(0);
     m_quickPlayback.Detach();
+    // Closing completed the cells' recordings; their results wait queued for the quick playback and the
+    // window. They are taken now, while the services that catalogue and announce them are still here.
+    QCoreApplication::sendPostedEvents(&m_quickPlayback, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_services.UnRegisterObserver(this);
     m_pPtz->Detach(this);
     m_setRangeSelectChannels.clear();
@@ -521,6 +526,8 @@ int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
         SetSmartTrackOpen(false, nWnd);
         pInfo->nSmartTrack = 0;
     }
+    // What the cell records is completed before its playback or stream goes.
+    m_localRecord.OnCellClosing(*pInfo);
     if (pInfo->IsPlayingBack()) {
         m_quickPlayback.Stop(nWnd);
         pInfo->strPlaybackChannelId.clear();

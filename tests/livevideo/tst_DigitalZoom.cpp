@@ -37,8 +37,8 @@ public:
     }
     int SetDisplayRegion(const Lumora::DisplayRegion& region, Lumora::NativeHandle, bool bEnable) override
     {
-        if (bEnable)
-            m_vecRegion.push_back(Coords(region.left, region.top, region.right, region.bottom));
+        // A switched-off region shows the whole picture: kept as an empty rectangle.
+        m_vecRegion.push_back(bEnable ? Coords(region.left, region.top, region.right, region.bottom) : QRect());
         return 0;
     }
     bool GetPictureSize(int& nWidth, int& nHeight) const override
@@ -240,6 +240,9 @@ TEST_F(DigitalZoomTest, ANewStreamStartsUnzoomedWithTheNewPictureSize)
 {
     m_zoom.Zoom(m_pCell, 1);
     m_zoom.Remove(m_pCell);
+    // The crop of the ended stream is gone: the player shows the whole picture again.
+    ASSERT_FALSE(m_preview.m_vecRegion.empty());
+    EXPECT_TRUE(m_preview.m_vecRegion.back().isNull());
     m_preview.m_nWidth = 1280;
     m_preview.m_nHeight = 720;
     m_zoom.AddPreview(m_pCell, &m_preview);

@@ -4,6 +4,8 @@
 // the device recording's marks; a cell playing its recent recordings back and returning to live.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -249,3 +251,61 @@ TEST_F(LiveRecordAgainstSimTest, QuickPlaybackPlaysTheRecentPastAndItsSnapshotAn
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->pPlayback, nullptr);
     EXPECT_FALSE(m_pWnd->GetLiveWndInfo(0)->IsPlayingBack());
 }
+
+// Closing the page closes the window (Uninit) with whatever its cells were doing: a recording that runs then,
+// of the live stream or of the cell's quick playback, must end as one the operator stopped: a completed file,
+// its catalogue row, its operation-log entry and its notice.
+class LiveRecordWindowClosedTest : public LiveRecordAgainstSimTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LiveRecordWindowClosedTest, ARecordingRunningWhenTheWindowClosesIsCataloguedLoggedAndAnnounced)
+{
+    const bool bQuickPlayback = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAs("admin", "admin123"));
+    OpenAndPlay(kChannel, 0);
+    std::function<bool()> fnRecording = [&] { return Preview(0)->IsRecord(); };
+    if (bQuickPlayback) {
+        m_pWnd->OnVideoWndButtonClicked(0, 8);
+        ASSERT_TRUE(WaitFor([&] { return m_pWnd->GetLiveWndInfo(0)->IsPlayingBack(); }));
+        Revana::CPlaybackExternal* pPlayback = m_pWnd->GetLiveWndInfo(0)->pPlayback;
+        ASSERT_NE(pPlayback, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return pPlayback->GetFrameTime() > 0; }));
+        fnRecording = [pPlayback] { return pPlayback->IsRecord(); };
+    }
+    QSignalSpy spySaved(m_pWnd, SIGNAL(sgnShowRecordNotify(QString, QString)));
+    ASSERT_EQ(m_pWnd->LocalRecord(0), 0);
+    ASSERT_TRUE(WaitFor(fnRecording));
+    Let(1500);
+
+    m_pWnd->Uninit(); // what the page does as it closes
+
+    // Announced while the window closed, not after its services were gone.
+    ASSERT_EQ(spySaved.count(), 1);
+    EXPECT_EQ(spySaved.at(0).at(0).toString(), "Save Record Succeed");
+    const QString strPath = spySaved.at(0).at(1).toString();
+    EXPECT_EQ(Probe(strPath).value("codec_name"), "mjpeg");
+
+    Arkiv::CLocalDBManagerExternal* pDBManager = m_platform.Services()->GetServices().pLocalDBManager;
+    ASSERT_NE(pDBManager, nullptr);
+    Arkiv::CLocalRecordDBExternal* pDB = pDBManager->CreateLocalRecordDB();
+    ASSERT_NE(pDB, nullptr);
+    std::vector<Arkiv::LocalRecordInfo_t> vecRecord;
+    EXPECT_EQ(pDB->QueryRecords(kChannel, vecRecord), 0);
+    pDBManager->DestroyLocalRecordDB(pDB);
+    ASSERT_EQ(vecRecord.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(vecRecord[0].strFileDir + "/" + vecRecord[0].strFileName), strPath);
+
+    ASSERT_TRUE(WaitFor([&] {
+        const Json::Value log = SimGet("/sim/operationLog");
+        for (const Json::Value& item : log["entries"])
+            if (item["type"].asInt() == 17)
+                return true;
+        return false;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveAndQuickPlayback, LiveRecordWindowClosedTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                             return std::string(caseInfo.param ? "QuickPlayback" : "Live");
+                         });
