@@ -1,31 +1,45 @@
 #include "idrel/CMenuRights.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+
+#include "kvl/CJsonReader.h"
 
 namespace Idrel {
 
 namespace {
 
+using kvl::CJsonReader;
+
+// An id is a number or decimal text that a signed 64-bit integer holds; anything else (a fraction, text with
+// other characters, a value beyond the range) leaves the entry out rather than keeping a clamped id.
 bool ReadId(const Json::Value& value, int64_t& llId)
 {
-    if (value.isIntegral()) {
-        llId = value.asInt64();
+    if (CJsonReader::ToInt64(value, llId))
         return true;
-    }
-    if (!value.isString() || value.asString().empty())
+    std::string strText;
+    if (!CJsonReader::ToString(value, strText) || strText.empty()
+        || !(std::isdigit(static_cast<unsigned char>(strText[0])) || strText[0] == '-'))
         return false;
-    const std::string strText = value.asString();
+    errno = 0;
     char* pEnd = nullptr;
-    llId = std::strtoll(strText.c_str(), &pEnd, 10);
-    return *pEnd == '\0';
+    const long long llValue = std::strtoll(strText.c_str(), &pEnd, 10);
+    if (errno != 0 || pEnd == strText.c_str() || *pEnd != '\0')
+        return false;
+    llId = llValue;
+    return true;
 }
 
 bool ReadEntry(const Json::Value& entry, MenuRight_t& right)
 {
-    if (!entry.isObject() || !entry["code"].isString())
+    std::string strCode;
+    int64_t llId = 0;
+    if (!CJsonReader::MemberString(entry, "code", strCode) || !ReadId(CJsonReader::MemberOrNull(entry, "id"), llId))
         return false;
-    right.strCode = entry["code"].asString();
-    return ReadId(entry["id"], right.llId);
+    right.strCode = strCode;
+    right.llId = llId;
+    return true;
 }
 
 } // namespace
@@ -38,18 +52,19 @@ bool CMenuRights::Parse(const Json::Value& data, std::string& strError)
         strError = "the rights are not a JSON object";
         return false;
     }
-    const Json::Value& subServices = data["subServices"];
+    const Json::Value& subServices = CJsonReader::MemberOrNull(data, "subServices");
     if (subServices.isArray()) {
         for (const Json::Value& name : subServices) {
-            if (name.isString() && !name.asString().empty())
-                m_setSubService.insert(name.asString());
+            std::string strName;
+            if (CJsonReader::ToString(name, strName) && !strName.empty())
+                m_setSubService.insert(strName);
         }
     }
-    const Json::Value& menuRights = data["menuRights"];
+    const Json::Value& menuRights = CJsonReader::MemberOrNull(data, "menuRights");
     if (menuRights.isObject()) {
-        for (const std::string& strSubService : menuRights.getMemberNames()) {
-            std::vector<MenuRight_t>& vecRight = m_mapRight[strSubService];
-            const Json::Value& entries = menuRights[strSubService];
+        for (auto it = menuRights.begin(); it != menuRights.end(); ++it) {
+            std::vector<MenuRight_t>& vecRight = m_mapRight[it.name()];
+            const Json::Value& entries = *it;
             if (!entries.isArray())
                 continue;
             for (const Json::Value& entry : entries) {

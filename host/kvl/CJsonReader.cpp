@@ -1,5 +1,6 @@
 #include "kvl/CJsonReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -41,23 +42,34 @@ void LogMalformed(const char* szWhat, const char* szWhy, size_t nSize)
                    nLeftOut);
 }
 
-Json::CharReader& ThreadReader()
+Json::CharReader* NewReader(int nMaxDepth)
 {
-    // Building a reader costs more than reading a small answer: one per thread.
-    thread_local std::unique_ptr<Json::CharReader> pReader([] {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["allowComments"] = false;
-        builder["failIfExtra"] = true;
-        builder["stackLimit"] = CJsonReader::kMaxDepth;
-        return builder.newCharReader();
-    }());
-    return *pReader;
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowComments"] = false;
+    builder["failIfExtra"] = true;
+    builder["stackLimit"] = nMaxDepth;
+    return builder.newCharReader();
+}
+
+Json::CharReader& ThreadReader(int nMaxDepth)
+{
+    // Building a reader costs more than reading a small answer: one per thread, and one per other depth limit
+    // (readers ask for a handful of them at most).
+    thread_local std::unique_ptr<Json::CharReader> pReader(NewReader(CJsonReader::kMaxDepth));
+    thread_local std::map<int, std::unique_ptr<Json::CharReader>> mapOther;
+    if (nMaxDepth >= CJsonReader::kMaxDepth)
+        return *pReader;
+    std::unique_ptr<Json::CharReader>& pOther = mapOther[nMaxDepth];
+    if (!pOther)
+        pOther.reset(NewReader(nMaxDepth));
+    return *pOther;
 }
 
 } // namespace
 
-bool CJsonReader::Parse(const char* pText, size_t nSize, Json::Value& value, const char* szWhat, size_t nMaxBytes)
+bool CJsonReader::Parse(const char* pText, size_t nSize, Json::Value& value, const char* szWhat, size_t nMaxBytes,
+                        int nMaxDepth)
 {
     value = Json::Value();
     if (nSize > nMaxBytes) {
@@ -71,7 +83,7 @@ bool CJsonReader::Parse(const char* pText, size_t nSize, Json::Value& value, con
     std::string strErrors;
     bool bOk = false;
     try {
-        bOk = ThreadReader().parse(pText, pText + nSize, &value, &strErrors);
+        bOk = ThreadReader(std::max(1, nMaxDepth)).parse(pText, pText + nSize, &value, &strErrors);
     } catch (const std::exception&) {
         // jsoncpp throws past its stack limit; anything it throws is text we cannot read.
         strErrors = "nested too deep";
@@ -80,26 +92,35 @@ bool CJsonReader::Parse(const char* pText, size_t nSize, Json::Value& value, con
     if (!bOk) {
         value = Json::Value();
         const size_t nLine = strErrors.find('\n');
-        LogMalformed(szWhat, strErrors.substr(0, nLine == std::string::npos ? 200 : std::min<size_t>(nLine, 200)).c_str(),
+        LogMalformed(szWhat,
+                     strErrors.substr(0, nLine == std::string::npos ? 200 : std::min<size_t>(nLine, 200)).c_str(),
                      nSize);
     }
     return bOk;
 }
 
-bool CJsonReader::Parse(const std::string& strText, Json::Value& value, const char* szWhat, size_t nMaxBytes)
+bool CJsonReader::Parse(const std::string& strText, Json::Value& value, const char* szWhat, size_t nMaxBytes,
+                        int nMaxDepth)
 {
-    return Parse(strText.data(), strText.size(), value, szWhat, nMaxBytes);
+    return Parse(strText.data(), strText.size(), value, szWhat, nMaxBytes, nMaxDepth);
 }
 
-bool CJsonReader::ParseObject(const std::string& strText, Json::Value& value, const char* szWhat, size_t nMaxBytes)
+bool CJsonReader::ParseObject(const char* pText, size_t nSize, Json::Value& value, const char* szWhat, size_t nMaxBytes,
+                              int nMaxDepth)
 {
-    if (!Parse(strText, value, szWhat, nMaxBytes))
+    if (!Parse(pText, nSize, value, szWhat, nMaxBytes, nMaxDepth))
         return false;
     if (value.isObject())
         return true;
-    LogMalformed(szWhat, "not an object", strText.size());
+    LogMalformed(szWhat, "not an object", nSize);
     value = Json::Value();
     return false;
+}
+
+bool CJsonReader::ParseObject(const std::string& strText, Json::Value& value, const char* szWhat, size_t nMaxBytes,
+                              int nMaxDepth)
+{
+    return ParseObject(strText.data(), strText.size(), value, szWhat, nMaxBytes, nMaxDepth);
 }
 
 const Json::Value* CJsonReader::Member(const Json::Value& object, const char* szName)

@@ -1,24 +1,23 @@
 #include "lumora/CIvsMetadata.h"
 
 #include <cmath>
-#include <exception>
-#include <memory>
 
-#include <json/json.h>
-
-#include "common/JsonMember.h"
+#include "kvl/CJsonReader.h"
 
 namespace Lumora {
 
 namespace {
 
+using kvl::CJsonReader;
+
+// Metadata nests four levels (part, list, element, point); anything far deeper is no metadata of a camera.
+constexpr int kMaxDepth = 32;
+
 // A coordinate: a number (integral or not) within 0..kMaxCoord, rounded.
 bool ReadCoord(const Json::Value& value, int& nCoord)
 {
-    if (!value.isNumeric())
-        return false;
-    const double dValue = value.asDouble();
-    if (!std::isfinite(dValue) || dValue < 0.0 || dValue > CIvsMetadata::kMaxCoord)
+    double dValue = 0.0;
+    if (!CJsonReader::ToDouble(value, dValue) || dValue < 0.0 || dValue > CIvsMetadata::kMaxCoord)
         return false;
     nCoord = static_cast<int>(std::lround(dValue));
     return true;
@@ -26,16 +25,12 @@ bool ReadCoord(const Json::Value& value, int& nCoord)
 
 int ReadId(const Json::Value& element)
 {
-    const Json::Value& id = Common::JsonMemberOrNull(element, "id");
-    return id.isInt() ? id.asInt() : 0;
+    return CJsonReader::IntOr(element, "id", 0);
 }
 
 std::string ReadText(const Json::Value& element, const char* szName)
 {
-    const Json::Value& text = Common::JsonMemberOrNull(element, szName);
-    if (!text.isString())
-        return std::string();
-    std::string strText = text.asString();
+    std::string strText = CJsonReader::StringOr(element, szName, std::string());
     if (strText.size() > CIvsMetadata::kMaxLabelBytes) {
         // Cut at a character boundary: never in the middle of a UTF-8 sequence.
         size_t nCut = CIvsMetadata::kMaxLabelBytes;
@@ -54,7 +49,7 @@ bool ReadRule(const Json::Value& element, IvsRule& rule)
     if (strKind != "line" && strKind != "region")
         return false;
     rule.bRegion = strKind == "region";
-    const Json::Value& points = Common::JsonMemberOrNull(element, "points");
+    const Json::Value& points = CJsonReader::MemberOrNull(element, "points");
     if (!points.isArray() || points.size() > CIvsMetadata::kMaxPoints)
         return false;
     for (const Json::Value& point : points) {
@@ -74,7 +69,7 @@ bool ReadObject(const Json::Value& element, IvsObject& object)
 {
     if (!element.isObject())
         return false;
-    const Json::Value& box = Common::JsonMemberOrNull(element, "box");
+    const Json::Value& box = CJsonReader::MemberOrNull(element, "box");
     if (!box.isArray() || box.size() != 4 || !ReadCoord(box[0], object.nLeft) || !ReadCoord(box[1], object.nTop)
         || !ReadCoord(box[2], object.nRight) || !ReadCoord(box[3], object.nBottom))
         return false;
@@ -101,39 +96,27 @@ CIvsMetadata::Result CIvsMetadata::Parse(const char* pData, size_t nSize, IvsSce
         strError = "metadata part of " + std::to_string(nSize) + " bytes is too large";
         return Result_Malformed;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 32;
-    builder["rejectDupKeys"] = false;
-    const std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
     Json::Value root;
-    std::string strJsonError;
-    bool bParsed = false;
-    try {
-        bParsed = pReader->parse(pData, pData + nSize, &root, &strJsonError);
-    } catch (const std::exception& e) {
-        // jsoncpp throws, rather than fails, on nesting deeper than its stack limit.
-        strJsonError = e.what();
-    }
-    if (!bParsed) {
-        strError = "metadata part is no JSON: " + strJsonError;
+    if (!CJsonReader::Parse(pData, nSize, root, "intelligent-video metadata", kMaxPartBytes, kMaxDepth)) {
+        strError = "metadata part is no JSON or nests too deep";
         return Result_Malformed;
     }
     if (!root.isObject()) {
         strError = "metadata part is no JSON object";
         return Result_Malformed;
     }
-    const Json::Value* pRules = Common::JsonMember(root, "rules");
-    const Json::Value* pObjects = Common::JsonMember(root, "objects");
+    const Json::Value* pRules = CJsonReader::Member(root, "rules");
+    const Json::Value* pObjects = CJsonReader::Member(root, "objects");
     if (pRules == nullptr && pObjects == nullptr)
         return Result_NotIvs;
     if ((pRules && !pRules->isArray()) || (pObjects && !pObjects->isArray())) {
         strError = "\"rules\" and \"objects\" must be arrays";
         return Result_Malformed;
     }
-    const Json::Value& frameTime = Common::JsonMemberOrNull(root, "frameTime");
-    if (frameTime.isIntegral() && frameTime.asLargestInt() > 0)
-        scene.nFrameTimeMs = static_cast<long long>(frameTime.asLargestInt());
+    // A frame time that is no whole number of milliseconds a 64-bit clock holds names no picture.
+    int64_t nFrameTimeMs = 0;
+    if (CJsonReader::MemberInt64(root, "frameTime", nFrameTimeMs) && nFrameTimeMs > 0)
+        scene.nFrameTimeMs = static_cast<long long>(nFrameTimeMs);
 
     if (pRules) {
         for (const Json::Value& element : *pRules) {

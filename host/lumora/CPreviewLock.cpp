@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "kvl/CJsonReader.h"
 #include "kvl/HostLog.h"
 #include "lumora/CPreviewParam.h"
 #include "orvex/CPlatformSession.h"
@@ -101,17 +102,15 @@ bool CPreviewLock::IsLockedNotice(const char* pData, size_t nSize, std::string& 
 {
     if (pData == nullptr || nSize == 0 || nSize > kMaxNoticeBytes)
         return false;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
+    // Every JSON part of a stream comes here first (intelligent-video metadata too): JSON of another kind is
+    // no notice, and no fault either.
     Json::Value notice;
-    std::string strError;
-    if (!pReader->parse(pData, pData + nSize, &notice, &strError) || !notice.isObject())
+    if (!kvl::CJsonReader::Parse(pData, nSize, notice, "lock notice", kMaxNoticeBytes) || !notice.isObject())
         return false;
-    const Json::Value& event = notice["event"];
-    if (!event.isString() || event.asString() != "locked")
+    std::string strEvent;
+    if (!kvl::CJsonReader::MemberString(notice, "event", strEvent) || strEvent != "locked")
         return false;
-    const Json::Value& by = notice["by"];
-    strBy = by.isString() ? by.asString() : std::string();
+    strBy = kvl::CJsonReader::StringOr(notice, "by", std::string());
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kvl/HostLog.h"
 #include "mekan/CPtzParam.h"
+#include "mekan/CPtzPresetReader.h"
 #include "orvex/CPlatformSession.h"
 
 namespace Mekan {
@@ -22,16 +23,6 @@ std::string Compact(const Json::Value& body)
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     return Json::writeString(builder, body);
-}
-
-CruisePresetInfo_t PresetOf(const Json::Value& entry)
-{
-    CruisePresetInfo_t preset;
-    if (entry.isObject() && entry["number"].isInt())
-        preset.nNumber = entry["number"].asInt();
-    if (entry.isObject() && entry["name"].isString())
-        preset.strName = entry["name"].asString();
-    return preset;
 }
 
 } // namespace
@@ -268,21 +259,16 @@ void CPtzService::ExecuteQuery(const Orvex::CPlatformSession& session, const SCo
     const Orvex::PlatformReply reply = session.Request("GET", kPresetsPath, {{"channel", command.strChannel}},
                                                        std::string(), true, kRequestTimeoutMs);
     const int nResult = ResultOf(reply);
-    const Json::Value& data = reply.GetData();
-    if (nResult != 0 || !data.isObject() || !data["presets"].isArray()) {
+    CruisePresetInfo_t guard;
+    PrePointInfoVec vecPrePoint;
+    if (nResult != 0 || !CPtzPresetReader::ReadList(reply.GetData(), guard, vecPrePoint)) {
         HOST_LOG_ERROR("PTZ presets of \"%s\" not read: %d", command.strChannel.c_str(), nResult);
         NotifyFailure(command, nResult != 0 ? nResult : -Orvex::Platform_BadReply);
         return;
     }
-    PrePointInfoVec vecPrePoint;
-    for (const Json::Value& entry : data["presets"]) {
-        const CruisePresetInfo_t preset = PresetOf(entry);
-        if (preset.nNumber >= 0)
-            vecPrePoint.push_back(preset);
-    }
     auto pParam = std::make_shared<CPtzParam>(CPtzParam::Event_PrePointList, 0, command.nSeq);
     pParam->SetCameraId(command.strChannel);
-    pParam->SetPrePoints(command.nWndNo, PresetOf(data["guard"]), vecPrePoint);
+    pParam->SetPrePoints(command.nWndNo, guard, vecPrePoint);
     HOST_LOG_DEBUG("PTZ presets of \"%s\": %zu", command.strChannel.c_str(), vecPrePoint.size());
     Notify(pParam);
 }
@@ -310,19 +296,18 @@ void CPtzService::ExecuteAdd(const Orvex::CPlatformSession& session, const SComm
     const Orvex::PlatformReply reply = session.Request("POST", kPresetsPath, {}, Compact(body), true,
                                                        kRequestTimeoutMs);
     int nResult = ResultOf(reply);
-    const Json::Value& data = reply.GetData();
-    const Json::Value number = data.isObject() ? data["number"] : Json::Value();
-    if (nResult == 0 && !number.isInt())
+    int nNumber = 0;
+    if (nResult == 0 && !CPtzPresetReader::ReadAdded(reply.GetData(), nNumber))
         nResult = -Orvex::Platform_BadReply;
     auto pParam = std::make_shared<CPtzParam>(CPtzParam::Event_PrePointResult, nResult, command.nSeq);
-    pParam->SetParam(nResult == 0 ? number.asInt() : 0);
+    pParam->SetParam(nResult == 0 ? nNumber : 0);
     pParam->SetCameraId(command.strChannel);
     Notify(pParam);
     if (nResult != 0) {
         HOST_LOG_ERROR("PTZ preset of \"%s\" not kept: %d", command.strChannel.c_str(), nResult);
         return;
     }
-    HOST_LOG_INFO("PTZ preset %d of \"%s\" kept", number.asInt(), command.strChannel.c_str());
+    HOST_LOG_INFO("PTZ preset %d of \"%s\" kept", nNumber, command.strChannel.c_str());
     SCommand query = command;
     query.eKind = EKind::QueryPresets;
     ExecuteQuery(session, query);

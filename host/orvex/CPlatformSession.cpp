@@ -97,23 +97,6 @@ std::string JsonText(const Json::Value& value)
     return Json::writeString(builder, value);
 }
 
-bool ParseJson(const std::string& strText, Json::Value& value)
-{
-    if (strText.empty())
-        return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
-    std::string strErrors;
-    try {
-        return pReader->parse(strText.data(), strText.data() + strText.size(), &value, &strErrors);
-    } catch (const std::exception&) {
-        // jsoncpp throws for text nested deeper than its stack limit: a bad reply, not a crash.
-        value = Json::Value();
-        return false;
-    }
-}
-
 // Control characters (CR and LF above all) would change the header the token is written into.
 bool IsUsableToken(const std::string& strToken)
 {
@@ -408,7 +391,7 @@ PlatformReply CPlatformSession::Request(const std::string& strVerb, const std::s
         Wipe(header.second);
 
     if (reply.HasAnswer()) {
-        reply.bJson = ParseJson(reply.strBody, reply.jsonBody);
+        reply.ReadBody();
         HOST_LOG_DEBUG("%s %s -> HTTP %d (%lld ms)", strVerb.c_str(), strPath.c_str(), reply.nHttpStatus,
                        static_cast<long long>(nElapsedMs));
     } else {

@@ -1,29 +1,33 @@
 #include "orvex/PlatformReply.h"
 
-#include "common/JsonMember.h"
+#include "kvl/CJsonReader.h"
 
 namespace Orvex {
 
 int PlatformReply::GetApiCode() const
 {
-    const Json::Value& code = Common::JsonMemberOrNull(jsonBody, "code");
-    return code.isInt() ? code.asInt() : 0;
+    return kvl::CJsonReader::IntOr(jsonBody, "code", 0);
 }
 
 std::string PlatformReply::GetApiDesc() const
 {
-    const Json::Value& desc = Common::JsonMemberOrNull(jsonBody, "desc");
-    return desc.isString() ? desc.asString() : std::string();
+    return kvl::CJsonReader::StringOr(jsonBody, "desc", std::string());
 }
 
 const Json::Value& PlatformReply::GetData() const
 {
-    return Common::JsonMemberOrNull(jsonBody, "data");
+    return kvl::CJsonReader::MemberOrNull(jsonBody, "data");
 }
 
 bool PlatformReply::IsSuccess() const
 {
     return HasAnswer() && nHttpStatus == 200 && GetApiCode() == 1000;
+}
+
+void PlatformReply::ReadBody()
+{
+    jsonBody = Json::Value();
+    bJson = !strBody.empty() && kvl::CJsonReader::Parse(strBody, jsonBody, "platform answer");
 }
 
 } // namespace Orvex

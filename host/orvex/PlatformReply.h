@@ -25,6 +25,11 @@ struct PlatformReply
     const Json::Value& GetData() const;
     // HTTP 200 with API code 1000.
     bool IsSuccess() const;
+
+    // Parses strBody (an answer the transport cut at its answer cap already) into jsonBody through the bounded
+    // reader: bJson true when it is one JSON value. An empty body is no JSON and no fault; other text that is
+    // not JSON leaves a (rate-limited) "malformed platform answer" line in the log.
+    void ReadBody();
 };
 
 } // namespace Orvex

@@ -2,35 +2,34 @@
 
 #include <tuple>
 
+#include "kvl/CJsonReader.h"
+
 namespace Quorin {
 
 namespace {
 
+using kvl::CJsonReader;
+
 const Json::Value& Member(const Json::Value& object, const char* pName)
 {
-    static const Json::Value s_null;
-    if (!object.isObject())
-        return s_null;
-    const Json::Value* pValue = object.find(pName, pName + std::char_traits<char>::length(pName));
-    return pValue != nullptr ? *pValue : s_null;
+    return CJsonReader::MemberOrNull(object, pName);
 }
 
 std::string Text(const Json::Value& object, const char* pName)
 {
-    const Json::Value& value = Member(object, pName);
-    return value.isString() ? value.asString() : std::string();
+    return CJsonReader::StringOr(object, pName, std::string());
 }
 
 int Int(const Json::Value& object, const char* pName)
 {
-    const Json::Value& value = Member(object, pName);
-    return value.isInt() ? value.asInt() : 0;
+    return CJsonReader::IntOr(object, pName, 0);
 }
 
 unsigned int UInt(const Json::Value& object, const char* pName)
 {
-    const Json::Value& value = Member(object, pName);
-    return value.isUInt() ? value.asUInt() : 0u;
+    const Json::Value* pValue = CJsonReader::Member(object, pName);
+    unsigned int nValue = 0;
+    return pValue != nullptr && CJsonReader::ToUInt(*pValue, nValue) ? nValue : 0u;
 }
 
 bool SameChannel(const ChannelInfo& a, const ChannelInfo& b)

@@ -1,6 +1,6 @@
 #include "quorin/CViewDirectory.h"
 
-#include "common/JsonMember.h"
+#include "kvl/CJsonReader.h"
 #include "kvl/HostLog.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/PlatformError.h"
@@ -13,19 +13,16 @@ const char* const kTreePath = "/videoService/views/tree";
 const char* const kViewsPath = "/videoService/views";
 constexpr size_t kMaxProblemsLogged = 10;
 
+using kvl::CJsonReader;
+
 std::string Text(const Json::Value& object, const char* pName)
 {
-    const Json::Value& value = Common::JsonMemberOrNull(object, pName);
-    return value.isString() ? value.asString() : std::string();
+    return CJsonReader::StringOr(object, pName, std::string());
 }
 
 bool ReadInt(const Json::Value& object, const char* pName, int& nValue)
 {
-    const Json::Value& value = Common::JsonMemberOrNull(object, pName);
-    if (!value.isInt())
-        return false;
-    nValue = value.asInt();
-    return true;
+    return CJsonReader::MemberInt(object, pName, nValue);
 }
 
 struct STreeReader
@@ -56,7 +53,7 @@ struct STreeReader
                 continue;
             }
             ++nNodes;
-            const Json::Value& children = Common::JsonMemberOrNull(item, "children");
+            const Json::Value& children = CJsonReader::MemberOrNull(item, "children");
             if (node.nKind == ViewNode_Folder) {
                 if (nDepth + 1 < CViewDirectory::kMaxDepth)
                     ReadList(children, nDepth + 1, node.vecChild);
@@ -94,7 +91,7 @@ bool CViewDirectory::TreeFromJson(const Json::Value& data, std::vector<ViewTreeN
                                   std::vector<std::string>& vecProblem)
 {
     vecRoot.clear();
-    const Json::Value& nodes = Common::JsonMemberOrNull(data, "nodes");
+    const Json::Value& nodes = CJsonReader::MemberOrNull(data, "nodes");
     if (!nodes.isArray()) {
         vecProblem.push_back("the answer holds no \"nodes\" array");
         return false;
@@ -115,7 +112,7 @@ bool CViewDirectory::ViewFromJson(const Json::Value& data, View_Node& view, std:
     result.strName = Text(data, "name");
     result.strFolderId = Text(data, "folderId");
     ReadInt(data, "split", result.nSplit);
-    const Json::Value& cells = Common::JsonMemberOrNull(data, "cells");
+    const Json::Value& cells = CJsonReader::MemberOrNull(data, "cells");
     for (Json::ArrayIndex n = 0; cells.isArray() && n < cells.size(); ++n) {
         ViewCell cell;
         if (!ReadInt(cells[n], "index", cell.nIndex) || cell.nIndex < 0 || cell.nIndex >= kMaxCells) {

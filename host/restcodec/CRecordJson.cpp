@@ -1,7 +1,6 @@
 #include "restcodec/CRecordJson.h"
 
-#include <memory>
-
+#include "kvl/CJsonReader.h"
 #include "restcodec/CRecordAccess.h"
 
 namespace Orvex {
@@ -32,16 +31,18 @@ void CRecordJson::FromJson(const Json::Value& object, void* pRecord, const MetaI
         if (pValue == nullptr)
             continue;
         if (member.nKind == MetaMember_String) {
-            if (!pValue->isString())
+            std::string strValue;
+            if (!kvl::CJsonReader::ToString(*pValue, strValue))
                 continue;
-            const const_string str = const_string_new(pValue->asString().c_str());
+            const const_string str = const_string_new(strValue.c_str());
             if (str == nullptr)
                 continue; // out of memory: the field stays as it was
             CRecordAccess::ReplaceString(pRecord, member, str);
         } else {
-            if (!pValue->isInt()) // also refuses numbers outside 32 bits and fractions
+            int nValue = 0;
+            if (!kvl::CJsonReader::ToInt(*pValue, nValue)) // refuses numbers outside 32 bits and fractions
                 continue;
-            CRecordAccess::SetInt(pRecord, member, pValue->asInt());
+            CRecordAccess::SetInt(pRecord, member, nValue);
         }
         if (const MetaMember* pFlag = info.FlagOf(member))
             CRecordAccess::SetInt(pRecord, *pFlag, 1);
@@ -58,16 +59,7 @@ std::string CRecordJson::Write(const Json::Value& value)
 
 bool CRecordJson::Read(const std::string& strText, Json::Value& value)
 {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
-    std::string strErrors;
-    try {
-        return pReader->parse(strText.data(), strText.data() + strText.size(), &value, &strErrors);
-    } catch (const Json::Exception&) {
-        return false; // nested deeper than the reader's stack limit
-    }
+    return kvl::CJsonReader::Parse(strText, value, "REST record");
 }
 
 } // namespace Orvex

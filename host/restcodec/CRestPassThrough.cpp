@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "common/JsonMember.h"
+#include "kvl/CJsonReader.h"
 #include "kvl/HostLog.h"
 #include "orvex/CPlatformSession.h"
 #include "restcodec/CRecordJson.h"
@@ -33,7 +33,7 @@ bool IsTargetChar(unsigned char c)
 
 const Json::Value* MemberOf(const PlatformReply& reply, const char* szName)
 {
-    return reply.bJson ? Common::JsonMember(reply.jsonBody, szName) : nullptr;
+    return reply.bJson ? kvl::CJsonReader::Member(reply.jsonBody, szName) : nullptr;
 }
 
 std::string PathOf(const std::string& strUri)
@@ -123,13 +123,15 @@ void CRestPassThrough::FillResponse(const PlatformReply& reply, PSDKResponse* pR
 
     // Only an object with an integer "code" is an envelope; any other answer has no API code or data.
     const Json::Value* pCode = MemberOf(reply, "code");
-    const bool bEnvelope = pCode != nullptr && pCode->isInt();
-    pResponse->nApiCode = bEnvelope ? pCode->asInt() : 0;
+    int nCode = 0;
+    const bool bEnvelope = pCode != nullptr && pCode->isInt() && kvl::CJsonReader::ToInt(*pCode, nCode);
+    pResponse->nApiCode = bEnvelope ? nCode : 0;
 
     const Json::Value* pDesc = bEnvelope ? MemberOf(reply, "desc") : nullptr;
-    const char* szDesc = pDesc != nullptr && pDesc->isString() ? pDesc->asCString() : nullptr;
-    SetString(pResponse->strApiDesc, szDesc);
-    SetString(pResponse->strApiMessage, szDesc);
+    std::string strDesc;
+    const bool bDesc = pDesc != nullptr && kvl::CJsonReader::ToString(*pDesc, strDesc);
+    SetString(pResponse->strApiDesc, bDesc ? strDesc.c_str() : nullptr);
+    SetString(pResponse->strApiMessage, bDesc ? strDesc.c_str() : nullptr);
 
     const Json::Value* pData = bEnvelope ? MemberOf(reply, "data") : nullptr;
     SetString(pResponse->strData, pData != nullptr && !pData->isNull() ? CRecordJson::Write(*pData).c_str() : nullptr);

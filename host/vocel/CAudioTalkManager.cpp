@@ -9,8 +9,8 @@
 #include "vocel/CAudioEndpoints.h"
 #include "vocel/CAudioHttpStream.h"
 #include "vocel/CAudioTalkManagerParam.h"
-#include "vocel/CG711Codec.h"
 #include "vocel/CTalkSession.h"
+#include "vocel/CTalkSessionAnswer.h"
 #include "vocel/IAudioSink.h"
 #include "vocel/IAudioSource.h"
 
@@ -19,9 +19,6 @@ namespace Vocel {
 namespace {
 
 const char* const kSessionsPath = "/videoService/talk/sessions";
-const int kCodeFormatRefused = 1701;
-const int kCodeBusy = 1409;
-const int kCodeNotFound = 1404;
 
 } // namespace
 
@@ -202,22 +199,7 @@ int CAudioTalkManager::OpenSession(const Talk& talk, int nAudioType, int nBits, 
     const Orvex::PlatformReply reply = m_pSession->RequestJson("POST", kSessionsPath, {}, body);
     if (!reply.HasAnswer())
         return Talk_Result_Connect;
-    const Json::Value& data = reply.GetData();
-    const auto Read = [&data](const char* szName) { return data[szName].isInt() ? data[szName].asInt() : 0; };
-    format[0] = Read("audioType");
-    format[1] = Read("bits");
-    format[2] = Read("sampleRate");
-    if (reply.IsSuccess()) {
-        nSessionId = Read("sessionId");
-        CG711Codec::Law eLaw;
-        return nSessionId > 0 && CG711Codec::LawOf(static_cast<int>(format[0]), eLaw) ? 0 : Talk_Result_Failed;
-    }
-    switch (reply.GetApiCode()) {
-    case kCodeFormatRefused: return Talk_Result_FormatRefused;
-    case kCodeBusy: return Talk_Result_Busy;
-    case kCodeNotFound: return Talk_Result_UnknownTarget;
-    default: return Talk_Result_Failed;
-    }
+    return CTalkSessionAnswer::Read(reply, nSessionId, format);
 }
 
 int CAudioTalkManager::CloseSession(int nSessionId)
@@ -227,8 +209,9 @@ int CAudioTalkManager::CloseSession(int nSessionId)
     if (!reply.HasAnswer())
         return Talk_Result_Connect;
     // A session the platform ended already is closed as well.
-    return reply.IsSuccess() || reply.GetApiCode() == kCodeNotFound || reply.nHttpStatus == 404 ? 0
-                                                                                                : Talk_Result_Failed;
+    return reply.IsSuccess() || reply.GetApiCode() == CTalkSessionAnswer::kCodeNotFound || reply.nHttpStatus == 404
+               ? 0
+               : Talk_Result_Failed;
 }
 
 void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)

@@ -23,15 +23,18 @@ public:
     static constexpr int kMaxDepth = 64;
 
     // Reads exactly one JSON value (white space may follow) from pText. false, with value set to null, when the
-    // text is longer than nMaxBytes, nests deeper than kMaxDepth or is not JSON; then one line naming szWhat
-    // goes to the log (at most one a second for the same szWhat, with the number left out since the last one).
+    // text is longer than nMaxBytes, nests deeper than nMaxDepth (at most kMaxDepth: a larger one counts as
+    // kMaxDepth) or is not JSON; then one line naming szWhat goes to the log (at most one a second for the same
+    // szWhat, with the number left out since the last one).
     static bool Parse(const char* pText, size_t nSize, Json::Value& value, const char* szWhat,
-                      size_t nMaxBytes = kMaxBytes);
-    static bool Parse(const std::string& strText, Json::Value& value, const char* szWhat,
-                      size_t nMaxBytes = kMaxBytes);
+                      size_t nMaxBytes = kMaxBytes, int nMaxDepth = kMaxDepth);
+    static bool Parse(const std::string& strText, Json::Value& value, const char* szWhat, size_t nMaxBytes = kMaxBytes,
+                      int nMaxDepth = kMaxDepth);
     // As Parse, and the value must be an object.
+    static bool ParseObject(const char* pText, size_t nSize, Json::Value& value, const char* szWhat,
+                            size_t nMaxBytes = kMaxBytes, int nMaxDepth = kMaxDepth);
     static bool ParseObject(const std::string& strText, Json::Value& value, const char* szWhat,
-                            size_t nMaxBytes = kMaxBytes);
+                            size_t nMaxBytes = kMaxBytes, int nMaxDepth = kMaxDepth);
 
     // The member szName of object; nullptr when object is not an object or has no such member.
     static const Json::Value* Member(const Json::Value& object, const char* szName);

@@ -1,45 +1,39 @@
 #include "ui/CSubscribeReplyParser.h"
 
-#include <exception>
-#include <memory>
-
-#include "kvl/Json.h"
+#include "kvl/CJsonReader.h"
 
 namespace PyrandelUI {
 
 CSubscribeReplyParser::Result CSubscribeReplyParser::Parse(const QByteArray& body)
 {
+    using kvl::CJsonReader;
     m_vecAlarmText.clear();
     m_vecSkipped.clear();
     m_nResultCount = 0;
 
     kvl::Json::Value root;
-    kvl::Json::CharReaderBuilder builder;
-    std::unique_ptr<kvl::Json::CharReader> pReader(builder.newCharReader());
-    std::string strErrors;
-    try {
-        if (!pReader->parse(body.constData(), body.constData() + body.size(), &root, &strErrors) || !root.isObject())
-            return Result_NotJson;
-    } catch (const std::exception&) {
-        // jsoncpp throws for text nested deeper than its stack limit.
+    if (!CJsonReader::Parse(body.constData(), static_cast<size_t>(body.size()), root, "event center answer")
+        || !root.isObject())
         return Result_NotJson;
-    }
-    if (!root.isMember("nextMsgId") || !root.isMember("totalCount") || !root.isMember("results"))
+    const kvl::Json::Value* pNextMsgId = CJsonReader::Member(root, "nextMsgId");
+    const kvl::Json::Value* pTotalCount = CJsonReader::Member(root, "totalCount");
+    const kvl::Json::Value* pResults = CJsonReader::Member(root, "results");
+    if (pNextMsgId == nullptr || pTotalCount == nullptr || pResults == nullptr)
         return Result_MissingMembers;
-    const kvl::Json::Value& nextMsgId = root["nextMsgId"];
-    const kvl::Json::Value& totalCount = root["totalCount"];
-    const kvl::Json::Value& results = root["results"];
-    if (!nextMsgId.isInt() || !totalCount.isInt() || !results.isArray())
+    int nNextMsgId = 0;
+    int nTotalCount = 0;
+    if (!pNextMsgId->isInt() || !pTotalCount->isInt() || !pResults->isArray()
+        || !CJsonReader::ToInt(*pNextMsgId, nNextMsgId) || !CJsonReader::ToInt(*pTotalCount, nTotalCount))
         return Result_WrongTypes;
 
-    m_nNextMsgId = nextMsgId.asInt();
-    m_nTotalCount = totalCount.asInt();
-    m_nResultCount = static_cast<int>(results.size());
+    m_nNextMsgId = nNextMsgId;
+    m_nTotalCount = nTotalCount;
+    m_nResultCount = static_cast<int>(pResults->size());
     for (int i = 0; i < m_nResultCount; ++i) {
-        const kvl::Json::Value& element = results[i];
         // The element's own string value, so quotes and backslashes inside the alarm's texts survive.
-        if (element.isString())
-            m_vecAlarmText.push_back(element.asString());
+        std::string strText;
+        if (CJsonReader::ToString((*pResults)[i], strText))
+            m_vecAlarmText.push_back(std::move(strText));
         else
             m_vecSkipped.push_back(i);
     }

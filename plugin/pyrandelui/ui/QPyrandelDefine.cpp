@@ -1,16 +1,15 @@
 #include "ui/QPyrandelDefine.h"
 
+#include <cmath>
 #include <cstdint>
-#include <exception>
 #include <cstdio>
 #include <ctime>
-#include <cstring>
-#include <memory>
+#include <limits>
 
 #include <QDateTime>
 #include <QStringList>
 
-#include "kvl/Json.h"
+#include "kvl/CJsonReader.h"
 #include "ui/PyrandelLog.h"
 
 namespace PyrandelUI {
@@ -19,50 +18,43 @@ namespace {
 const char kLogFile[] = "code_path/main/plugin/pyrandelui/ui/QPyrandelDefine";
 const int kMaxPictures = 2;
 
+using kvl::CJsonReader;
+
 // Member access that never throws: a member of the wrong type reads as empty text or 0.
 QString StringOf(const kvl::Json::Value& value)
 {
-    return value.isString() ? QString::fromStdString(value.asString()) : QString();
+    std::string strText;
+    return CJsonReader::ToString(value, strText) ? QString::fromStdString(strText) : QString();
 }
 
+// A whole number in an int; a number with a fraction is cut toward zero as the platform's own clients do.
 int IntOf(const kvl::Json::Value& value)
 {
-    if (value.isInt())
-        return value.asInt();
-    if (value.isDouble() && value.asDouble() >= INT32_MIN && value.asDouble() <= INT32_MAX)
-        return static_cast<int>(value.asDouble());
-    if (value.isUInt() && value.asUInt() <= static_cast<unsigned>(INT32_MAX))
-        return static_cast<int>(value.asUInt());
+    int nValue = 0;
+    if (CJsonReader::ToInt(value, nValue))
+        return nValue;
+    double dValue = 0.0;
+    if (CJsonReader::ToDouble(value, dValue) && dValue > INT32_MIN - 1.0 && dValue < INT32_MAX + 1.0)
+        return static_cast<int>(dValue);
     return 0;
 }
 
 bool ParseObject(const QString& strJson, kvl::Json::Value& root)
 {
-    // Building a reader costs more than reading a small alarm: keep one per thread.
-    thread_local std::unique_ptr<kvl::Json::CharReader> pReader(kvl::Json::CharReaderBuilder().newCharReader());
     const QByteArray text = strJson.toUtf8();
-    try {
-        return pReader->parse(text.constData(), text.constData() + text.size(), &root, nullptr) && root.isObject();
-    } catch (const std::exception&) {
-        // jsoncpp throws for text nested deeper than its stack limit: that is text we cannot read.
-        root = kvl::Json::Value();
-        return false;
-    }
+    return CJsonReader::Parse(text.constData(), static_cast<size_t>(text.size()), root, "alarm message")
+           && root.isObject();
 }
 
 const kvl::Json::Value* ArrayMember(const kvl::Json::Value& object, const char* szName)
 {
-    const kvl::Json::Value* pValue = object.find(szName, szName + std::strlen(szName));
+    const kvl::Json::Value* pValue = CJsonReader::Member(object, szName);
     return pValue && pValue->isArray() ? pValue : nullptr;
 }
 
 const kvl::Json::Value& Member(const kvl::Json::Value& object, const char* szName)
 {
-    static const kvl::Json::Value nullValue;
-    if (!object.isObject())
-        return nullValue;
-    const kvl::Json::Value* pValue = object.find(szName, szName + std::strlen(szName));
-    return pValue ? *pValue : nullValue;
+    return CJsonReader::MemberOrNull(object, szName);
 }
 } // namespace
 
@@ -97,9 +89,13 @@ AlarmInfoMsg::AlarmInfoMsg(const QString& strJson)
     strChannelName = StringOf(Member(root, "channelName"));
 
     const kvl::Json::Value& info = Member(root, "info");
-    const kvl::Json::Value& highTemp = Member(info, "highTemp");
-    if (highTemp.isNumeric())
-        strHighTemp = QString::number(static_cast<double>(highTemp.asFloat()), 'g', 6);
+    double dHighTemp = 0.0;
+    if (CJsonReader::ToDouble(Member(info, "highTemp"), dHighTemp)) {
+        // Shown at the precision the platform measures in (a float); a value beyond a float's range as it is.
+        if (std::fabs(dHighTemp) <= std::numeric_limits<float>::max())
+            dHighTemp = static_cast<double>(static_cast<float>(dHighTemp));
+        strHighTemp = QString::number(dHighTemp, 'g', 6);
+    }
 
     const kvl::Json::Value& picture = Member(root, "alarmPicture");
     if (!picture.isNull()) {

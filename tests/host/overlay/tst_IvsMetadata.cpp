@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "lumora/CIvsMetadata.h"
 
@@ -116,6 +117,45 @@ TEST(IvsMetadata, SizesAreBounded)
     EXPECT_EQ(Parse(strHuge, scene, nDropped), CIvsMetadata::Result_Malformed);
     // Deep nesting is refused, not followed down.
     EXPECT_EQ(Parse(std::string(5000, '[') + std::string(5000, ']'), scene, nDropped), CIvsMetadata::Result_Malformed);
+}
+
+// A frame time that no 64-bit clock holds (jsoncpp's accessor threw on the first) names no picture; the part is
+// still read.
+TEST(IvsMetadata, FrameTimesThatNameNoPictureAreLeftOut)
+{
+    const std::pair<const char*, long long> cases[] = {
+        {"10000000000000000000", 0},
+        {"18446744073709551615", 0},
+        {"-5", 0},
+        {"1.5", 0},
+        {"\"1700000000123\"", 0},
+        {"1e300", 0},
+        {"1700000000123.0", 1700000000123},
+        {"9223372036854775807", 9223372036854775807LL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Lumora::IvsScene scene;
+        size_t nDropped = 0;
+        EXPECT_EQ(Parse(std::string("{\"frameTime\": ") + c.first + R"(, "objects": [{"box": [0, 0, 1, 1]}]})", scene,
+                        nDropped),
+                  CIvsMetadata::Result_Scene);
+        EXPECT_EQ(scene.nFrameTimeMs, c.second);
+        EXPECT_EQ(scene.vecObject.size(), 1u);
+    }
+}
+
+// Metadata keeps its own nesting limit, well below what other readers of platform JSON accept.
+TEST(IvsMetadata, NestingBeyondThirtyTwoLevelsIsMalformed)
+{
+    Lumora::IvsScene scene;
+    size_t nDropped = 0;
+    const auto Nested = [](int nDepth) {
+        return R"({"objects": [], "extra": )" + std::string(static_cast<size_t>(nDepth), '[')
+               + std::string(static_cast<size_t>(nDepth), ']') + "}";
+    };
+    EXPECT_EQ(Parse(Nested(20), scene, nDropped), CIvsMetadata::Result_Scene);
+    EXPECT_EQ(Parse(Nested(40), scene, nDropped), CIvsMetadata::Result_Malformed);
 }
 
 } // namespace

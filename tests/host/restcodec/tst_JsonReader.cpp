@@ -16,37 +16,39 @@ struct ParseCase
     const char* szName;
     std::string strText;
     bool bOk;
+    int nMaxDepth = CJsonReader::kMaxDepth; // the caller's own, shallower limit
 };
 
 class JsonReaderParse : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(JsonReaderParse, AcceptsOneBoundedValueOnly)
 {
     Json::Value value(42);
     const ParseCase& c = GetParam();
-    EXPECT_EQ(CJsonReader::Parse(c.strText, value, "test text"), c.bOk);
-    if (!c.bOk)
+    EXPECT_EQ(CJsonReader::Parse(c.strText, value, "test text", CJsonReader::kMaxBytes, c.nMaxDepth), c.bOk);
+    if (!c.bOk) {
         EXPECT_TRUE(value.isNull()) << "a refused text leaves no partial value behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonReaderParse,
-    ::testing::Values(ParseCase{"object", R"({"code":1000,"data":[1,2]})", true},
-                      ParseCase{"trailing_space", "{\"a\":1} \r\n", true},
-                      ParseCase{"at_depth_limit", std::string(CJsonReader::kMaxDepth - 1, '[') +
-                                                      std::string(CJsonReader::kMaxDepth - 1, ']'),
-                                true},
-                      ParseCase{"deep_array_1001", std::string(1001, '['), false},
-                      ParseCase{"deep_closed_array", std::string(200, '[') + std::string(200, ']'), false},
-                      ParseCase{"deep_in_object", "{\"a\":" + std::string(5000, '[') + "}", false},
-                      ParseCase{"trailing_text", "{\"a\":1} junk", false},
-                      ParseCase{"two_values", "{} {}", false},
-                      ParseCase{"empty", "", false},
-                      ParseCase{"comment", "{\"a\":1 /* note */}", false},
-                      ParseCase{"truncated", "{\"a\":[1,2", false}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.szName); });
+    ::testing::Values(
+        ParseCase{"object", R"({"code":1000,"data":[1,2]})", true}, ParseCase{"trailing_space", "{\"a\":1} \r\n", true},
+        ParseCase{"at_depth_limit",
+                  std::string(CJsonReader::kMaxDepth - 1, '[') + std::string(CJsonReader::kMaxDepth - 1, ']'), true},
+        ParseCase{"deep_array_1001", std::string(1001, '['), false},
+        ParseCase{"deep_closed_array", std::string(200, '[') + std::string(200, ']'), false},
+        ParseCase{"deep_in_object", "{\"a\":" + std::string(5000, '[') + "}", false},
+        ParseCase{"trailing_text", "{\"a\":1} junk", false}, ParseCase{"two_values", "{} {}", false},
+        ParseCase{"empty", "", false}, ParseCase{"leading_comment", "/* note */ {\"a\":1}", false},
+        ParseCase{"truncated", "{\"a\":[1,2", false},
+        ParseCase{"within_a_shallower_limit", std::string(31, '[') + std::string(31, ']'), true, 32},
+        ParseCase{"beyond_a_shallower_limit", std::string(40, '[') + std::string(40, ']'), false, 32},
+        ParseCase{"beyond_the_limit_of_another_caller", std::string(40, '[') + std::string(40, ']'), true},
+        ParseCase{"a_deeper_limit_is_the_readers", std::string(200, '[') + std::string(200, ']'), false, 1000}),
+    [](const ::testing::TestParamInfo<ParseCase>& row) { return std::string(row.param.szName); });
 
 TEST(JsonReader, RefusesTextLongerThanTheBoundWithoutReadingIt)
 {
@@ -75,8 +77,7 @@ struct IntCase
 };
 
 class JsonReaderNumbers : public ::testing::TestWithParam<IntCase>
-{
-};
+{};
 
 TEST_P(JsonReaderNumbers, ConvertOnlyWhatFits)
 {
@@ -94,8 +95,7 @@ TEST_P(JsonReaderNumbers, ConvertOnlyWhatFits)
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonReaderNumbers,
     ::testing::Values(IntCase{"small", "12", true, 12, true, 12}, IntCase{"negative", "-3", true, -3, true, -3},
-                      IntCase{"whole_double", "3.0", true, 3, true, 3},
-                      IntCase{"fraction", "2.5", false, 0, false, 0},
+                      IntCase{"whole_double", "3.0", true, 3, true, 3}, IntCase{"fraction", "2.5", false, 0, false, 0},
                       IntCase{"int_max", "2147483647", true, 2147483647, true, 2147483647},
                       IntCase{"past_int", "2147483648", false, 0, true, 2147483648LL},
                       IntCase{"past_int64", "10000000000000000000", false, 0, false, 0},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"double_two_pow_63", "9223372036854775808.0", false, 0, false, 0},
                       IntCase{"text", "\"12\"", false, 0, false, 0}, IntCase{"bool", "true", false, 0, false, 0},
                       IntCase{"array", "[1]", false, 0, false, 0}, IntCase{"null", "null", false, 0, false, 0}),
-    [](const ::testing::TestParamInfo<IntCase>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<IntCase>& row) { return std::string(row.param.szName); });
 
 TEST(JsonReader, MembersOfValuesThatAreNoObjectsAreMissingNotExceptions)
 {
