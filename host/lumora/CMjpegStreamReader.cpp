@@ -173,8 +173,8 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
 
     // The answer's head, chunk framing and error body are bounded here; the parts by the multipart parser.
     Orvex::CStreamBudget budget;
-    std::unique_ptr<httplib::ClientImpl> pClient =
-        Orvex::CBudgetClient::Create(m_request.strHost, m_request.nPort, m_request.bHttps, budget);
+    std::unique_ptr<httplib::ClientImpl> pClient = Orvex::CBudgetClient::Create(m_request.strHost, m_request.nPort,
+                                                                                m_request.bHttps, budget);
     if (m_request.bHttps) {
         auto& ssl = static_cast<httplib::SSLClient&>(*pClient);
         std::string strError;

@@ -42,8 +42,7 @@ void AddressOf(const sockaddr_storage& address, std::string& strIp, int& nPort)
 
 } // namespace
 
-CBudgetStream::CBudgetStream(int nSocket, SSL* pSsl, timeval readTimeout, timeval writeTimeout,
-                             CStreamBudget& budget)
+CBudgetStream::CBudgetStream(int nSocket, SSL* pSsl, timeval readTimeout, timeval writeTimeout, CStreamBudget& budget)
     : m_nSocket(nSocket)
     , m_pSsl(pSsl)
     , m_readTimeout(readTimeout)

@@ -40,8 +40,8 @@ CAudioHttpStream::~CAudioHttpStream() = default;
 
 bool CAudioHttpStream::MakeClient(Orvex::CStreamBudget& budget, std::string& strError)
 {
-    std::unique_ptr<httplib::ClientImpl> pClient =
-        Orvex::CBudgetClient::Create(m_endpoint.strHost, m_endpoint.nPort, m_endpoint.bHttps, budget);
+    std::unique_ptr<httplib::ClientImpl> pClient = Orvex::CBudgetClient::Create(m_endpoint.strHost, m_endpoint.nPort,
+                                                                                m_endpoint.bHttps, budget);
     if (m_endpoint.bHttps
         && !Orvex::CTlsClientSetup::Apply(static_cast<httplib::SSLClient&>(*pClient), m_endpoint.strHost,
                                           m_endpoint.strCaFile, strError))

@@ -10,7 +10,7 @@ class ClientImpl;
 namespace Orvex {
 class CPlatformSession;
 class CStreamBudget;
-}
+} // namespace Orvex
 
 namespace Vocel {
 

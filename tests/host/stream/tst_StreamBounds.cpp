@@ -224,8 +224,8 @@ TEST_P(StreamBounds, ASoundStoppedMidReadEndsAsStoppedAndTheProcessLives)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             stream.Stop();
         });
-        const Vocel::CAudioHttpStream::Result result =
-            stream.Get(kAudioPath, nullptr, [](const char*, size_t) { return true; });
+        const Vocel::CAudioHttpStream::Result result = stream.Get(kAudioPath, nullptr,
+                                                                  [](const char*, size_t) { return true; });
         stopper.join();
         EXPECT_TRUE(result.bStopped);
         EXPECT_FALSE(result.bAnswered);
