@@ -2,6 +2,7 @@
 // its page. Exit codes: 0 normal end, 2 bad command line, 3 login refused, 4 platform unreachable or untrusted,
 // 5 module could not be loaded or gave no page, 6 login answer without a token, 7 login answer whose token holds
 // a line break or another control character.
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
@@ -52,6 +53,9 @@ int ExitCodeOfLogin(int nError)
 
 int main(int argc, char** argv)
 {
+    // A peer that closes a connection while the client writes must cost that request, never the process;
+    // the host library guards its own exchanges, and this covers any other write (Qt's, a library's).
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName("pyrandel-client");
 

@@ -12,18 +12,19 @@
 #include <memory>
 
 #include <httplib.h>
-#include <json/json.h>
 
+#include "kvl/CJsonReader.h"
 #include "kvl/HostLog.h"
 #include "lumora/CStreamWatchdog.h"
+#include "orvex/CBrokenPipeGuard.h"
+#include "orvex/CBudgetClient.h"
+#include "orvex/CStreamBudget.h"
 #include "orvex/CTlsClientSetup.h"
 
 namespace Lumora {
 
 namespace {
 
-// An error answer is a short JSON envelope; anything longer is not read to the end.
-constexpr size_t kMaxErrorBody = 64 * 1024;
 // Socket time-outs of the library are only a backstop: the watchdog enforces the real limits.
 constexpr int kBackstopMs = 5000;
 
@@ -42,18 +43,13 @@ void SetTimeout(httplib::ClientImpl& client, int nConnectMs, int nReadMs)
     client.set_write_timeout(Seconds(nReadMs), Micros(nReadMs));
 }
 
+// The "code" of an error answer's JSON envelope (cut at the budget's cap), 0 when there is none.
 int PlatformCodeOf(const std::string& strBody)
 {
-    if (strBody.empty())
-        return 0;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
     Json::Value value;
-    std::string strErrors;
-    if (!pReader->parse(strBody.data(), strBody.data() + strBody.size(), &value, &strErrors) || !value.isObject())
+    if (strBody.empty() || !kvl::CJsonReader::ParseObject(strBody, value, "a live stream's error answer"))
         return 0;
-    const Json::Value& code = value["code"];
-    return code.isInt() ? code.asInt() : 0;
+    return kvl::CJsonReader::IntOr(value, "code", 0);
 }
 
 int StreamTypeOf(const std::string& strValue)
@@ -172,21 +168,22 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
         m_tRequestDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_request.nRequestTimeoutMs);
     }
     m_watchdog.Add(this);
+    // A cut (Stop, a time limit) can make the library write to a socket that is shut already.
+    const Orvex::CBrokenPipeGuard pipeGuard;
 
-    std::unique_ptr<httplib::ClientImpl> pClient;
+    // The answer's head, chunk framing and error body are bounded here; the parts by the multipart parser.
+    Orvex::CStreamBudget budget;
+    std::unique_ptr<httplib::ClientImpl> pClient = Orvex::CBudgetClient::Create(m_request.strHost, m_request.nPort,
+                                                                                m_request.bHttps, budget);
     if (m_request.bHttps) {
-        auto pSsl = std::make_unique<httplib::SSLClient>(m_request.strHost, m_request.nPort);
+        auto& ssl = static_cast<httplib::SSLClient&>(*pClient);
         std::string strError;
-        if (!pSsl->is_valid()
-            || !Orvex::CTlsClientSetup::Apply(*pSsl, m_request.strHost, m_request.strCaFile, strError)) {
+        if (!ssl.is_valid() || !Orvex::CTlsClientSetup::Apply(ssl, m_request.strHost, m_request.strCaFile, strError)) {
             Finish();
             result.eOutcome = Outcome_ConnectFailed;
             result.strDetail = "no TLS client: " + strError;
             return result;
         }
-        pClient = std::move(pSsl);
-    } else {
-        pClient = std::make_unique<httplib::ClientImpl>(m_request.strHost, m_request.nPort);
     }
     pClient->set_url_encode(false);
     pClient->set_keep_alive(false);
@@ -206,6 +203,7 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
 
     const auto fnResponse = [&](const httplib::Response& response) {
         nStatus = response.status;
+        budget.OnHead();
         MarkStreaming(); // answered: from now on only the stall time applies
         if (response.status != 200)
             return true; // the short error body carries the platform's code
@@ -226,12 +224,9 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
     };
     const auto fnContent = [&](const char* pData, size_t nSize) {
         MarkData();
-        if (!pParser) {
-            if (strErrorBody.size() + nSize > kMaxErrorBody)
-                return false;
-            strErrorBody.append(pData, nSize);
-            return true;
-        }
+        budget.OnDelivered();
+        if (!pParser)
+            return budget.TakeErrorBody(strErrorBody, pData, nSize); // enough for the envelope's code
         switch (pParser->Feed(pData, nSize, fnPart)) {
         case CMultipartParser::Status_Ok: return true;
         case CMultipartParser::Status_End: bEnded = true; return false;
@@ -268,6 +263,10 @@ CMjpegStreamReader::Result CMjpegStreamReader::Run(IListener& listener)
     result.nHttpStatus = nStatus;
     if (eCut == Cut_Stop) {
         result.eOutcome = Outcome_Stopped;
+    } else if (budget.Spent()) {
+        // Past a bound the stream is closed; before the head was complete there was no stream at all.
+        result.eOutcome = bStarted ? Outcome_BadData : Outcome_NotAStream;
+        result.strDetail = budget.Violation();
     } else if (bBadData) {
         result.eOutcome = Outcome_BadData;
     } else if (bStarted) {

@@ -1,7 +1,6 @@
 #include "lumora/CPreviewSound.h"
 
-#include <json/json.h>
-
+#include "kvl/CJsonReader.h"
 #include "kvl/HostLog.h"
 #include "lumora/CPreviewContext.h"
 #include "lumora/CPreviewParam.h"
@@ -22,16 +21,13 @@ const char* const kAudioPath = "/videoService/media/audio";
 const char* const kAudioType = "audio/basic";
 const int kReadTimeoutMs = 5000;
 
+// The "code" of an error answer's JSON envelope (only its first few kB were read), 0 when there is none.
 int PlatformCodeOf(const std::string& strBody)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> pReader(builder.newCharReader());
     Json::Value value;
-    std::string strErrors;
-    if (strBody.empty() || !pReader->parse(strBody.data(), strBody.data() + strBody.size(), &value, &strErrors)
-        || !value.isObject() || !value["code"].isInt())
+    if (strBody.empty() || !kvl::CJsonReader::ParseObject(strBody, value, "a sound stream's error answer"))
         return 0;
-    return value["code"].asInt();
+    return kvl::CJsonReader::IntOr(value, "code", 0);
 }
 
 } // namespace
@@ -131,7 +127,8 @@ void CPreviewSound::Execute()
     m_bRunning = false;
     if (result.bStopped)
         return;
-    if (bBadType) {
+    if (bBadType || result.bOverBound) {
+        // An over-long head or chunk framing was closed by the stream (and logged there).
         Report(CPreviewParam::StreamResult_BadData);
     } else if (!result.bAnswered) {
         Report(CPreviewParam::StreamResult_ConnectFailed);

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include "kvl/HostLog.h"
+#include "orvex/CBrokenPipeGuard.h"
 #include "orvex/CTlsClientSetup.h"
 #include "orvex/CTrustStoreCache.h"
 
@@ -117,6 +118,9 @@ PlatformReply CHttpTransport::Send(const std::string& strVerb, const std::string
     const CExchangeWatch::Clock::time_point tpDeadline = CExchangeWatch::Clock::now()
                                                          + std::chrono::milliseconds(nDeadlineMs);
 
+    // The deadline shuts the socket in the middle of the exchange; the library's TLS shutdown then writes
+    // to it, which must fail the request rather than end the process.
+    const CBrokenPipeGuard pipeGuard;
     std::unique_ptr<httplib::ClientImpl> pClient = Acquire();
     if (!pClient) {
         reply.nError = Platform_Failed;

@@ -23,7 +23,9 @@ namespace Orvex {
 // Every exchange has an overall deadline measured from the call (connecting, sending and the whole
 // answer), not only a limit per wait for data: a peer that trickles its answer cannot hold the caller
 // longer. Answers larger than Settings::nMaxAnswerBytes are a failed exchange, never read whole into
-// memory. Header values holding CR, LF or NUL are never written: such a request is refused.
+// memory. Header values holding CR, LF or NUL are never written: such a request is refused. An exchange cut
+// by its deadline or cancel flag is a failed request; the SIGPIPE a write to the cut socket raises is kept
+// from the process (CBrokenPipeGuard), whatever the program's disposition of SIGPIPE.
 class CHttpTransport
 {
 public:

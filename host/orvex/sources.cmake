@@ -3,6 +3,10 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CHostServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CExchangeWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CHttpTransport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBrokenPipeGuard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBudgetClient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBudgetStream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CStreamBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTlsClientSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTrustStoreCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CInterfaceSetManager.cpp

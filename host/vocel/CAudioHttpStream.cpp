@@ -2,14 +2,17 @@
 
 #include <httplib.h>
 
+#include "kvl/HostLog.h"
+#include "orvex/CBrokenPipeGuard.h"
+#include "orvex/CBudgetClient.h"
 #include "orvex/CPlatformSession.h"
+#include "orvex/CStreamBudget.h"
 #include "orvex/CTlsClientSetup.h"
 
 namespace Vocel {
 
 namespace {
 
-const size_t kMaxErrorBody = 16 * 1024;
 const int kConnectTimeoutMs = 5000;
 const char* const kTokenHeader = "X-Subject-Token";
 
@@ -35,17 +38,14 @@ CAudioHttpStream::CAudioHttpStream(Endpoint endpoint, int nReadTimeoutMs)
 
 CAudioHttpStream::~CAudioHttpStream() = default;
 
-bool CAudioHttpStream::MakeClient(std::string& strError)
+bool CAudioHttpStream::MakeClient(Orvex::CStreamBudget& budget, std::string& strError)
 {
-    std::unique_ptr<httplib::ClientImpl> pClient;
-    if (m_endpoint.bHttps) {
-        auto pSsl = std::make_unique<httplib::SSLClient>(m_endpoint.strHost, m_endpoint.nPort);
-        if (!Orvex::CTlsClientSetup::Apply(*pSsl, m_endpoint.strHost, m_endpoint.strCaFile, strError))
-            return false;
-        pClient = std::move(pSsl);
-    } else {
-        pClient = std::make_unique<httplib::ClientImpl>(m_endpoint.strHost, m_endpoint.nPort);
-    }
+    std::unique_ptr<httplib::ClientImpl> pClient = Orvex::CBudgetClient::Create(m_endpoint.strHost, m_endpoint.nPort,
+                                                                                m_endpoint.bHttps, budget);
+    if (m_endpoint.bHttps
+        && !Orvex::CTlsClientSetup::Apply(static_cast<httplib::SSLClient&>(*pClient), m_endpoint.strHost,
+                                          m_endpoint.strCaFile, strError))
+        return false;
     pClient->set_connection_timeout(kConnectTimeoutMs / 1000, 0);
     pClient->set_read_timeout(m_nReadTimeoutMs / 1000, (m_nReadTimeoutMs % 1000) * 1000);
     pClient->set_write_timeout(m_nReadTimeoutMs / 1000, (m_nReadTimeoutMs % 1000) * 1000);
@@ -63,7 +63,9 @@ CAudioHttpStream::Result CAudioHttpStream::Get(const std::string& strTarget, con
                                                const DataFunction& fnData)
 {
     Result result;
-    if (!MakeClient(result.strDetail)) {
+    const Orvex::CBrokenPipeGuard pipeGuard;
+    Orvex::CStreamBudget budget;
+    if (!MakeClient(budget, result.strDetail)) {
         result.bStopped = result.strDetail == "stopped";
         return result;
     }
@@ -75,25 +77,27 @@ CAudioHttpStream::Result CAudioHttpStream::Get(const std::string& strTarget, con
             // A stop that came while connecting (before there was a socket to shut) ends it here.
             if (IsStopped())
                 return false;
+            budget.OnHead();
             nStatus = response.status;
             return nStatus != 200 || !fnStarted || fnStarted(response.get_header_value("Content-Type"));
         },
         [&](const char* pData, size_t nSize) {
             if (IsStopped())
                 return false;
-            if (nStatus != 200) {
-                if (result.strErrorBody.size() < kMaxErrorBody)
-                    result.strErrorBody.append(pData, std::min(nSize, kMaxErrorBody - result.strErrorBody.size()));
-                return true;
-            }
+            budget.OnDelivered();
+            // Only the start of an error body is kept: enough for the envelope's code.
+            if (nStatus != 200)
+                return budget.TakeErrorBody(result.strErrorBody, pData, nSize);
             return fnData(pData, nSize);
         });
     result.bAnswered = nStatus != 0;
     result.nHttpStatus = nStatus;
     if (!reply)
         result.strDetail = httplib::to_string(reply.error());
+    NoteBudget(budget, strTarget, result);
     std::lock_guard<std::mutex> lock(m_mutex);
     result.bStopped = m_bStopped;
+    m_pClient.reset(); // it reads through this exchange's budget
     return result;
 }
 
@@ -101,7 +105,10 @@ CAudioHttpStream::Result CAudioHttpStream::Put(const std::string& strTarget, con
                                                const ProduceFunction& fnProduce)
 {
     Result result;
-    if (!MakeClient(result.strDetail)) {
+    const Orvex::CBrokenPipeGuard pipeGuard;
+    // The answer to the uplink is read whole by the library, so all of it is bounded as a head.
+    Orvex::CStreamBudget budget;
+    if (!MakeClient(budget, result.strDetail)) {
         result.bStopped = result.strDetail == "stopped";
         return result;
     }
@@ -123,13 +130,25 @@ CAudioHttpStream::Result CAudioHttpStream::Put(const std::string& strTarget, con
         result.bAnswered = true;
         result.nHttpStatus = reply->status;
         if (reply->status != 200)
-            result.strErrorBody = reply->body.substr(0, kMaxErrorBody);
+            result.strErrorBody = reply->body.substr(0, budget.GetLimits().nMaxErrorBody);
     } else {
         result.strDetail = httplib::to_string(reply.error());
     }
+    NoteBudget(budget, strTarget, result);
     std::lock_guard<std::mutex> lock(m_mutex);
     result.bStopped = m_bStopped;
+    m_pClient.reset(); // it reads through this exchange's budget
     return result;
+}
+
+void CAudioHttpStream::NoteBudget(const Orvex::CStreamBudget& budget, const std::string& strTarget, Result& result)
+{
+    if (!budget.Spent())
+        return;
+    result.bOverBound = true;
+    result.strDetail = budget.Violation();
+    const std::string strPath = strTarget.substr(0, strTarget.find('?'));
+    HOST_LOG_ERROR("the audio exchange %s was closed: %s", strPath.c_str(), result.strDetail.c_str());
 }
 
 bool CAudioHttpStream::IsStopped()

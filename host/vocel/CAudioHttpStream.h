@@ -9,7 +9,8 @@ class ClientImpl;
 }
 namespace Orvex {
 class CPlatformSession;
-}
+class CStreamBudget;
+} // namespace Orvex
 
 namespace Vocel {
 
@@ -17,6 +18,10 @@ namespace Vocel {
 // GET whose body is read as it arrives, or a chunked PUT whose body is produced as it goes. Runs on the
 // calling thread until the body ends, the connection breaks, or Stop() is called from another thread
 // (which shuts the connection down at once).
+//
+// Bounds: the answer's head, its chunk-size lines and trailers, and an error body are bounded in bytes
+// (Orvex::CStreamBudget); past a bound the exchange ends with Result::bOverBound and one log line. SIGPIPE
+// of a write to a closed connection never ends the process (Orvex::CBrokenPipeGuard).
 class CAudioHttpStream
 {
 public:
@@ -32,8 +37,9 @@ public:
     {
         bool bAnswered = false; // an HTTP answer arrived
         int nHttpStatus = 0;
-        std::string strErrorBody; // the body of an answer other than 200 (at most a few kB)
+        std::string strErrorBody; // the start of the body of an answer other than 200 (at most a few kB)
         bool bStopped = false;    // Stop() ended it
+        bool bOverBound = false;  // the peer sent more head, framing or error body than allowed
         std::string strDetail;    // for the log
     };
     // Called with each piece of a 200 body; false ends the exchange.
@@ -57,7 +63,8 @@ public:
     void Stop();
 
 private:
-    bool MakeClient(std::string& strError);
+    bool MakeClient(Orvex::CStreamBudget& budget, std::string& strError);
+    static void NoteBudget(const Orvex::CStreamBudget& budget, const std::string& strTarget, Result& result);
     bool IsStopped();
 
     const Endpoint m_endpoint;

@@ -13,23 +13,6 @@ cd "$ROOT" || { echo "check-json-readers: no such folder: $ROOT" >&2; exit 2; }
 # The one place allowed to call jsoncpp's parser and conversions.
 READER=host/kvl/CJsonReader.cpp
 
-# TEMPORARY ALLOW-LIST. The stream and talk readers below still parse their JSON error bodies with jsoncpp;
-# they move onto kvl::CJsonReader on another branch. Remove these lines (leave the list empty) once that
-# branch is merged; nothing else belongs here.
-TEMPORARY_ALLOWED="
-host/lumora/CMjpegStreamReader.cpp
-host/lumora/CMjpegStreamReader.h
-host/lumora/CPreviewSound.cpp
-host/lumora/CPreviewSound.h
-host/lumora/CLiveStreamRun.cpp
-host/lumora/CLiveStreamRun.h
-host/vocel/CAudioHttpStream.cpp
-host/vocel/CAudioHttpStream.h
-host/vocel/CTalkSession.cpp
-host/vocel/CTalkSession.h
-host/orvex/CHttpTransport.cpp
-host/orvex/CHttpTransport.h
-"
 
 PARSE='CharReaderBuilder|CharReader([^A-Za-z0-9_]|$)|Json::Reader([^A-Za-z0-9_]|$)|parseFromStream|operator[[:space:]]*>>'
 CONVERT='(\.|->)[[:space:]]*as(Int|Int64|UInt|UInt64|LargestInt|LargestUInt|Double|Float|Bool|String|CString)[[:space:]]*\('
@@ -62,9 +45,6 @@ report=$(printf '%s\n' "$findings" | while IFS= read -r hit; do
     line=${rest%%:*}
     text=$(printf '%s' "${rest#*:}" | sed 's/^[[:space:]]*//')
     [ "$file" = "$READER" ] && continue
-    case "$TEMPORARY_ALLOWED" in *"
-$file
-"*) continue ;; esac
     echo "$file:$line: reads JSON with jsoncpp directly; use kvl::CJsonReader (Parse, Member*, To*): $text"
 done)
 

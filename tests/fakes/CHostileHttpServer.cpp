@@ -469,7 +469,8 @@ CHostileHttpServer::Answer CHostileHttpServer::AnswerFor(const std::string& strT
     const Answer* pBest = &m_defaultAnswer;
     size_t nBest = 0;
     for (const auto& entry : m_answers) {
-        if (entry.first.size() >= nBest && strPath.compare(0, entry.first.size(), entry.first) == 0) {
+        const std::string& strSubject = entry.first.find('?') == std::string::npos ? strPath : strTarget;
+        if (entry.first.size() >= nBest && strSubject.compare(0, entry.first.size(), entry.first) == 0) {
             pBest = &entry.second;
             nBest = entry.first.size();
         }
@@ -491,7 +492,7 @@ void CHostileHttpServer::WriteAnswer(CConnection& connection, const Answer& answ
         strHead += "Content-Length: " + std::to_string(answer.BodySize()) + "\r\n";
     else if (answer.nContentLength >= 0)
         strHead += "Content-Length: " + std::to_string(answer.nContentLength) + "\r\n";
-    strHead += "Connection: close\r\n\r\n";
+    strHead += "Connection: close\r\n";
 
     // The answer as a sequence of blocks; the fill is produced block by block.
     const size_t nPiece = answer.nPieceBytes == 0 ? kWriteBlock : answer.nPieceBytes;
@@ -514,7 +515,12 @@ void CHostileHttpServer::WriteAnswer(CConnection& connection, const Answer& answ
         }
     };
     fnWrite(strHead.data(), strHead.size());
+    for (unsigned long long nLine = 0; bWritten && nLine < answer.nHeadFillLines; ++nLine)
+        fnWrite(answer.strHeadFillLine.data(), answer.strHeadFillLine.size());
+    fnWrite("\r\n", 2);
     fnWrite(answer.strBody.data(), answer.strBody.size());
+    for (unsigned long long nPart = 0; bWritten && nPart < answer.nRepeats; ++nPart)
+        fnWrite(answer.strRepeat.data(), answer.strRepeat.size());
     for (unsigned long long nLeft = answer.nFillBytes; bWritten && nLeft > 0;) {
         const size_t nNow = static_cast<size_t>(std::min<unsigned long long>(nLeft, strFillBlock.size()));
         fnWrite(strFillBlock.data(), nNow);

@@ -42,7 +42,14 @@ public:
         int nStatus = 200;
         std::string strReason = "OK";
         std::vector<std::pair<std::string, std::string>> headers; // written as given, CR and LF included
+        // nHeadFillLines copies of strHeadFillLine (a whole line, its line end included) after the headers and
+        // before the blank line: endless headers when the count is huge, generated while writing.
+        std::string strHeadFillLine;
+        unsigned long long nHeadFillLines = 0;
         std::string strBody;
+        // nRepeats copies of strRepeat after strBody (a stream of equal parts, generated while writing).
+        std::string strRepeat;
+        unsigned long long nRepeats = 0;
         unsigned long long nFillBytes = 0;
         char cFill = ' ';
         std::string strBodyTail;
@@ -54,7 +61,10 @@ public:
         size_t nPieceBytes = 0; // 0: the whole answer at once
         bool bCloseWithoutAnswer = false;
 
-        unsigned long long BodySize() const { return strBody.size() + nFillBytes + strBodyTail.size(); }
+        unsigned long long BodySize() const
+        {
+            return strBody.size() + strRepeat.size() * nRepeats + nFillBytes + strBodyTail.size();
+        }
     };
 
     // One request as received.
@@ -98,8 +108,9 @@ public:
     // The PEM certificate a client must trust to speak TLS with the server (empty for plain HTTP).
     const std::string& CertPath() const { return m_strCertPath; }
 
-    // The answer for requests whose path (the target without its query) starts with strPathPrefix; the
-    // longest prefix wins. Unmatched requests get the default answer (404 with an envelope unless set).
+    // The answer for requests whose path (the target without its query) starts with strPathPrefix; a prefix
+    // holding '?' is matched against the whole target (a path and the start of its query). The longest
+    // prefix wins. Unmatched requests get the default answer (404 with an envelope unless set).
     void SetAnswer(const std::string& strPathPrefix, const Answer& answer);
     void SetDefaultAnswer(const Answer& answer);
     void ClearAnswers();
