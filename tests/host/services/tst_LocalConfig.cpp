@@ -41,7 +41,7 @@ TEST(IniFile, ReadsSectionsKeysAndValuesLikeTheClient)
     EXPECT_EQ(ini.Value("Other", "key"), "a=b");
     EXPECT_TRUE(ini.Contains("Other", "empty"));
     EXPECT_EQ(ini.Value("Other", "empty", "dflt"), "");
-    EXPECT_FALSE(ini.Contains("", "orphan"));
+    EXPECT_EQ(ini.Value("", "orphan"), "1"); // before the first section
     EXPECT_EQ(ini.Value("Other", "missing", "dflt"), "dflt");
     EXPECT_FALSE(ini.Load("/nonexistent/Localcfg.ini"));
 }
