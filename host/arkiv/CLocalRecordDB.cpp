@@ -138,8 +138,9 @@ bool CLocalRecordDB::CreateSchema()
             // 11 and 26: SQLITE_CORRUPT and SQLITE_NOTADB, also in their extended forms.
             const int nCode = query.lastError().nativeErrorCode().toInt() & 0xFF;
             m_bDamaged = nCode == 11 || nCode == 26;
-            HOST_LOG_ERROR("cannot create the record catalogue in %s: %s", m_strFile.toUtf8().constData(),
-                           query.lastError().text().toUtf8().constData());
+            if (!m_bDamaged) // a damaged file is told once, when it is set aside
+                HOST_LOG_ERROR("cannot create the record catalogue in %s: %s", m_strFile.toUtf8().constData(),
+                               query.lastError().text().toUtf8().constData());
             return false;
         }
     }

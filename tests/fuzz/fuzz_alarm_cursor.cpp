@@ -4,21 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "CFuzzWorkFolder.h"
 
 #include "ui/CAlarmCursor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static QTemporaryDir s_dir;
-    const QString strPath = s_dir.filePath("PyrandelAlarmCursor.json");
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(pData), static_cast<qint64>(nSize));
-    file.close();
+    static const CFuzzWorkFolder s_folder;
+    const QString strPath = s_folder.Write("PyrandelAlarmCursor.json", pData, nSize);
 
     const PyrandelUI::CAlarmCursor cursorFile(strPath);
     PyrandelUI::CAlarmCursor::Cursor_t kept;
@@ -34,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     } else if (QFile::exists(strPath) && nSize > 0) {
         std::abort(); // a file that cannot be used does not stay in the cursor's place
     }
-    for (const QString& strBad : QDir(s_dir.path()).entryList({"PyrandelAlarmCursor.json*"}, QDir::Files))
-        QFile::remove(s_dir.filePath(strBad));
+    s_folder.Clear();
     return 0;
 }

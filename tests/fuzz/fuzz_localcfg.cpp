@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "CFuzzWorkFolder.h"
 
 #include "setrix/CLocalcfgReader.h"
 #include "setrix/CPicAccessConfig.h"
@@ -26,13 +26,8 @@ bool Within(int nValue, int nMin, int nMax)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static QTemporaryDir s_dir;
-    const QString strPath = s_dir.filePath("Localcfg.ini");
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(pData), static_cast<qint64>(nSize));
-    file.close();
+    static const CFuzzWorkFolder s_folder;
+    const QString strPath = s_folder.Write("Localcfg.ini", pData, nSize);
 
     auto pReader = std::make_shared<const Setrix::CLocalcfgReader>(strPath.toStdString());
     Setrix::RecordSettingInfo record;
@@ -51,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const QString strEnable = Velmo::CLocalIniFile::ReadValue("Https", "enable", strPath).toString();
     if (strEnable != strEnable.trimmed())
         std::abort();
-    // A bad file was set aside: the next input starts from a clean folder.
-    for (const QString& strBad : QDir(s_dir.path()).entryList({"Localcfg.ini.bad*"}, QDir::Files))
-        QFile::remove(s_dir.filePath(strBad));
+    s_folder.Clear();
     return 0;
 }

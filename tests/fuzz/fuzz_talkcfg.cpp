@@ -4,21 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "CFuzzWorkFolder.h"
 
 #include "vocel/CTalkSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static QTemporaryDir s_dir;
-    const QString strPath = s_dir.filePath("Talkcfg.ini");
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(pData), static_cast<qint64>(nSize));
-    file.close();
+    static const CFuzzWorkFolder s_folder;
+    const QString strPath = s_folder.Write("Talkcfg.ini", pData, nSize);
 
     const Vocel::CTalkSettings settings(strPath);
     Lvw::Audio_Type_e eType = Lvw::Audio_Type_Default;
@@ -41,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     if (eType != eWritten || eBits != Lvw::Talk_Bits_8 || eRate != Lvw::Talk_Sample_Rate_16000
         || settings.IsAutoAdjustParam() != (nSize % 2 == 0))
         std::abort();
-    for (const QString& strBad : QDir(s_dir.path()).entryList({"Talkcfg.ini*"}, QDir::Files))
-        QFile::remove(s_dir.filePath(strBad));
+    s_folder.Clear();
     return 0;
 }

@@ -190,14 +190,15 @@ TEST_F(LocalRecordCatalogueTest, BadFilesAreSetAsideAndAFreshCatalogueStarted)
         const char* szName;
         QByteArray bytes;
         qint64 nSparseSize; // > 0: a file of this size without data (no disk used)
+        bool bJournalKept;  // false: SQLite opened the file and dropped the journal as not one of its own
     };
     QByteArray brokenPages("SQLite format 3\0", 16);
     brokenPages += QByteArray(4080, '\xA5'); // page size and every other header field nonsense
     const Case cases[] = {
-        {"Text", "these are my notes, not a database\n", 0},
-        {"Png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), 0},
-        {"BrokenPages", brokenPages, 0},
-        {"TooBig", QByteArray(), Arkiv::CLocalRecordDB::kMaxFileBytes + 1},
+        {"Text", "these are my notes, not a database\n", 0, true},
+        {"Png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), 0, true},
+        {"BrokenPages", brokenPages, 0, false},
+        {"TooBig", QByteArray(), Arkiv::CLocalRecordDB::kMaxFileBytes + 1, true},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -205,8 +206,9 @@ TEST_F(LocalRecordCatalogueTest, BadFilesAreSetAsideAndAFreshCatalogueStarted)
         QFile file(strFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
-        if (c.nSparseSize > 0)
+        if (c.nSparseSize > 0) {
             ASSERT_TRUE(file.resize(c.nSparseSize));
+        }
         file.close();
         QFile journal(strFile + "-journal");
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
@@ -225,7 +227,8 @@ TEST_F(LocalRecordCatalogueTest, BadFilesAreSetAsideAndAFreshCatalogueStarted)
         ASSERT_TRUE(bad.open(QIODevice::ReadOnly)) << c.szName;
         EXPECT_EQ(bad.size(), c.nSparseSize > 0 ? c.nSparseSize : c.bytes.size()) << c.szName;
         EXPECT_EQ(bad.read(c.bytes.size()), c.bytes) << c.szName;
-        EXPECT_TRUE(QFile::exists(strFile + ".bad-journal")) << c.szName;
+        EXPECT_EQ(QFile::exists(strFile + ".bad-journal"), c.bJournalKept) << c.szName;
+        EXPECT_FALSE(QFile::exists(strFile + "-journal")) << c.szName;
     }
 }
 
