@@ -2,7 +2,8 @@
 // asked for a value as the alarm subscription asks on every poll, and a SplitInfo.xml of 58 MB read as the live
 // page reads it at start. Prints the time of the first and of the following calls and the peak memory each
 // reading adds (VmHWM, reset between the steps), and what is left in the folder afterwards.
-// BENCH_INI_MB, BENCH_XML_MB and BENCH_CALLS change the sizes and the number of calls.
+// BENCH_INI_KB, BENCH_XML_KB and BENCH_CALLS change the sizes and the number of calls (sizes within the readers'
+// bounds show the cost of a file that is read).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,14 +89,14 @@ void PrintFolder(const QDir& dir)
 {
     std::printf("  folder afterwards:");
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name))
-        std::printf(" %s (%lld MB)", info.fileName().toUtf8().constData(), info.size() >> 20);
+        std::printf(" %s (%lld KB)", info.fileName().toUtf8().constData(), info.size() >> 10);
     std::printf("\n");
 }
 
-void MeasureIni(const QDir& dir, long long nMegabytes, int nCalls)
+void MeasureIni(const QDir& dir, long long nKilobytes, int nCalls)
 {
-    WriteIni(dir.filePath("Localcfg.ini"), nMegabytes << 20);
-    std::printf("Localcfg.ini of %lld MB, [Https] enable asked %d times (as on every poll)\n", nMegabytes, nCalls);
+    WriteIni(dir.filePath("Localcfg.ini"), nKilobytes << 10);
+    std::printf("Localcfg.ini of %lld KB, [Https] enable asked %d times (as on every poll)\n", nKilobytes, nCalls);
     ResetPeak();
     const long long nBaseKb = StatusKb("VmRSS");
     auto start = std::chrono::steady_clock::now();
@@ -111,10 +112,10 @@ void MeasureIni(const QDir& dir, long long nMegabytes, int nCalls)
     PrintFolder(dir);
 }
 
-void MeasureSplitInfo(const QDir& dir, long long nMegabytes)
+void MeasureSplitInfo(const QDir& dir, long long nKilobytes)
 {
-    WriteSplitInfo(dir.filePath("SplitInfo.xml"), nMegabytes << 20);
-    std::printf("SplitInfo.xml of %lld MB read at page start\n", nMegabytes);
+    WriteSplitInfo(dir.filePath("SplitInfo.xml"), nKilobytes << 10);
+    std::printf("SplitInfo.xml of %lld KB read at page start\n", nKilobytes);
     ResetPeak();
     const long long nBaseKb = StatusKb("VmRSS");
     const auto start = std::chrono::steady_clock::now();
@@ -139,9 +140,10 @@ int main(int argc, char** argv)
     }
     // The readers take relative names from the working folder, which is the process's current folder.
     QDir::setCurrent(iniWork.path());
-    MeasureIni(QDir(iniWork.path()), EnvNumber("BENCH_INI_MB", 200), static_cast<int>(EnvNumber("BENCH_CALLS", 10)));
+    MeasureIni(QDir(iniWork.path()), EnvNumber("BENCH_INI_KB", 200 * 1024),
+               static_cast<int>(EnvNumber("BENCH_CALLS", 10)));
     QFile::remove(QDir(iniWork.path()).filePath("Localcfg.ini"));
     QDir::setCurrent(xmlWork.path());
-    MeasureSplitInfo(QDir(xmlWork.path()), EnvNumber("BENCH_XML_MB", 58));
+    MeasureSplitInfo(QDir(xmlWork.path()), EnvNumber("BENCH_XML_KB", 58 * 1024));
     return 0;
 }
