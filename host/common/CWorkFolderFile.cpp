@@ -70,6 +70,11 @@ CWorkFolderFile::Read_e CWorkFolderFile::ReadUpTo(QByteArray& bytes, qint64 nByt
     QFile file(m_strPath);
     if (!file.exists())
         return Read_Absent;
+    if (!QFileInfo(m_strPath).isFile()) {
+        // A folder, a pipe or a device in the file's place: opening a pipe would wait for a writer for ever.
+        HOST_LOG_ERROR("cannot read %s: not a regular file; the defaults are used", Utf8(m_strPath).constData());
+        return Read_Failed;
+    }
     if (file.size() > m_nMaxBytes)
         return Read_TooBig; // decided before a byte is read
     if (!file.open(QIODevice::ReadOnly)) {

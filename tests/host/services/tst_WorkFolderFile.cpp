@@ -2,9 +2,12 @@
 // host services that read Localcfg.ini and Talkcfg.ini through it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "CLogReader.h"
@@ -82,6 +85,20 @@ TEST(WorkFolderFile, ReadsWithinTheBoundOnly)
         EXPECT_EQ(CWorkFolderFile(strPath, nBound).ReadHead(head, 16), c.eExpected) << c.szName;
         EXPECT_LE(head.size(), 16) << c.szName;
     }
+}
+
+// Regression: a pipe in a settings file's place held the reading thread until something wrote to it.
+TEST(WorkFolderFile, NoRegularFileIsNotOpened)
+{
+    QTemporaryDir dir;
+    const QString strPipe = dir.filePath("Localcfg.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
+    QByteArray bytes;
+    EXPECT_EQ(CWorkFolderFile(strPipe, 100).Read(bytes), CWorkFolderFile::Read_Failed);
+    EXPECT_EQ(Velmo::CLocalIniFile::ReadValue("Https", "enable", strPipe), QVariant());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("SplitInfo.xml"));
+    EXPECT_EQ(CWorkFolderFile(dir.filePath("SplitInfo.xml"), 100).Read(bytes), CWorkFolderFile::Read_Failed);
+    EXPECT_TRUE(QFileInfo(strPipe).exists()) << "left where it is";
 }
 
 TEST(WorkFolderFile, SetAsideKeepsEveryEarlierBadCopy)
