@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,6 +51,14 @@ void ResetPeak()
 double MsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// As a file written before the client started: a stamp only seconds old is not trusted and read again.
+void DateBack(const QString& strPath)
+{
+    QFile file(strPath);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
 }
 
 void WriteIni(const QString& strPath, long long nBytes)
@@ -96,6 +105,7 @@ void PrintFolder(const QDir& dir)
 void MeasureIni(const QDir& dir, long long nKilobytes, int nCalls)
 {
     WriteIni(dir.filePath("Localcfg.ini"), nKilobytes << 10);
+    DateBack(dir.filePath("Localcfg.ini"));
     std::printf("Localcfg.ini of %lld KB, [Https] enable asked %d times (as on every poll)\n", nKilobytes, nCalls);
     ResetPeak();
     const long long nBaseKb = StatusKb("VmRSS");
