@@ -30,5 +30,12 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    // In memory where the system has it: the writers sync their files, which a disk makes slow for a fuzzer.
+    static QString Template()
+    {
+        return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pyrandel-fuzz-XXXXXX")
+                                                         : QDir::tempPath() + QStringLiteral("/pyrandel-fuzz-XXXXXX");
+    }
+
+    QTemporaryDir m_dir{Template()};
 };
