@@ -1,9 +1,10 @@
 #include "livevideo/CFisheyeParamFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
+#include "common/CWorkFolderFile.h"
 #include "kvl/DPrintLog.h"
 
 #define FISHEYE_FILE_LOG(szFunction, nLevel, ...)                                                                      \
@@ -68,24 +69,25 @@ QString CFisheyeParamFile::PutRecord(const QString& strText, const QString& strC
 
 bool CFisheyeParamFile::ReadText(QString& strText, bool& bExists) const
 {
-    static const char* const kFunction = "Lvw::QRealMonitorWnd::LoadFisheyeParams";
     strText.clear();
-    QFile file(m_strPath);
-    bExists = file.exists();
-    if (!bExists)
-        return true;
-    if (file.size() > kMaxFileBytes) {
-        FISHEYE_FILE_LOG(kFunction, kLogError, "%s is larger than %lld bytes and is not read",
-                         m_strPath.toUtf8().constData(), static_cast<long long>(kMaxFileBytes));
-        return false;
+    const Common::CWorkFolderFile file(m_strPath, kMaxFileBytes);
+    QByteArray bytes;
+    switch (file.ReadOrSetAside(bytes)) {
+    case Common::CWorkFolderFile::Read_Ok:
+        if (Common::CWorkFolderFile::IsUtf8Text(bytes)) {
+            bExists = true;
+            strText = QString::fromUtf8(bytes);
+            return true;
+        }
+        file.SetAside(QStringLiteral("is not a fisheye parameter file (it holds binary data)"));
+        break;
+    case Common::CWorkFolderFile::Read_Absent: bExists = false; return true;
+    case Common::CWorkFolderFile::Read_TooBig: break; // set aside, or left where it is when it could not be
+    case Common::CWorkFolderFile::Read_Failed: bExists = true; return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        FISHEYE_FILE_LOG(kFunction, kLogError, "%s cannot be read: %s", m_strPath.toUtf8().constData(),
-                         file.errorString().toUtf8().constData());
-        return false;
-    }
-    strText = QString::fromUtf8(file.read(kMaxFileBytes));
-    return true;
+    // A bad file set aside makes room for a fresh one; one that could not be moved is never written over.
+    bExists = QFileInfo::exists(m_strPath);
+    return !bExists;
 }
 
 bool CFisheyeParamFile::Load(const QString& strChannelId, int& nMountMode, int& nShowMode) const

@@ -13,12 +13,15 @@ namespace Lvw {
 //
 // The file lives at a fixed path in the working folder; no part of a record ever names a file. Writing
 // replaces the file as a whole (a write that fails leaves the old file), and a file that exists but
-// cannot be read is never overwritten, so other channels' records are not lost. Plain class, GUI thread.
+// cannot be opened is never overwritten, so other channels' records are not lost. A bad file (larger than
+// kMaxFileBytes, or not UTF-8 text) is logged and set aside as "fisheye.dat.bad" (Common::CWorkFolderFile):
+// it reads as no records and the next Save starts a fresh file. Plain class, GUI thread.
 class CFisheyeParamFile
 {
 public:
     static const char* const kDefaultPath; // "./fisheye.dat"
-    // Files beyond this size are not read (and so not rewritten).
+    // A record takes some 20 to 40 bytes: 1 MiB holds tens of thousands of channels, far more than a client
+    // ever corrects; a larger file is not ours and is set aside unread.
     static const qint64 kMaxFileBytes = 1024 * 1024;
 
     explicit CFisheyeParamFile(const QString& strPath = QString::fromLatin1(kDefaultPath));
@@ -40,7 +43,7 @@ public:
     static bool IsStorableId(const QString& strChannelId);
 
 private:
-    // The file's text; false when it exists but cannot be read (too large, no permission).
+    // The file's text; false when it exists and stays unread (no permission, or bad and not movable).
     bool ReadText(QString& strText, bool& bExists) const;
 
     QString m_strPath;

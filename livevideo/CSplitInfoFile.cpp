@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <pugixml.hpp>
 
+#include "common/CWorkFolderFile.h"
 #include "livevideo/CSplitTraceLayout.h"
 
 namespace Lvw {
@@ -93,11 +93,21 @@ bool CSplitInfoFile::Read(const QString& strLoginA, const QString& strLoginB)
 {
     if (strLoginA.isEmpty() || strLoginB.isEmpty())
         return false;
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const Common::CWorkFolderFile file(m_strPath, kMaxFileBytes);
+    QByteArray data;
+    if (file.ReadOrSetAside(data) != Common::CWorkFolderFile::Read_Ok)
         return false;
-    const QByteArray data = file.readAll();
-    return ReadFromBuffer(data.constData(), static_cast<size_t>(data.size()), strLoginA, strLoginB);
+    // Parsed in place: the document points into the bytes instead of holding a second copy.
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), static_cast<size_t>(data.size()),
+                                                                  pugi::parse_default, pugi::encoding_auto);
+    if (!result || !doc.child(kRoot)) {
+        file.SetAside(
+            QStringLiteral("is not a split-trace layout file (%1)")
+                .arg(result ? QStringLiteral("no SplitInfo element") : QString::fromUtf8(result.description())));
+        return false;
+    }
+    return TakeEntries(doc, strLoginA, strLoginB);
 }
 
 bool CSplitInfoFile::ReadFromBuffer(const char* pData, size_t nSize, const QString& strLoginA, const QString& strLoginB)
@@ -107,6 +117,11 @@ bool CSplitInfoFile::ReadFromBuffer(const char* pData, size_t nSize, const QStri
     pugi::xml_document doc;
     if (!doc.load_buffer(pData, nSize, pugi::parse_default, pugi::encoding_auto))
         return false;
+    return TakeEntries(doc, strLoginA, strLoginB);
+}
+
+bool CSplitInfoFile::TakeEntries(const pugi::xml_document& doc, const QString& strLoginA, const QString& strLoginB)
+{
     const pugi::xml_node root = doc.child(kRoot);
     pugi::xml_node entry = root.child(kEntry);
     if (!entry)

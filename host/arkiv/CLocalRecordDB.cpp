@@ -4,12 +4,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "common/CWorkFolderFile.h"
 #include "kvl/HostLog.h"
 
 namespace Arkiv {
@@ -48,14 +50,29 @@ const char* const kCreateIndex =
 
 } // namespace
 
+const QByteArray CLocalRecordDB::kSqliteHeader("SQLite format 3\0", 16);
+
 CLocalRecordDB::CLocalRecordDB(const QString& strFile)
     : m_strFile(strFile)
     , m_strConnection(NewConnectionName())
 {
+    SetAsideWhenNotCatalogue();
     m_bOpen = Open() && CreateSchema();
+    if (!m_bOpen && m_bDamaged) {
+        // A valid header over broken pages: SQLite says so only once it reads them.
+        Close();
+        SetAside(QStringLiteral("is a damaged database"));
+        m_bDamaged = false;
+        m_bOpen = Open() && CreateSchema();
+    }
 }
 
 CLocalRecordDB::~CLocalRecordDB()
+{
+    Close();
+}
+
+void CLocalRecordDB::Close()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
@@ -64,6 +81,29 @@ CLocalRecordDB::~CLocalRecordDB()
     }
     // Only after every handle above is gone, or Qt warns that the connection is still in use.
     QSqlDatabase::removeDatabase(m_strConnection);
+}
+
+void CLocalRecordDB::SetAsideWhenNotCatalogue()
+{
+    const Common::CWorkFolderFile file(m_strFile, kMaxFileBytes);
+    QByteArray head;
+    const Common::CWorkFolderFile::Read_e eRead = file.ReadHead(head, kSqliteHeader.size());
+    if (eRead == Common::CWorkFolderFile::Read_TooBig)
+        SetAside(QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes));
+    else if (eRead == Common::CWorkFolderFile::Read_Ok && !head.isEmpty() && head != kSqliteHeader)
+        SetAside(QStringLiteral("is not a database")); // an empty file is a new database to SQLite
+}
+
+void CLocalRecordDB::SetAside(const QString& strReason)
+{
+    const QString strTarget = Common::CWorkFolderFile(m_strFile, kMaxFileBytes).SetAside(strReason);
+    if (strTarget.isEmpty())
+        return;
+    // SQLite's journals go with their database: a left-over one must not be played into the fresh file.
+    for (const char* szSuffix : {"-journal", "-wal", "-shm"}) {
+        if (QFileInfo::exists(m_strFile + szSuffix) && !QFile::rename(m_strFile + szSuffix, strTarget + szSuffix))
+            HOST_LOG_ERROR("cannot set aside %s%s with its database", m_strFile.toUtf8().constData(), szSuffix);
+    }
 }
 
 bool CLocalRecordDB::Open()
@@ -95,8 +135,12 @@ bool CLocalRecordDB::CreateSchema()
     QSqlQuery query(db);
     for (const char* szStatement : {kCreateTable, kCreateIndex}) {
         if (!query.exec(QString::fromLatin1(szStatement))) {
-            HOST_LOG_ERROR("cannot create the record catalogue in %s: %s", m_strFile.toUtf8().constData(),
-                           query.lastError().text().toUtf8().constData());
+            // 11 and 26: SQLITE_CORRUPT and SQLITE_NOTADB, also in their extended forms.
+            const int nCode = query.lastError().nativeErrorCode().toInt() & 0xFF;
+            m_bDamaged = nCode == 11 || nCode == 26;
+            if (!m_bDamaged) // a damaged file is told once, when it is set aside
+                HOST_LOG_ERROR("cannot create the record catalogue in %s: %s", m_strFile.toUtf8().constData(),
+                               query.lastError().text().toUtf8().constData());
             return false;
         }
     }

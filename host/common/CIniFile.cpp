@@ -1,27 +1,19 @@
 #include "common/CIniFile.h"
+#include "common/CIniFileCache.h"
 #include "common/TextUtil.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <sstream>
+
+#include <QString>
 
 namespace Common {
 
-namespace {
-
-} // namespace
-
 bool CIniFile::Load(const std::string& strPath)
 {
-    m_mapValue.clear();
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    LoadText(text.str());
-    return true;
+    bool bRead = false;
+    const std::shared_ptr<const CIniFile> pIni = CIniFileCache::Get(QString::fromStdString(strPath), &bRead);
+    m_mapValue = pIni->m_mapValue;
+    return bRead;
 }
 
 void CIniFile::LoadText(const std::string& strText)
@@ -44,7 +36,7 @@ void CIniFile::LoadText(const std::string& strText)
             continue;
         }
         const size_t nEqual = strLine.find('=');
-        if (nEqual == std::string::npos || strSection.empty())
+        if (nEqual == std::string::npos)
             continue;
         const std::string strKey = Trim(strLine.substr(0, nEqual));
         if (strKey.empty())

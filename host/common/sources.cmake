@@ -1,5 +1,7 @@
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CIniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CIniFileCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSafeFileName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JsonMember.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TextUtil.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TextUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CWorkFolderFile.cpp)

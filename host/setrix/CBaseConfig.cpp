@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "common/CIniFileCache.h"
 #include "kvl/HostLog.h"
 #include "setrix/CGeneralConfigParam.h"
 
@@ -29,6 +30,11 @@ CBaseConfig::~CBaseConfig()
 
 void CBaseConfig::Load()
 {
+    // QSettings reads a file whole: the shared reader first sets aside one that is too big or not text.
+    bool bRead = false;
+    Common::CIniFileCache::Get(QString::fromStdString(m_strFile), &bRead);
+    if (!bRead)
+        return; // absent or set aside: the defaults
     QSettings settings(QString::fromStdString(m_strFile), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         HOST_LOG_ERROR("cannot read %s; the default base settings are used", m_strFile.c_str());

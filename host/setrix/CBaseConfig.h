@@ -8,9 +8,10 @@
 
 namespace Setrix {
 
-// The client's base settings, kept in an INI file ([BaseSetting] language, autoLogin, skin). A change
-// is saved at once and announced to observers as CGeneralConfigParam(kEventBaseSettingChanged, 0) on
-// the config's own thread. Thread-safe.
+// The client's base settings, kept in an INI file ([BaseSetting] language, autoLogin, skin), read at start
+// within the bound of Common::CIniFileCache (a file too big or not text is set aside as "<file>.bad" and the
+// defaults are used). A change is saved at once and announced to observers as
+// CGeneralConfigParam(kEventBaseSettingChanged, 0) on the config's own thread. Thread-safe.
 class CBaseConfig : public Orvex::CObservableService<CBaseConfigExternal>
 {
 public:

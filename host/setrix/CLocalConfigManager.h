@@ -12,7 +12,7 @@ namespace Setrix {
 
 // The client's local settings under the working folder: the base settings (LocalConfig.ini, written by
 // the client) and the record and snapshot settings (Localcfg.ini, the file the operator edits, read
-// afresh for each question).
+// again when it changes).
 class CLocalConfigManager : public CLocalConfigManagerExternal
 {
 public:

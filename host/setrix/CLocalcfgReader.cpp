@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <QString>
+
+#include "common/CIniFileCache.h"
 #include "kvl/HostLog.h"
 
 namespace Setrix {
@@ -12,16 +15,16 @@ CLocalcfgReader::CLocalcfgReader(std::string strFile)
 {
 }
 
-Common::CIniFile CLocalcfgReader::Read() const
+std::shared_ptr<const Common::CIniFile> CLocalcfgReader::Read() const
 {
-    Common::CIniFile ini;
-    if (ini.Load(m_strFile)) {
+    bool bRead = false;
+    std::shared_ptr<const Common::CIniFile> pIni = Common::CIniFileCache::Get(QString::fromStdString(m_strFile),
+                                                                              &bRead);
+    if (bRead)
         m_bMissingLogged = false;
-        return ini;
-    }
-    if (!m_bMissingLogged.exchange(true))
+    else if (!m_bMissingLogged.exchange(true))
         HOST_LOG_INFO("cannot read %s; the default record and picture settings are used", m_strFile.c_str());
-    return ini;
+    return pIni;
 }
 
 int CLocalcfgReader::IntValue(const Common::CIniFile& ini, const char* szSection, const char* szKey, int nDefault,

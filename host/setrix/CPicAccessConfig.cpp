@@ -25,7 +25,8 @@ CPicAccessConfig::CPicAccessConfig(std::shared_ptr<const CLocalcfgReader> pReade
 
 int CPicAccessConfig::GetPicAccessSettingInfo(PicAccessSettingInfo& info)
 {
-    const Common::CIniFile ini = m_pReader->Read();
+    const std::shared_ptr<const Common::CIniFile> pIni = m_pReader->Read();
+    const Common::CIniFile& ini = *pIni;
     const PicAccessSettingInfo defaults;
     info.strPicturePath = CLocalcfgReader::TextValue(ini, kSection, "path", defaults.strPicturePath);
     info.nPicNameRule = CLocalcfgReader::IntValue(ini, kSection, "nameRule", defaults.nPicNameRule, 0, 2);

@@ -13,7 +13,8 @@ CRecordConfig::CRecordConfig(std::shared_ptr<const CLocalcfgReader> pReader)
 
 int CRecordConfig::GetRecordSettingInfo(RecordSettingInfo& info)
 {
-    const Common::CIniFile ini = m_pReader->Read();
+    const std::shared_ptr<const Common::CIniFile> pIni = m_pReader->Read();
+    const Common::CIniFile& ini = *pIni;
     const RecordSettingInfo defaults;
     info.strRecordPath = CLocalcfgReader::TextValue(ini, kSection, "path", defaults.strRecordPath);
     info.nRecordFileMinutes = CLocalcfgReader::IntValue(ini, kSection, "fileMinutes", defaults.nRecordFileMinutes, 0,

@@ -11,7 +11,8 @@ int CVideoConfig::GetVideoSettingInfo(VideoSettingInfo* pInfo)
 {
     if (pInfo == nullptr)
         return -1;
-    const Common::CIniFile ini = m_pReader->Read();
+    const std::shared_ptr<const Common::CIniFile> pIni = m_pReader->Read();
+    const Common::CIniFile& ini = *pIni;
     const VideoSettingInfo defaults;
     pInfo->nIvsShow = CLocalcfgReader::IntValue(ini, "Video", "ivsShow", defaults.nIvsShow, 0, 1);
     return 0;

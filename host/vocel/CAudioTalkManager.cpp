@@ -1,6 +1,5 @@
 #include "vocel/CAudioTalkManager.h"
 
-#include <QSettings>
 #include <QString>
 
 #include "kvl/HostLog.h"
@@ -9,6 +8,7 @@
 #include "vocel/CAudioEndpoints.h"
 #include "vocel/CAudioHttpStream.h"
 #include "vocel/CAudioTalkManagerParam.h"
+#include "vocel/CTalkSettings.h"
 #include "vocel/CTalkSession.h"
 #include "vocel/CTalkSessionAnswer.h"
 #include "vocel/IAudioSink.h"
@@ -104,36 +104,24 @@ std::string CAudioTalkManager::GetTalkCamID()
 int CAudioTalkManager::GetDefaultMediaTran(Lvw::Audio_Type_e& eType, Lvw::Talk_Bits_e& eBits,
                                            Lvw::Talk_Sample_Rate_e& eRate)
 {
-    const QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
-    eType = static_cast<Lvw::Audio_Type_e>(settings.value("Talk/audioType", int(Lvw::Audio_Type_G711U)).toInt());
-    eBits = static_cast<Lvw::Talk_Bits_e>(settings.value("Talk/bits", int(Lvw::Talk_Bits_16)).toInt());
-    eRate = static_cast<Lvw::Talk_Sample_Rate_e>(
-        settings.value("Talk/sampleRate", int(Lvw::Talk_Sample_Rate_8000)).toInt());
+    CTalkSettings(QString::fromStdString(SettingsFile())).GetDefaultMediaTran(eType, eBits, eRate);
     return 0;
 }
 
 int CAudioTalkManager::SetDefaultMediaTran(Talk_Protocol_Type_e eProtocol, Lvw::Audio_Type_e eType,
                                            Lvw::Talk_Bits_e eBits, Lvw::Talk_Sample_Rate_e eRate)
 {
-    QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
-    settings.setValue("Talk/protocol", int(eProtocol));
-    settings.setValue("Talk/audioType", int(eType));
-    settings.setValue("Talk/bits", int(eBits));
-    settings.setValue("Talk/sampleRate", int(eRate));
-    settings.sync();
-    return settings.status() == QSettings::NoError ? 0 : -1;
+    return CTalkSettings(QString::fromStdString(SettingsFile())).SetDefaultMediaTran(eProtocol, eType, eBits, eRate);
 }
 
 bool CAudioTalkManager::IsAutoAdjustParam()
 {
-    const QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
-    return settings.value("Talk/autoAdjustParam", true).toBool();
+    return CTalkSettings(QString::fromStdString(SettingsFile())).IsAutoAdjustParam();
 }
 
 void CAudioTalkManager::SetAutoAdjustParam(bool bAuto)
 {
-    QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
-    settings.setValue("Talk/autoAdjustParam", bAuto);
+    CTalkSettings(QString::fromStdString(SettingsFile())).SetAutoAdjustParam(bAuto);
 }
 
 std::shared_ptr<CTalkSession> CAudioTalkManager::GetTalkSession()

@@ -1,6 +1,7 @@
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CAudioTalkManager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CTalkSessionAnswer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CTalkSessionAnswer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTalkSettings.cpp)
 
 # Sound devices (Qt Multimedia, or WAV files standing in for them) and G.711 through libavcodec.
 find_package(Qt5 REQUIRED COMPONENTS Multimedia)

@@ -20,6 +20,12 @@ QString ReadAll(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
 }
 
+QByteArray ReadBytes(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 void WriteAll(const QString& strPath, const QByteArray& text)
 {
     QFile file(strPath);
@@ -81,11 +87,35 @@ TEST_F(FisheyeParamFileTest, SavesInPlaceAndKeepsRecordsOfOtherShapes)
     EXPECT_FALSE(file.Save("C;4", 1, 2));
     EXPECT_FALSE(file.Save("", 1, 2));
     EXPECT_EQ(ReadAll(Path()), "C1-2-8;OLD-9;C2-2-7;C3-3-14");
+}
 
-    // A file too large to read is not rewritten (its records would be lost).
-    WriteAll(Path(), QByteArray(CFisheyeParamFile::kMaxFileBytes + 10, 'x'));
-    EXPECT_FALSE(file.Save("C1", 1, 2));
-    EXPECT_EQ(QFile(Path()).size(), CFisheyeParamFile::kMaxFileBytes + 10);
+TEST_F(FisheyeParamFileTest, BadFilesAreSetAsideAndAFreshOneStarted)
+{
+    struct Case
+    {
+        const char* szName;
+        QByteArray bytes;
+        bool bSetAside;
+    };
+    const Case cases[] = {
+        {"too big", QByteArray(CFisheyeParamFile::kMaxFileBytes + 10, 'x'), true},
+        {"binary", QByteArray("C1-1-2;\0\x01\x02", 10), true},
+        {"not UTF-8", "C1-1-2;C\xff-3-4", true},
+        {"at the bound", QByteArray("C1-1-2;") + QByteArray(CFisheyeParamFile::kMaxFileBytes - 7, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        WriteAll(Path(), c.bytes);
+        int nMount = 0, nShow = 0;
+        EXPECT_EQ(CFisheyeParamFile(Path()).Load("C1", nMount, nShow), !c.bSetAside) << c.szName;
+        EXPECT_EQ(QFile::exists(Path() + ".bad"), c.bSetAside) << c.szName;
+        if (!c.bSetAside)
+            continue;
+        // The bad file is kept as it was; the channel's record goes to a fresh file.
+        EXPECT_EQ(ReadBytes(Path() + ".bad"), c.bytes) << c.szName;
+        ASSERT_TRUE(CFisheyeParamFile(Path()).Save("C2", 3, 14)) << c.szName;
+        EXPECT_EQ(ReadAll(Path()), "C2-3-14") << c.szName;
+        QFile::remove(Path() + ".bad");
+    }
 }
 
 namespace {

@@ -184,19 +184,23 @@ TEST_F(SplitInfoFileTest, OtherLoginsKeepTheirEntriesInKeyOrder)
     EXPECT_EQ(again.Others().keys(), file.Others().keys());
 }
 
-TEST_F(SplitInfoFileTest, UnreadableFilesReadNothing)
+TEST_F(SplitInfoFileTest, UnreadableFilesReadNothingAndBadOnesAreSetAside)
 {
     struct SCase
     {
         const char* szName;
         QByteArray text;
+        bool bSetAside;
     };
+    QByteArray huge = "<SplitInfo version=\"1.13.0\"><CameraInfo ID=\"b|a|C1\" SplitMode=\"1+3\"/>";
+    huge += QByteArray(static_cast<int>(CSplitInfoFile::kMaxFileBytes) - huge.size(), ' ');
     const SCase aCase[] = {
-        {"truncated", "<?xml version=\"1.0\"?><SplitInfo><CameraInfo ID=\"b|a|C1\" SplitMode=\"1+3\" Wnd0_le"},
-        {"not XML", "\x89PNG\r\n\x1a\n garbage"},
-        {"no entries", "<SplitInfo version=\"1.13.0\"/>"},
-        {"other root", "<Layouts><CameraInfo ID=\"b|a|C1\"/></Layouts>"},
-        {"empty", ""},
+        {"truncated", "<?xml version=\"1.0\"?><SplitInfo><CameraInfo ID=\"b|a|C1\" SplitMode=\"1+3\" Wnd0_le", true},
+        {"not XML", "\x89PNG\r\n\x1a\n garbage", true},
+        {"no entries", "<SplitInfo version=\"1.13.0\"/>", false}, // what Save writes without layouts
+        {"other root", "<Layouts><CameraInfo ID=\"b|a|C1\"/></Layouts>", true},
+        {"empty", "", true},
+        {"too big", huge + "</SplitInfo>", true},
     };
     for (const SCase& c : aCase) {
         Write(c.text);
@@ -204,7 +208,23 @@ TEST_F(SplitInfoFileTest, UnreadableFilesReadNothing)
         file.Mine()["kept"] = SplitTraceLayout();
         EXPECT_FALSE(file.Read("a", "b")) << c.szName;
         EXPECT_EQ(file.Mine().keys(), QStringList{"kept"}) << c.szName;
+        EXPECT_EQ(QFile::exists(Path()), !c.bSetAside) << c.szName;
+        QFile bad(Path() + ".bad");
+        EXPECT_EQ(bad.exists(), c.bSetAside) << c.szName;
+        if (c.bSetAside) {
+            // The next save starts a fresh file; the bad one stays as it was.
+            ASSERT_TRUE(file.Save("a", "b")) << c.szName;
+            EXPECT_TRUE(ReadBack().contains("ID=\"b|a|kept\"")) << c.szName;
+            ASSERT_TRUE(bad.open(QIODevice::ReadOnly)) << c.szName;
+            EXPECT_EQ(bad.readAll(), c.text) << c.szName;
+            bad.close();
+            bad.remove();
+        }
     }
+    // Within the bound a file is read whole.
+    Write(huge.left(huge.size() - 20) + "</SplitInfo>");
+    CSplitInfoFile large(Path());
+    EXPECT_TRUE(large.Read("a", "b"));
     CSplitInfoFile missing(m_dir.filePath("none.xml"));
     EXPECT_FALSE(missing.Read("a", "b"));
     Write("<SplitInfo><CameraInfo ID=\"b|a|C1\" SplitMode=\"1+3\" PicWidth=\"x\" Wnd0_left=\"99999999999999\"/>"

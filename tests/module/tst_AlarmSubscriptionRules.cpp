@@ -181,13 +181,31 @@ TEST(AlarmCursor, KeptWholeAndDamagedFilesAreNotUsed)
     EXPECT_EQ(cursor.nMsgId, 123);
     EXPECT_EQ(cursor.nSavedAt, 1700000000);
 
-    for (const char* szDamaged : {"{\"msgId\": 5", "[]", "{\"msgId\": \"5\", \"savedAt\": 1}", ""}) {
+    // Each damaged file is set aside beside the ones before it, as it was, and the next save starts afresh.
+    const QByteArray aDamaged[] = {"{\"msgId\": 5",
+                                   "[]",
+                                   "{\"msgId\": \"5\", \"savedAt\": 1}",
+                                   "",
+                                   "{\"msgId\": 5, \"savedAt\": 1e300}",
+                                   "{\"msgId\": 5, \"savedAt\": -9e18}",
+                                   QByteArray(70 * 1024, ' ') + "{\"msgId\": 5, \"savedAt\": 1}"};
+    QStringList listBad;
+    for (const QByteArray& damagedText : aDamaged) {
         QFile damaged(strPath);
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        damaged.write(szDamaged);
+        damaged.write(damagedText);
         damaged.close();
-        EXPECT_FALSE(file.Load(cursor)) << szDamaged;
+        EXPECT_FALSE(file.Load(cursor)) << damagedText.left(40).constData();
+        EXPECT_FALSE(QFile::exists(strPath)) << damagedText.left(40).constData();
+        listBad << (listBad.isEmpty() ? "cursor.json.bad" : QString("cursor.json.bad.%1").arg(listBad.size() - 1));
+        QFile bad(dir.filePath(listBad.last()));
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly)) << listBad.last().toStdString();
+        EXPECT_EQ(bad.readAll(), damagedText);
     }
+    EXPECT_EQ(QDir(dir.path()).entryList({"cursor.json*"}, QDir::Files, QDir::Name), listBad);
+    ASSERT_TRUE(file.Save({"10.0.0.5:8443", "u1", 7, 1700000000}));
+    ASSERT_TRUE(file.Load(cursor));
+    EXPECT_EQ(cursor.nMsgId, 7);
 }
 
 struct LogTextCase

@@ -27,7 +27,8 @@ public:
     // <working folder>/PyrandelAlarmCursor.json
     static QString DefaultPath();
 
-    // false (with a log line unless the file is simply absent) when nothing usable is kept.
+    // false (with a log line unless the file is simply absent) when nothing usable is kept. A file over 64 KiB
+    // or not a cursor is set aside as "<name>.bad" (Common::CWorkFolderFile), so the next Save starts afresh.
     bool Load(Cursor_t& cursor) const;
     // Written whole or not at all.
     bool Save(const Cursor_t& cursor) const;

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <thread>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/CIniFile.h"
+#include "common/CIniFileCache.h"
 #include "orvex/CPlatformSession.h"
 #include "setrix/CGeneralConfigParam.h"
 #include "setrix/CLocalConfigManager.h"
@@ -41,7 +43,7 @@ TEST(IniFile, ReadsSectionsKeysAndValuesLikeTheClient)
     EXPECT_EQ(ini.Value("Other", "key"), "a=b");
     EXPECT_TRUE(ini.Contains("Other", "empty"));
     EXPECT_EQ(ini.Value("Other", "empty", "dflt"), "");
-    EXPECT_FALSE(ini.Contains("", "orphan"));
+    EXPECT_EQ(ini.Value("", "orphan"), "1"); // before the first section
     EXPECT_EQ(ini.Value("Other", "missing", "dflt"), "dflt");
     EXPECT_FALSE(ini.Load("/nonexistent/Localcfg.ini"));
 }
@@ -240,14 +242,42 @@ TEST(LocalConfig, BaseSettingsPersistAndChangesAreAnnouncedFromAServiceThread)
 
 TEST(LocalConfig, DamagedFileGivesDefaults)
 {
+    struct Case
+    {
+        const char* szName;
+        std::string strText;
+        bool bSetAside;
+    };
+    const Case cases[] = {
+        {"unusable values", "[BaseSetting]\nlanguage=abc\nskin=\n", false},
+        {"binary data", std::string("[BaseSetting]\nlanguage=2\nskin=dark\n\x01\x02garbage"), true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        WriteFile(dir.filePath("LocalConfig.ini"), c.strText);
+        Setrix::CLocalConfigManager manager(dir.path().toStdString());
+        Setrix::BaseSettingInfo info;
+        EXPECT_EQ(manager.GetBaseConfig()->GetBaseSettingInfo(info), 0) << c.szName;
+        EXPECT_EQ(info.nLanguage, 0) << c.szName;
+        EXPECT_EQ(info.strSkin, "default") << c.szName;
+        EXPECT_EQ(QFile::exists(dir.filePath("LocalConfig.ini.bad")), c.bSetAside) << c.szName;
+    }
+}
+
+TEST(LocalConfig, OversizedFileIsSetAsideNotRead)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WriteFile(dir.filePath("LocalConfig.ini"), "[BaseSetting]\nlanguage=abc\nskin=\n\x01\x02garbage");
+    WriteFile(dir.filePath("LocalConfig.ini"),
+              "[BaseSetting]\nlanguage=2\nskin=dark\n" + std::string(Common::CIniFileCache::kMaxFileBytes, ';'));
     Setrix::CLocalConfigManager manager(dir.path().toStdString());
     Setrix::BaseSettingInfo info;
     EXPECT_EQ(manager.GetBaseConfig()->GetBaseSettingInfo(info), 0);
     EXPECT_EQ(info.nLanguage, 0);
     EXPECT_EQ(info.strSkin, "default");
+    EXPECT_TRUE(QFile::exists(dir.filePath("LocalConfig.ini.bad")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("LocalConfig.ini")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "arkiv/CLocalDBManager.h"
+#include "arkiv/CLocalRecordDB.h"
 #include "arkiv/CLocalRecordDBExternal.h"
 
 namespace {
@@ -178,6 +179,57 @@ TEST_F(LocalRecordCatalogueTest, ConnectionsOnTwoThreadsWriteTheSameFile)
     ASSERT_EQ(pDB->QueryRecords("ch-b", vecB), 0);
     EXPECT_EQ(vecA.size(), static_cast<size_t>(kPerThread));
     EXPECT_EQ(vecB.size(), static_cast<size_t>(kPerThread));
+}
+
+// A file in the catalogue's place that is no catalogue is set aside as it was (with its journal), and a fresh
+// catalogue takes recordings from then on.
+TEST_F(LocalRecordCatalogueTest, BadFilesAreSetAsideAndAFreshCatalogueStarted)
+{
+    struct Case
+    {
+        const char* szName;
+        QByteArray bytes;
+        qint64 nSparseSize; // > 0: a file of this size without data (no disk used)
+        bool bJournalKept;  // false: SQLite opened the file and dropped the journal as not one of its own
+    };
+    QByteArray brokenPages("SQLite format 3\0", 16);
+    brokenPages += QByteArray(4080, '\xA5'); // page size and every other header field nonsense
+    const Case cases[] = {
+        {"Text", "these are my notes, not a database\n", 0, true},
+        {"Png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), 0, true},
+        {"BrokenPages", brokenPages, 0, false},
+        {"TooBig", QByteArray(), Arkiv::CLocalRecordDB::kMaxFileBytes + 1, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString strFile = dir.filePath("LocalRecord.db");
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        if (c.nSparseSize > 0) {
+            ASSERT_TRUE(file.resize(c.nSparseSize));
+        }
+        file.close();
+        QFile journal(strFile + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("left over");
+        journal.close();
+
+        Arkiv::CLocalDBManager manager(dir.path().toStdString());
+        std::unique_ptr<Arkiv::CLocalRecordDBExternal> pDB(manager.CreateLocalRecordDB());
+        EXPECT_EQ(pDB->AddRecord(Entry("ch-1", "Gate", 1)), 0) << c.szName;
+        std::vector<Arkiv::LocalRecordInfo_t> vecAll;
+        EXPECT_EQ(pDB->QueryRecords("", vecAll), 0) << c.szName;
+        EXPECT_EQ(vecAll.size(), 1u) << c.szName;
+        pDB.reset();
+
+        QFile bad(strFile + ".bad");
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly)) << c.szName;
+        EXPECT_EQ(bad.size(), c.nSparseSize > 0 ? c.nSparseSize : c.bytes.size()) << c.szName;
+        EXPECT_EQ(bad.read(c.bytes.size()), c.bytes) << c.szName;
+        EXPECT_EQ(QFile::exists(strFile + ".bad-journal"), c.bJournalKept) << c.szName;
+        EXPECT_FALSE(QFile::exists(strFile + "-journal")) << c.szName;
+    }
 }
 
 } // namespace
