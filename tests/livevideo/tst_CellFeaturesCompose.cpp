@@ -171,7 +171,7 @@ TEST_F(CellFeaturesComposeTest, FisheyeCorrectionReturnsFromItsSavedModeAfterEac
     m_pWnd->SwitchToSubStream1(0);
     const int nSubHandle = Info(0)->nObjectHandle;
     ASSERT_NE(nSubHandle, nMainHandle);
-    EXPECT_EQ(Realizer()->GetCorrector(nMainHandle), nullptr) << "the old stream's entry goes with its handle";
+    EXPECT_FALSE(Realizer()->GetCorrector(nMainHandle)) << "the old stream's entry goes with its handle";
     // The correction starts on the new stream's description; its layout follows on a timer, so the GUI
     // thread, which saw the start, has not waited for it.
     ASSERT_TRUE(WaitFor([&] { return Realizer()->GetFisheyeState(nSubHandle); })) << "corrected again";
@@ -184,11 +184,11 @@ TEST_F(CellFeaturesComposeTest, FisheyeCorrectionReturnsFromItsSavedModeAfterEac
     // And back to the main stream.
     m_pWnd->SwitchToMainStream(0);
     const int nBackHandle = Info(0)->nObjectHandle;
-    EXPECT_EQ(Realizer()->GetCorrector(nSubHandle), nullptr);
+    EXPECT_FALSE(Realizer()->GetCorrector(nSubHandle));
     ASSERT_TRUE(WaitFor([&] { return CorrectedShowMode(nBackHandle) == 7 && PictureSize(0) == QSize(1280, 720); }));
 
     ASSERT_EQ(m_pWnd->CloseVideoByWId(0, 0), 0);
-    EXPECT_EQ(Realizer()->GetCorrector(nBackHandle), nullptr) << "nothing is left behind";
+    EXPECT_FALSE(Realizer()->GetCorrector(nBackHandle)) << "nothing is left behind";
     QFile file(WorkFile("fisheye.dat"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "1000002$1$0$0-1-7");
