@@ -329,6 +329,17 @@ TEST_F(CellSoundComposeTest, QuickPlaybackSilencesTheLiveSoundAndLiveBringsItBac
     ASSERT_TRUE(WaitFor([&] { return pPlayback->GetFrameTime() >= nFrameTime + 1500; }));
     EXPECT_LT(Heard() - nDuring, 1600u) << "live sound played over the recording";
 
+    // The operator turns the sound off and on again while the recording plays: still not the live sound.
+    ASSERT_EQ(m_pWnd->ToggleCellSound(0), 0);
+    EXPECT_FALSE(Info(0)->bAudio);
+    ASSERT_EQ(m_pWnd->ToggleCellSound(0), 0);
+    EXPECT_TRUE(Info(0)->bAudio);
+    EXPECT_EQ(SoundOwner(), static_cast<void*>(pPlayback));
+    const unsigned long long nToggled = Heard();
+    const unsigned long long nToggledTime = pPlayback->GetFrameTime();
+    ASSERT_TRUE(WaitFor([&] { return pPlayback->GetFrameTime() >= nToggledTime + 1500; }));
+    EXPECT_LT(Heard() - nToggled, 1600u) << "the toggle opened the live sound";
+
     // Back to live: the live sound returns.
     m_pWnd->OnVideoWndButtonClicked(0, kQuickPlaybackButton);
     ASSERT_TRUE(WaitFor([&] { return !Info(0)->IsPlayingBack(); }));
