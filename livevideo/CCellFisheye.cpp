@@ -1,6 +1,6 @@
 #include "livevideo/CCellFisheye.h"
 
-#include <QThread>
+#include <QTimer>
 
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
@@ -130,11 +130,28 @@ void CCellFisheye::AutoStartFishEye(int nWnd)
     m_wnd.CopyWndInfoOut(nWnd, pInfo);
     if (!StartFishEye(true, nWnd))
         return;
-    // The correction takes its layout only once it runs.
-    if (m_nModeDelayMs > 0)
-        QThread::msleep(static_cast<unsigned long>(m_nModeDelayMs));
-    pInfo = m_wnd.GetLiveWndInfo(nWnd);
-    if (pInfo == nullptr || !SetFisheyeMode(pInfo->nObjectHandle, nMount, nShow))
+    // The correction takes its layout only once it runs: a timer, so that the GUI never waits for it.
+    const int nHandle = pInfo->nObjectHandle;
+    if (m_nModeDelayMs <= 0) {
+        ApplyStartedMode(nWnd, nHandle, nMount, nShow);
+        return;
+    }
+    QTimer::singleShot(m_nModeDelayMs, &m_wnd,
+                       [this, nWnd, nHandle, nMount, nShow] { ApplyStartedMode(nWnd, nHandle, nMount, nShow); });
+}
+
+void CCellFisheye::ApplyStartedMode(int nWnd, int nObjectHandle, int nMount, int nShow)
+{
+    // The cell may have closed, changed its stream or stopped the correction meanwhile: the layout belongs
+    // to the stream it was chosen for.
+    const WndChannel_Info_t* pInfo = PlayingRecord(nWnd);
+    if (pInfo == nullptr || pInfo->nObjectHandle != nObjectHandle || m_pRealizer == nullptr
+        || !m_pRealizer->GetFisheyeState(nObjectHandle)) {
+        FISHEYE_LOG("Lvw::QRealMonitorWnd::AutoStartFishEye", kLogInfo,
+                    "cell %d: stream %d is gone or no longer corrected, its layout is not set", nWnd, nObjectHandle);
+        return;
+    }
+    if (!SetFisheyeMode(nObjectHandle, nMount, nShow))
         return;
     m_wnd.OnWndResize(nWnd);
 }
@@ -240,6 +257,17 @@ void CCellFisheye::OnPreviewClosing(const WndChannel_Info_t& info)
 {
     if (m_pRealizer != nullptr && info.pPreview != nullptr)
         m_pRealizer->RemoveFisheyePlayInfo(info.nObjectHandle);
+}
+
+void CCellFisheye::OnStreamExchanged(const WndChannel_Info_t& info, int nOldHandle)
+{
+    if (m_pRealizer == nullptr || info.pPreview == nullptr)
+        return;
+    if (nOldHandle != info.nObjectHandle)
+        m_pRealizer->RemoveFisheyePlayInfo(nOldHandle);
+    // The new stream's description arrives later (queued to this thread), and its correction starts from
+    // the channel's saved mode as at any opening, which needs the drawing object to know the new handle.
+    OnPreviewOpened(info);
 }
 
 bool CCellFisheye::ControlFishEye(int nWnd, FishEyeRequest_t& request)

@@ -26,7 +26,8 @@ public:
     // Show mode and mount a channel starts with when it has no saved parameters.
     static const int kDefaultMount = 1;
     static const int kDefaultShowMode = 2;
-    // How long AutoStart waits between starting the correction and setting its layout.
+    // How long AutoStart lets the started correction run before it sets its layout (a timer on the GUI
+    // thread; the layout is set only if the cell still shows the same corrected stream then).
     static const int kModeDelayMs = 500;
 
     CCellFisheye(QRealMonitorWnd& wnd, const CFisheyeParamFile& file = CFisheyeParamFile());
@@ -35,7 +36,7 @@ public:
     Velmo::CFisheyeRealizer* GetRealizer() const { return m_pRealizer; }
     void SetParamFile(const CFisheyeParamFile& file) { m_file = file; }
     const CFisheyeParamFile& GetParamFile() const { return m_file; }
-    // The wait of AutoStart (tests shorten it).
+    // The wait of AutoStart (tests shorten it; 0 sets the layout at once).
     void SetModeDelayMs(int nDelayMs) { m_nModeDelayMs = nDelayMs; }
 
     void OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info);
@@ -55,6 +56,9 @@ public:
     void OnFisheyeOff(const WndChannel_Info_t& info);
     // The preview is about to go: the drawing object forgets it.
     void OnPreviewClosing(const WndChannel_Info_t& info);
+    // The preview exchanged its stream (main/sub switch) and with it its object handle: the drawing object
+    // forgets nOldHandle and learns the cell's new one, so that the new stream is corrected as at opening.
+    void OnStreamExchanged(const WndChannel_Info_t& info, int nOldHandle);
 
     // The gestures' requests, for the cell's preview.
     bool ControlFishEye(int nWnd, FishEyeRequest_t& request);
@@ -62,6 +66,8 @@ public:
 
 private:
     WndChannel_Info_t* PlayingRecord(int nWnd) const;
+    // AutoStart's delayed step: the layout of the correction started for the stream nObjectHandle of cell nWnd.
+    void ApplyStartedMode(int nWnd, int nObjectHandle, int nMount, int nShow);
 
     QRealMonitorWnd& m_wnd;
     CFisheyeParamFile m_file;

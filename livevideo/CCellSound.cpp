@@ -1,5 +1,7 @@
 #include "livevideo/CCellSound.h"
 
+#include <QTimer>
+
 #include "livevideo/CLiveServices.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
@@ -72,15 +74,56 @@ int CCellSound::ToggleCellSound(int nWnd)
 void CCellSound::StopSound(WndChannel_Info_t& info)
 {
     info.bAudio = false;
-    if (info.pPreview != nullptr) {
-        info.pPreview->StopSound();
-        PlayInfo().StopSoundWithInstance(info.pPreview);
-        PlayInfo().DetachComponent(info.pPreview);
-    } else if (info.pPlayback != nullptr) {
+    // Both players: a cell showing its playback still has its live stream underneath.
+    StopPreviewSound(info);
+    if (info.pPlayback != nullptr) {
         info.pPlayback->StopSound();
         PlayInfo().StopSoundWithInstance(info.pPlayback);
         PlayInfo().DetachComponent(info.pPlayback);
     }
+}
+
+void CCellSound::StopPreviewSound(const WndChannel_Info_t& info)
+{
+    if (info.pPreview == nullptr)
+        return;
+    info.pPreview->StopSound();
+    PlayInfo().StopSoundWithInstance(info.pPreview);
+    PlayInfo().DetachComponent(info.pPreview);
+}
+
+void CCellSound::OnPlaybackStarted(int nWnd)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPlayback == nullptr || !pInfo->bAudio)
+        return;
+    // What the cell shows is the recording: the live sound must not go on beside it. The flag stays, and the
+    // playback's sound (the recordings carry none) takes the output, so that no other player keeps it.
+    StopPreviewSound(*pInfo);
+    if (pInfo->pPlayback->OpenSound() == 0)
+        PlayInfo().SaveOpenSoundPlaybackInstance(pInfo->pPlayback);
+}
+
+void CCellSound::OnPlaybackEnding(int nWnd)
+{
+    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo == nullptr || pInfo->pPlayback == nullptr)
+        return;
+    // The playback goes: it must not stay named as the sound's owner.
+    pInfo->pPlayback->StopSound();
+    PlayInfo().DetachComponent(pInfo->pPlayback);
+    if (!pInfo->bAudio || pInfo->pPreview == nullptr)
+        return;
+    // The live sound returns once the cell shows its live stream again; a cell closing now (its playback
+    // ends first) has no stream by then and opens nothing.
+    Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
+    const int nHandle = pInfo->nObjectHandle;
+    QTimer::singleShot(0, &m_wnd, [this, nWnd, pPreview, nHandle] {
+        const WndChannel_Info_t* pNow = m_wnd.GetLiveWndInfo(nWnd);
+        if (pNow != nullptr && pNow->pPreview == pPreview && pNow->nObjectHandle == nHandle && pNow->bAudio
+            && !pNow->IsPlayingBack())
+            ApplyCellSound(nWnd);
+    });
 }
 
 int CCellSound::SetCellSound(int nWnd, bool bOpen)
@@ -92,8 +135,10 @@ int CCellSound::SetCellSound(int nWnd, bool bOpen)
         StopSound(*pInfo);
         return 0;
     }
-    // The live stream's sound, or while the cell shows an instant playback, the playback's.
-    const int nOpen = pInfo->pPreview ? pInfo->pPreview->OpenSound() : pInfo->pPlayback->OpenSound();
+    // While the cell shows an instant playback, the playback's sound (never the live one underneath), else
+    // the live stream's.
+    const bool bPlayback = pInfo->pPlayback != nullptr;
+    const int nOpen = bPlayback ? pInfo->pPlayback->OpenSound() : pInfo->pPreview->OpenSound();
     if (nOpen != 0)
         return 0;
     // One sound at a time: the cell that had it falls silent, and its toolbar says so.
@@ -102,10 +147,10 @@ int CCellSound::SetCellSound(int nWnd, bool bOpen)
         if (pOther != nullptr && pOther != pInfo && pOther->bAudio)
             StopSound(*pOther);
     }
-    if (pInfo->pPreview)
-        PlayInfo().SaveOpenSoundPreviewInstance(pInfo->pPreview);
-    else
+    if (bPlayback)
         PlayInfo().SaveOpenSoundPlaybackInstance(pInfo->pPlayback);
+    else
+        PlayInfo().SaveOpenSoundPreviewInstance(pInfo->pPreview);
     pInfo->bAudio = true;
     return 0;
 }

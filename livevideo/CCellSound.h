@@ -7,8 +7,8 @@ class QRealMonitorWnd;
 class CLiveServices;
 struct WndChannel_Info_t;
 
-// The sound of the live window's cells: toggling and re-applying a cell's sound through its preview (or its
-// instant playback while it shows one), the
+// The sound of the live window's cells: toggling and re-applying a cell's sound through its preview (or, while
+// the cell shows its instant playback, through the playback, never the live stream underneath), the
 // refusals while a talk or broadcast runs, and the preview's asynchronous open result. Only one player of
 // the process plays sound at a time: the host's global play information names it, and opening a cell's
 // sound takes it from any other cell of this window (whose flag is cleared).
@@ -35,10 +35,20 @@ public:
     // and the cell's sound flag put back.
     void OnAudioOpenResult(int nResult, int nObjectHandle);
 
-    // Stops the record's sound through its preview and lets the output go (the flag is cleared).
+    // Stops the record's sound through its preview and its playback and lets the output go (the flag is
+    // cleared).
     static void StopSound(WndChannel_Info_t& info);
 
+    // The cell now shows its instant playback (its record holds it): a sound that is on leaves the live stream
+    // for the playback's (the recordings carry none); the flag stays.
+    void OnPlaybackStarted(int nWnd);
+    // The cell's playback is about to go (its record still holds it): the playback lets the output go and,
+    // when the cell's sound is on, the live sound returns once the cell shows its live stream again (queued;
+    // a cell closed meanwhile gets none).
+    void OnPlaybackEnding(int nWnd);
+
 private:
+    static void StopPreviewSound(const WndChannel_Info_t& info);
     int TalkRunStatus() const;
     void Notify(const QString& strText) const;
 

@@ -106,19 +106,24 @@ int CCellStreamSwitch::ChangeStream(int nWnd, int nType, bool bKeepPrevType, boo
     if (pPreview->GetVideoState() != Lumora::VideoState_Playing)
         return -3;
 
+    const int nOldHandle = pInfo->nObjectHandle;
     ReleaseOldStream(*pInfo);
     // Until the new stream's first picture; a failed exchange is reported with its result.
     pInfo->nExchanging = 1;
     Lumora::VideoParam param = pPreview->GetVideoParam();
     param.bVideoFlag = bVideoFlag;
     pPreview->SetVideoParam(param);
-    if (pPreview->ExchangeStreamType(nType) < 0)
+    const int nExchange = pPreview->ExchangeStreamType(nType);
+    // The exchange gives the preview a new object handle (also a refused one may have): what is keyed by
+    // the handle follows it.
+    pInfo->nObjectHandle = pPreview->GetObjectHandle();
+    m_wnd.GetFisheye().OnStreamExchanged(*pInfo, nOldHandle);
+    if (nExchange < 0)
         return -3;
 
     const int nOldType = pInfo->nStreamType;
     pInfo->nStreamType2 = bKeepPrevType ? nOldType : nType;
     pInfo->nStreamType = nType;
-    pInfo->nObjectHandle = pPreview->GetObjectHandle();
     // The new stream's metadata is drawn as a newly opened one's is.
     pInfo->nIvsRuleShow = 1;
     pInfo->nIvsObjShow = 1;

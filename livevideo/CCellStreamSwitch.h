@@ -45,7 +45,9 @@ public:
     // Exchanges the cell's stream for stream type nType. 0 done (or nothing to do: the type plays already,
     // or the cell was opened with the open mark); -3 no record, no preview, not playing or the exchange
     // refused by the host; -4 no group manager. bKeepPrevType keeps the old type as the cell's previous
-    // type; bVideoFlag goes into the preview's video parameter.
+    // type; bVideoFlag goes into the preview's video parameter. The exchange gives the preview a new object
+    // handle: the fisheye drawing object follows it, so a corrected cell is corrected again from the channel's
+    // saved mode once the new stream describes its lens, as at opening.
     int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag);
 
 private:

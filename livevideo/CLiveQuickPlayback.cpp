@@ -146,6 +146,7 @@ int CLiveQuickPlayback::Start(int nWnd)
     m_mapScreen[nWnd] = pScreen;
     pInfo->pPlayback = pPlayback;
     pInfo->strPlaybackChannelId = pInfo->strChannelId;
+    m_wnd.GetCellSound().OnPlaybackStarted(nWnd);
     PLAYBACK_LOG("Start", kLogInfo, "cell %d plays back the last %d s of %s", nWnd,
                  Revana::CPlaybackExternal::kRecentSeconds, qPrintable(pInfo->strChannelId));
     emit m_wnd.SignalInstancePlayBack(true);
@@ -159,6 +160,7 @@ void CLiveQuickPlayback::Stop(int nWnd)
     WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
     if (pInfo == nullptr || pInfo->pPlayback == nullptr)
         return;
+    m_wnd.GetCellSound().OnPlaybackEnding(nWnd);
     Revana::CPlaybackExternal* pPlayback = pInfo->pPlayback;
     pInfo->pPlayback = nullptr;
     pInfo->strPlaybackChannelId.clear();

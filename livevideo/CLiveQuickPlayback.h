@@ -24,7 +24,8 @@ class CLiveServices;
 // cell's record carries the playback (pPlayback) and its channel (strPlaybackChannelId), so the cell's
 // snapshots and local recordings are taken of what plays back; the live stream goes on underneath, hidden
 // by the playback's picture, so that returning to live (the button again, or closing the cell) shows it
-// at once without asking the platform again.
+// at once without asking the platform again. The cell's sound follows what it shows: the live sound stops
+// while the recording plays and returns with the live picture when it was on (CCellSound).
 //
 // Results of the playbacks come from the host's threads (NotifyObserver) and are handled queued on the
 // GUI thread: recording results go to the window's local recording, snapshots are saved here.

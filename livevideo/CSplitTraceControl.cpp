@@ -1,8 +1,6 @@
 #include "livevideo/CSplitTraceControl.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/LoginInfo.h"
@@ -91,7 +89,10 @@ int CSplitTraceControl::SetSplitTraceMode(int nMode, int nWnd)
     WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
     if (pInfo == nullptr)
         return -1;
-    pGrid->SetZoomFlag(nWnd, m_wnd.GetDigitalZoom() != nullptr && m_wnd.GetDigitalZoom()->Contains(pInfo->hWnd));
+    // The grid hands a drag to digital zoom only while the cell is magnified; every playing cell has a zoom
+    // entry, so the entry alone would take the frames' drags (and, after split trace, the cell's exchange).
+    const CDigitalZoomMgr* pZoom = m_wnd.GetDigitalZoom();
+    pGrid->SetZoomFlag(nWnd, pZoom != nullptr && pZoom->GetLevel(pInfo->hWnd) > 0);
     if (!IsPlaying(pInfo) || pInfo->pPreview->SplitProc(nMode) != 0)
         return -1;
     pGrid->SetWndSplitMode(nWnd, nMode);
@@ -122,8 +123,8 @@ void CSplitTraceControl::RemoveSplitTrace(int nWnd)
     m_wnd.ClearWndLines(nWnd);
     if (m_drag.nWnd == nWnd)
         m_drag = SDrag();
-    if (const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd))
-        m_wnd.SplitInfo().Mine().remove(pInfo->strChannelId);
+    // The channel's layout stays: it is the operator's, and the next write of any channel's layout writes
+    // the whole map.
 }
 
 void CSplitTraceControl::PassRegions(int nWnd, const SplitTraceLayout& layout)
@@ -174,37 +175,45 @@ void CSplitTraceControl::ApplySplitTraceLayout(int nWnd, int nMode)
 
 void CSplitTraceControl::UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected)
 {
+    if (DrawFrames(nWnd, nMode, nSelected))
+        SaveLayouts();
+}
+
+void CSplitTraceControl::OnCellResized(int nWnd)
+{
+    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    if (pInfo != nullptr && pInfo->nSplitTraceMode != 0)
+        DrawFrames(nWnd, pInfo->nSplitTraceMode, -1);
+}
+
+bool CSplitTraceControl::DrawFrames(int nWnd, int nMode, int nSelected)
+{
     WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
     if (nMode == 0) {
         // Leaving split trace: no frame may stay over the plain picture.
         if (pInfo != nullptr)
             m_wnd.ClearWndLines(nWnd);
-        return;
+        return false;
     }
     if (pInfo == nullptr)
-        return;
+        return false;
     int nWidth = 0, nHeight = 0;
     m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
     if (nWidth <= 0 || nHeight <= 0)
-        return;
+        return false;
+    // The frames are drawn, and the pointer hit-tested, in the surface's own (logical) pixels, at any
+    // device pixel ratio.
     QRect rcPlay;
     m_wnd.GetVideoPlayRect(nWnd, rcPlay);
-    int nPlayWidth = rcPlay.width(), nPlayHeight = rcPlay.height();
-    if (nMode == 1 || nMode == 2) {
-        const QScreen* pScreen = QGuiApplication::primaryScreen();
-        const double dRatio = pScreen != nullptr ? pScreen->devicePixelRatio() : 1.0;
-        nPlayWidth = static_cast<int>(nPlayWidth * dRatio);
-        nPlayHeight = static_cast<int>(nPlayHeight * dRatio);
-    }
     const int nCount = CSplitTraceLayout::RegionCount(nMode);
     CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
     const auto it = mapMine.find(pInfo->strChannelId);
     if (it == mapMine.end() || static_cast<int>(it->vecRegion.size()) < nCount)
-        return;
+        return false;
     CSplitTraceLayout::Rescale(*it, nCount, nWidth, nHeight);
-    m_wnd.SetWndLines(
-        nWnd, CSplitTraceLayout::Frames(nMode, it->vecRegion, nWidth, nHeight, nPlayWidth, nPlayHeight, nSelected));
-    SaveLayouts();
+    m_wnd.SetWndLines(nWnd, CSplitTraceLayout::Frames(nMode, it->vecRegion, nWidth, nHeight, rcPlay.width(),
+                                                      rcPlay.height(), nSelected));
+    return true;
 }
 
 SplitTraceLayout* CSplitTraceControl::LayoutOf(int nWnd, int nMode)

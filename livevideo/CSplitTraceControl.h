@@ -12,9 +12,10 @@ class CLiveServices;
 // else the mode's defaults), the coloured frames and separators over the cell, the layout file, and editing a
 // region by dragging and by the wheel. The window's split-trace operations forward here.
 //
-// Layouts are kept per channel in the window's CSplitInfoFile (the play window's maps) and written whenever the
-// frames of a cell are brought up to date, and when a stored layout is dropped by choosing mode 0; only with a
-// login manager, whose login information names the entries (user id and platform address).
+// Layouts are kept per channel in the window's CSplitInfoFile (the play window's maps), also while no cell shows
+// the channel, and written whenever the frames of a cell are brought up to date, and when a stored layout is
+// dropped by choosing mode 0; only with a login manager, whose login information names the entries (user id and
+// platform address). Frames are in the cell's logical pixels and follow the cell's size.
 //
 // Thread: GUI thread.
 class CSplitTraceControl
@@ -28,11 +29,15 @@ public:
     // 0, or -1 without a grid, record, playing preview, or when the preview refuses the mode (nothing changes).
     int SetSplitTraceMode(int nMode, int nWnd);
     void ExitSplitTrace(int nWnd);
-    // The cell's video closes: the grid forgets the arrangement, the frames go, and the channel's layout is
-    // dropped from memory (the file keeps it until the next write).
+    // The cell's video closes: the grid forgets the arrangement and the frames go; the channel's layout is
+    // kept (in memory and so in the file), for the next opening of the channel.
     void RemoveSplitTrace(int nWnd);
     void ApplySplitTraceLayout(int nWnd, int nMode);
+    // Draws the cell's frames from the channel's layout and writes the layouts.
     void UpdateSplitTraceFrames(int nWnd, int nMode, int nSelected);
+    // The cell's surface changed its size (window resize, full screen, division): the frames of a cell in
+    // split trace are drawn again for it (nothing is written).
+    void OnCellResized(int nWnd);
 
     // Editing (cells 0 to 63 in a mode other than 0 only). A drag that starts on a region's frame in the
     // panorama moves that region with the pointer; one that starts in a detail window moves the region under
@@ -46,6 +51,8 @@ public:
 
 private:
     bool SaveLayouts();
+    // The frames of mode nMode over the cell's play rectangle (none for mode 0); false when nothing was drawn.
+    bool DrawFrames(int nWnd, int nMode, int nSelected);
     // The record's channel layout, when it holds the regions of nMode.
     SplitTraceLayout* LayoutOf(int nWnd, int nMode);
     // The region table handed to the preview, from the channel's layout.

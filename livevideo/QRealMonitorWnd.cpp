@@ -1808,6 +1808,7 @@ void QRealMonitorWnd::OnWndResize(int nWndNum)
     const WndChannel_Info_t* pInfo = GetLiveWndInfo(nWndNum);
     if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
         m_fisheye.GetFishEyeFrameParm(nWndNum);
+    m_splitTrace.OnCellResized(nWndNum);
 }
 
 } // namespace Lvw

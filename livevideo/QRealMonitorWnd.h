@@ -249,6 +249,7 @@ public:
     // A text passed along with every talk start.
     void SetTalkText(const QString& strText) { m_talk.SetTalkText(strText); }
     CCellTalk& GetCellTalk() { return m_talk; }
+    CCellSound& GetCellSound() { return m_sound; }
     // ---- local and device recording (the work is CLiveLocalRecord's and CLiveRemoteRecord's) ----
     // Starts or stops the local recording of a cell (-1: the selected one). 0, -1 or -4.
     Q_INVOKABLE virtual int LocalRecord(int nWnd);
@@ -368,6 +369,7 @@ public:
     bool ControlFishEye(int nWnd, FishEyeRequest_t& request) override;
     bool GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request, bool bFlag) override;
     bool UpdateLittleFrame(int nWnd, bool bUpdate) override;
+    // A cell's surface changed its size: the fisheye and split-trace frames follow it.
     void OnWndResize(int nWndNum) override;
 
 signals:
