@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <QSaveFile>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -89,6 +90,17 @@ QString CSplitInfoFile::EntryId(const QString& strLoginA, const QString& strLogi
     return strLoginB + QLatin1Char('|') + strLoginA + QLatin1Char('|') + strChannelId;
 }
 
+bool CSplitInfoFile::IsEntryOf(const QString& strId, const QString& strLoginA, const QString& strLoginB)
+{
+    // The logins are whole fields before the channel: user "1" is not user "11", nor a server whose port ends
+    // in 1. Their order is not checked, as it never was.
+    QStringList listField = strId.split(QLatin1Char('|'));
+    if (listField.size() < 3)
+        return false;
+    listField.removeLast();
+    return listField.contains(strLoginA) && listField.contains(strLoginB);
+}
+
 bool CSplitInfoFile::Read(const QString& strLoginA, const QString& strLoginB)
 {
     if (strLoginA.isEmpty() || strLoginB.isEmpty())
@@ -128,13 +140,12 @@ bool CSplitInfoFile::TakeEntries(const pugi::xml_document& doc, const QString& s
         return false;
 
     LayoutMap mapMine, mapOther;
-    const QString strMarkA = strLoginA + QLatin1Char('|'), strMarkB = strLoginB + QLatin1Char('|');
     for (; entry; entry = entry.next_sibling()) {
         if (entry.type() != pugi::node_element)
             continue;
         const QString strId = QString::fromUtf8(entry.attribute("ID").as_string());
         const SplitTraceLayout layout = ReadEntry(entry);
-        if (strId.contains(strMarkA) && strId.contains(strMarkB))
+        if (IsEntryOf(strId, strLoginA, strLoginB))
             mapMine.insert(strId.mid(strId.lastIndexOf(QLatin1Char('|')) + 1), layout);
         else
             mapOther.insert(strId, layout);

@@ -42,8 +42,8 @@ public:
     // strPath relative to the process's working directory unless absolute.
     explicit CSplitInfoFile(const QString& strPath = QStringLiteral("./SplitInfo.xml"));
 
-    // Reads the file (bounded, a bad one set aside, see above): the entries whose ID holds "strLoginA|" and
-    // "strLoginB|" go to Mine() under the channel id (the text after the last "|"), every other entry to Others() under
+    // Reads the file (bounded, a bad one set aside, see above): the entries whose ID holds strLoginA and
+    // strLoginB as whole fields (IsEntryOf) go to Mine() under the channel id (the text after the last "|"), every other entry to Others() under
     // its whole ID; a later entry with the same key replaces an earlier one. false (maps untouched) when a login text
     // is empty, or the file is missing, not XML, or has no "SplitInfo" element with a "CameraInfo" child.
     bool Read(const QString& strLoginA, const QString& strLoginB);
@@ -63,6 +63,9 @@ public:
 
     // The "ID" of a channel's entry for a login.
     static QString EntryId(const QString& strLoginA, const QString& strLoginB, const QString& strChannelId);
+    // Whether an entry's ID belongs to the login: both login texts are whole "|"-separated fields of it
+    // before its last field (the channel).
+    static bool IsEntryOf(const QString& strId, const QString& strLoginA, const QString& strLoginB);
 
 private:
     // Mine() and Others() from a parsed document; false (maps untouched) without a "CameraInfo" entry.

@@ -184,6 +184,45 @@ TEST_F(SplitInfoFileTest, OtherLoginsKeepTheirEntriesInKeyOrder)
     EXPECT_EQ(again.Others().keys(), file.Others().keys());
 }
 
+// Logins are matched as whole fields: user "1" does not take user "11"'s layouts, nor user "3" those of a server
+// whose port ends in 3, and nothing is rewritten under a login it does not belong to.
+TEST_F(SplitInfoFileTest, EachLoginTakesOnlyItsOwnEntries)
+{
+    Write("<?xml version=\"1.0\"?><SplitInfo version=\"1.13.0\">"
+          "<CameraInfo ID=\"10.0.0.1:8443|1|C1\" SplitMode=\"1+3\"/>"
+          "<CameraInfo ID=\"10.0.0.1:8443|11|C11\" SplitMode=\"1+5\"/>"
+          "<CameraInfo ID=\"10.0.0.1:8443|5|C5\" SplitMode=\"4\"/>"
+          "</SplitInfo>");
+    struct SCase
+    {
+        const char* szUser;
+        const char* szServer;
+        QStringList listMine;
+    };
+    const SCase aCase[] = {
+        {"1", "10.0.0.1:8443", {"C1"}},
+        {"11", "10.0.0.1:8443", {"C11"}},
+        {"3", "10.0.0.1:8443", {}},
+        {"5", "10.0.0.1:8443", {"C5"}},
+        {"1", "10.0.0.1:844", {}},
+        {"10.0.0.1:8443", "1", {"C1"}}, // the fields' order was never checked
+    };
+    for (const SCase& c : aCase) {
+        CSplitInfoFile file(Path());
+        ASSERT_TRUE(file.Read(c.szUser, c.szServer));
+        EXPECT_EQ(file.Mine().keys(), c.listMine) << c.szUser << " on " << c.szServer;
+        EXPECT_EQ(file.Mine().size() + file.Others().size(), 3) << c.szUser << " on " << c.szServer;
+    }
+
+    // User "1" saving keeps user "11"'s entry under its own login.
+    CSplitInfoFile file(Path());
+    ASSERT_TRUE(file.Read("1", "10.0.0.1:8443"));
+    ASSERT_TRUE(file.Save("1", "10.0.0.1:8443"));
+    const QByteArray text = ReadBack();
+    EXPECT_TRUE(text.contains("ID=\"10.0.0.1:8443|11|C11\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains("ID=\"10.0.0.1:8443|1|C11\"")) << text.toStdString();
+}
+
 TEST_F(SplitInfoFileTest, UnreadableFilesReadNothingAndBadOnesAreSetAside)
 {
     struct SCase
