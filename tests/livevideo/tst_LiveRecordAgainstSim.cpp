@@ -68,6 +68,17 @@ protected:
 
     Lumora::CPreviewExternal* Preview(int nWnd) const { return m_pWnd->GetLiveWndInfo(nWnd)->pPreview; }
 
+    // The record catalogue's rows of the channel.
+    void CatalogueRows(std::vector<Arkiv::LocalRecordInfo_t>& vecRecord) const
+    {
+        Arkiv::CLocalDBManagerExternal* pDBManager = m_platform.Services()->GetServices().pLocalDBManager;
+        ASSERT_NE(pDBManager, nullptr);
+        Arkiv::CLocalRecordDBExternal* pDB = pDBManager->CreateLocalRecordDB();
+        ASSERT_NE(pDB, nullptr);
+        EXPECT_EQ(pDB->QueryRecords(kChannel, vecRecord), 0);
+        pDBManager->DestroyLocalRecordDB(pDB);
+    }
+
     // Waits (the event loop running) for nMs of stream time.
     static void Let(int nMs)
     {
@@ -125,13 +136,8 @@ TEST_F(LiveRecordAgainstSimTest, FiveSecondsOfALiveCellBecomeAPlayableCatalogued
     EXPECT_LT(dDuration, 7.0);
 
     // The catalogue row.
-    Arkiv::CLocalDBManagerExternal* pDBManager = m_platform.Services()->GetServices().pLocalDBManager;
-    ASSERT_NE(pDBManager, nullptr);
-    Arkiv::CLocalRecordDBExternal* pDB = pDBManager->CreateLocalRecordDB();
-    ASSERT_NE(pDB, nullptr);
     std::vector<Arkiv::LocalRecordInfo_t> vecRecord;
-    EXPECT_EQ(pDB->QueryRecords(kChannel, vecRecord), 0);
-    pDBManager->DestroyLocalRecordDB(pDB);
+    ASSERT_NO_FATAL_FAILURE(CatalogueRows(vecRecord));
     ASSERT_EQ(vecRecord.size(), 1u);
     EXPECT_EQ(vecRecord[0].strChannelName, "Gate/../East");
     EXPECT_EQ(vecRecord[0].strDeviceCode, "8100001");
@@ -286,13 +292,8 @@ TEST_P(LiveRecordWindowClosedTest, ARecordingRunningWhenTheWindowClosesIsCatalog
     const QString strPath = spySaved.at(0).at(1).toString();
     EXPECT_EQ(Probe(strPath).value("codec_name"), "mjpeg");
 
-    Arkiv::CLocalDBManagerExternal* pDBManager = m_platform.Services()->GetServices().pLocalDBManager;
-    ASSERT_NE(pDBManager, nullptr);
-    Arkiv::CLocalRecordDBExternal* pDB = pDBManager->CreateLocalRecordDB();
-    ASSERT_NE(pDB, nullptr);
     std::vector<Arkiv::LocalRecordInfo_t> vecRecord;
-    EXPECT_EQ(pDB->QueryRecords(kChannel, vecRecord), 0);
-    pDBManager->DestroyLocalRecordDB(pDB);
+    ASSERT_NO_FATAL_FAILURE(CatalogueRows(vecRecord));
     ASSERT_EQ(vecRecord.size(), 1u);
     EXPECT_EQ(QString::fromStdString(vecRecord[0].strFileDir + "/" + vecRecord[0].strFileName), strPath);
 
