@@ -96,7 +96,7 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
         RECORD_LOG("StartOrStop", kLogError, "cell %d: the recorder refused %s", nWnd, record.strFilePath.c_str());
         emit m_wnd.sgnshowNotify(
             Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Start Record Failed"), nStarted, true, false));
-        return 0;
+        return -1;
     }
     if (bPlayback)
         info.pPlayback->SetRecordStartTime(nNow);

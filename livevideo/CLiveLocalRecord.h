@@ -39,8 +39,8 @@ public:
     bool IsAllowed() const { return m_bAllowed; }
 
     // Starts or stops the local recording of cell nWnd (-1: the selected one). 0 when asked of the
-    // recorder; -1 for no grid, a cell out of range, a reverse playback, no right or a path that cannot be
-    // made; -4 for an empty cell or a stream that is not playing.
+    // recorder and not refused; -1 for no grid, a cell out of range, a reverse playback, no right, a path that
+    // cannot be made or a start the recorder refused; -4 for an empty cell or a stream that is not playing.
     int LocalRecord(int nWnd);
 
     // The cell is about to close (by the operator, a tour, a removed device or the window going away): a

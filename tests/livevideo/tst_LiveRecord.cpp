@@ -224,8 +224,9 @@ TEST_F(LiveRecordTest, LocalRecordChecksTheCellAndTheRightFirst)
     EXPECT_EQ(m_pWnd->LocalRecord(64), -1);
     EXPECT_EQ(m_pWnd->LocalRecord(5), -4);
     QSignalSpy spyShown(m_pWnd, SIGNAL(sgnshowNotify(QString)));
-    EXPECT_EQ(m_pWnd->LocalRecord(1), 0) << "a requesting stream is asked";
-    // The recorder refused at once (no result will follow): the operator is told now.
+    // A requesting stream is asked; the recorder refused at once (no result will follow): the call says so and
+    // the operator is told now.
+    EXPECT_EQ(m_pWnd->LocalRecord(1), -1);
     ASSERT_EQ(spyShown.count(), 1);
     EXPECT_TRUE(spyShown.at(0).at(0).toString().startsWith("Start Record Failed"));
 
