@@ -2,21 +2,21 @@
 
 #include <QTimer>
 
-#include "kvl/DPrintLog.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/LiveLog.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "velmo/CFisheyeRealizer.h"
 #include "velmo/CSmartVideoWnd.h"
 
-#define FISHEYE_LOG(szFunction, nLevel, ...)                                                                           \
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
+#define FISHEYE_LOG LVW_LOG
 
 namespace Lvw {
 
 namespace {
 
-const int kLogInfo = 4;
-const int kMaxWnd = 64;
+const int kLogInfo = LiveLogInfo;
 
 bool AllNonZero(quint16 nA, quint16 nB, quint16 nC)
 {
@@ -25,15 +25,87 @@ bool AllNonZero(quint16 nA, quint16 nB, quint16 nC)
 
 } // namespace
 
-CCellFisheye::CCellFisheye(QRealMonitorWnd& wnd, const CFisheyeParamFile& file)
-    : m_wnd(wnd)
+CCellFisheye::CCellFisheye(const CCellContext& context, const CFisheyeParamFile& file)
+    : m_context(context)
     , m_file(file)
 {
 }
 
+void CCellFisheye::SetFishModeOpen(bool bOpen, WndChannel_Info_t& info)
+{
+    if (!IsLiveCellIndex(info.nWndIndex) || m_context.Grid() == nullptr)
+        return;
+    m_context.Grid()->SetWndFishModeOpen(bOpen, info.nWndIndex);
+    if (!bOpen) {
+        info.nFishMountMode = 0;
+        info.nFishShowMode = 0;
+    }
+}
+
+void CCellFisheye::SetFishFrameInfo(const WndChannel_Info_t& info, const FishFrameInfo_t& frame)
+{
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
+    const QList<QPoint> listPoint = frame.vecPoint.toList();
+    pGrid->SetVaxFrameSize(info.nWndIndex, QSize(frame.nWidth, frame.nHeight));
+    pGrid->SetBasicFrameInfo(info.nWndIndex, Velmo::CSmartVideoWnd::ConvertWndNumToRule(info.nFishShowMode), listPoint);
+}
+
+void CCellFisheye::FollowCellSize(int nWnd)
+{
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
+    if (pInfo != nullptr && pInfo->bFishOpen && pInfo->nFishShowMode != 0)
+        GetFishEyeFrameParm(nWnd);
+}
+
+void CCellFisheye::SwitchOff(WndChannel_Info_t& info)
+{
+    const int nWnd = info.nWndIndex;
+    OnFisheyeOff(info);
+    SetFishModeOpen(false, info);
+    info.bFishOpen = false;
+    info.nFishMountMode = 0;
+    info.nFishShowMode = 0;
+    m_context.Grid()->SetWndScaleById(nWnd, Velmo::CSmartVideoWnd::ScaleOriginal, true);
+    m_context.Grid()->SetFloatWndVisible(nWnd, false);
+}
+
+void CCellFisheye::OnFirstFrame(WndChannel_Info_t& info)
+{
+    int nWidth = 0;
+    int nHeight = 0;
+    if (info.bFishOpen && info.pPreview != nullptr && info.pPreview->GetPictureSize(nWidth, nHeight))
+        m_context.Grid()->SetScaleWidthAndHeight(info.nWndIndex, nWidth, nHeight);
+}
+
+void CCellFisheye::OnStreamReplacing(WndChannel_Info_t& info)
+{
+    if (info.bFishOpen)
+        SwitchOff(info);
+}
+
+void CCellFisheye::OnStreamLost(WndChannel_Info_t& info)
+{
+    if (info.bFishOpen)
+        SwitchOff(info);
+}
+
+void CCellFisheye::OnStreamStopped(WndChannel_Info_t& info)
+{
+    if (info.bFishOpen)
+        SwitchOff(info);
+}
+
+void CCellFisheye::OnCellClosing(WndChannel_Info_t& info)
+{
+    if (info.bFishOpen)
+        SwitchOff(info);
+    if (info.pPreview != nullptr)
+        OnPreviewClosing(info);
+}
+
 WndChannel_Info_t* CCellFisheye::PlayingRecord(int nWnd) const
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr
         || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
         return nullptr;
@@ -42,7 +114,7 @@ WndChannel_Info_t* CCellFisheye::PlayingRecord(int nWnd) const
 
 void CCellFisheye::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam::FisheyeInfo_t& info)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(nObjectHandle);
+    WndChannel_Info_t* pInfo = m_context.ByHandle(nObjectHandle);
     if (pInfo == nullptr)
         return;
     const bool bUsable = AllNonZero(info.nRadius, info.nCenterX, info.nCenterY);
@@ -56,7 +128,7 @@ void CCellFisheye::OnFisheyeInfo(int nObjectHandle, const Lumora::CPreviewParam:
     }
     pInfo->bFishOpen = bUsable;
     if (bUsable)
-        m_wnd.GetSmartVideoWnd()->SetWndScaleById(pInfo->nWndIndex, Velmo::CSmartVideoWnd::ScaleFisheye, true);
+        m_context.Grid()->SetWndScaleById(pInfo->nWndIndex, Velmo::CSmartVideoWnd::ScaleFisheye, true);
     pInfo->nFishA = info.nRadius;
     pInfo->nFishB = info.nCenterX;
     pInfo->nFishC = info.nCenterY;
@@ -79,9 +151,9 @@ bool CCellFisheye::StartFishEye(bool bStart, int nWnd)
         pInfo->nFishMountMode = 0;
         pInfo->nFishShowMode = 0;
         pInfo->bFishStartedBefore = false;
-        m_wnd.SetFishModeOpen(false, nWnd);
+        SetFishModeOpen(false, *pInfo);
         if (nState != Velmo::CFisheyeRealizer::Start_NoPlayInfo)
-            m_wnd.ShowNotice(QRealMonitorWnd::tr("start fisheye failed"));
+            m_context.Notice(tr("start fisheye failed"));
     } else if (!bStart) {
         SaveFisheyeParams(*pInfo);
     }
@@ -95,8 +167,8 @@ bool CCellFisheye::SetFisheyeMode(int nObjectHandle, int nMountMode, int nShowMo
     const bool bOk = m_pRealizer->SetFisheyeMode(nObjectHandle, nMountMode, nShowMode);
     if (!bOk)
         return false;
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->nObjectHandle != nObjectHandle)
             continue;
         pInfo->nFishMountMode = nMountMode;
@@ -110,7 +182,7 @@ bool CCellFisheye::SetFisheyeMode(int nObjectHandle, int nMountMode, int nShowMo
 
 void CCellFisheye::AutoStartFishEye(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->nFishCapability < 0)
         return;
     int nMount = 0;
@@ -120,14 +192,12 @@ void CCellFisheye::AutoStartFishEye(int nWnd)
             return;
     } else {
         pInfo->bFishStartedBefore = true;
-        m_wnd.CopyWndInfoOut(nWnd, pInfo);
         nMount = kDefaultMount;
         nShow = kDefaultShowMode;
     }
     pInfo->nFishMountMode = nMount;
     pInfo->nFishShowMode = nShow;
-    m_wnd.SetFishModeOpen(true, nWnd);
-    m_wnd.CopyWndInfoOut(nWnd, pInfo);
+    SetFishModeOpen(true, *pInfo);
     if (!StartFishEye(true, nWnd))
         return;
     // The correction takes its layout only once it runs: a timer, so that the GUI never waits for it.
@@ -136,7 +206,7 @@ void CCellFisheye::AutoStartFishEye(int nWnd)
         ApplyStartedMode(nWnd, nHandle, nMount, nShow);
         return;
     }
-    QTimer::singleShot(m_nModeDelayMs, &m_wnd,
+    QTimer::singleShot(m_nModeDelayMs, m_context.Grid(),
                        [this, nWnd, nHandle, nMount, nShow] { ApplyStartedMode(nWnd, nHandle, nMount, nShow); });
 }
 
@@ -147,22 +217,22 @@ void CCellFisheye::ApplyStartedMode(int nWnd, int nObjectHandle, int nMount, int
     const WndChannel_Info_t* pInfo = PlayingRecord(nWnd);
     if (pInfo == nullptr || pInfo->nObjectHandle != nObjectHandle || m_pRealizer == nullptr
         || !m_pRealizer->GetFisheyeState(nObjectHandle)) {
-        FISHEYE_LOG("Lvw::QRealMonitorWnd::AutoStartFishEye", kLogInfo,
+        FISHEYE_LOG("Lvw::CCellFisheye::AutoStartFishEye", kLogInfo,
                     "cell %d: stream %d is gone or no longer corrected, its layout is not set", nWnd, nObjectHandle);
         return;
     }
     if (!SetFisheyeMode(nObjectHandle, nMount, nShow))
         return;
-    m_wnd.OnWndResize(nWnd);
+    FollowCellSize(nWnd);
 }
 
 void CCellFisheye::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& param)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(param.nObjectHandle);
+    WndChannel_Info_t* pInfo = m_context.ByHandle(param.nObjectHandle);
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return;
     const int nWnd = pInfo->nWndIndex;
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
     switch (param.nKind) {
     case Velmo::FisheyeParam_s::Kind_Available:
         pInfo->bFishOpen = param.bFlag;
@@ -176,8 +246,8 @@ void CCellFisheye::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& param)
     case Velmo::FisheyeParam_s::Kind_FloatWindow: pGrid->SetFloatWndVisible(nWnd, param.bFlag); break;
     case Velmo::FisheyeParam_s::Kind_FramesChanged:
     case Velmo::FisheyeParam_s::Kind_ViewMoved:
-        m_wnd.UpdateLittleFrame(nWnd, true);
-        m_wnd.OnWndResize(nWnd);
+        GetFishEyeFrameParm(nWnd);
+        FollowCellSize(nWnd);
         break;
     default: break;
     }
@@ -185,7 +255,7 @@ void CCellFisheye::OnNotifyFisheyeState(const Velmo::FisheyeParam_s& param)
 
 bool CCellFisheye::IsFishEyeSaved(int nWnd) const
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->nFishCapability < 0)
         return false;
     int nMount = 0;
@@ -205,7 +275,7 @@ bool CCellFisheye::LoadFisheyeParams(const QString& strChannelId, int& nMountMod
 
 int CCellFisheye::GetFishEyeFrameParm(int nWnd)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
     WndChannel_Info_t* pInfo = PlayingRecord(nWnd);
     if (pGrid == nullptr || pInfo == nullptr)
         return -1;
@@ -228,15 +298,15 @@ int CCellFisheye::GetFishEyeFrameParm(int nWnd)
     frame.nWidth = request.nFrameWidth;
     frame.nHeight = request.nFrameHeight;
     frame.vecPoint = request.vecPoint;
-    m_wnd.SetFishFrameInfo(nWnd, frame);
-    FISHEYE_LOG("Lvw::QRealMonitorWnd::GetFishEyeFrameParm", kLogInfo, "MountMode: %d, ShowMode: %d",
+    SetFishFrameInfo(*pInfo, frame);
+    FISHEYE_LOG("Lvw::CCellFisheye::GetFishEyeFrameParm", kLogInfo, "MountMode: %d, ShowMode: %d",
                 pInfo->nFishMountMode, pInfo->nFishShowMode);
     return 0;
 }
 
 void CCellFisheye::OnPreviewOpened(const WndChannel_Info_t& info)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
     if (m_pRealizer == nullptr || pGrid == nullptr || info.pPreview == nullptr)
         return;
     const int nWnd = info.nWndIndex;
@@ -272,7 +342,7 @@ void CCellFisheye::OnStreamExchanged(const WndChannel_Info_t& info, int nOldHand
 
 bool CCellFisheye::ControlFishEye(int nWnd, FishEyeRequest_t& request)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (m_pRealizer == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr)
         return false;
     Velmo::FisheyeControl_s control;
@@ -288,7 +358,7 @@ bool CCellFisheye::ControlFishEye(int nWnd, FishEyeRequest_t& request)
 
 bool CCellFisheye::GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (m_pRealizer == nullptr || pInfo == nullptr || pInfo->pPreview == nullptr)
         return false;
     Velmo::FisheyeControl_s control;

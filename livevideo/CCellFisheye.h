@@ -1,8 +1,10 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 #include "livevideo/CFisheyeParamFile.h"
 #include "livevideo/FishEyeTypes.h"
+#include "livevideo/ICellStreamListener.h"
 #include "lumora/CPreviewParam.h"
 #include "velmo/FisheyeTypes.h"
 
@@ -12,7 +14,7 @@ class CFisheyeRealizer;
 
 namespace Lvw {
 
-class QRealMonitorWnd;
+class CCellContext;
 struct WndChannel_Info_t;
 
 // Fisheye correction of the live window's cells: the stream's fisheye description, starting and stopping
@@ -20,8 +22,13 @@ struct WndChannel_Info_t;
 // grid, and what closing or losing a stream does to it. The correction itself is the host's fisheye
 // drawing object (Velmo::CFisheyeRealizer); without one every operation is a no-op that reports false.
 // Lives inside the window; GUI thread only.
-class CCellFisheye
+//
+// It follows the cell's stream: the drawing object learns a new preview and a new handle after an exchange,
+// correction is switched off (its mode saved) when the stream is replaced, lost, stopped or closed, and the
+// new stream's description starts it again from the saved mode.
+class CCellFisheye : public ICellStreamListener
 {
+    Q_DECLARE_TR_FUNCTIONS(CCellFisheye)
 public:
     // Show mode and mount a channel starts with when it has no saved parameters.
     static const int kDefaultMount = 1;
@@ -30,7 +37,7 @@ public:
     // thread; the layout is set only if the cell still shows the same corrected stream then).
     static const int kModeDelayMs = 500;
 
-    CCellFisheye(QRealMonitorWnd& wnd, const CFisheyeParamFile& file = CFisheyeParamFile());
+    explicit CCellFisheye(const CCellContext& context, const CFisheyeParamFile& file = CFisheyeParamFile());
 
     void SetRealizer(Velmo::CFisheyeRealizer* pRealizer) { m_pRealizer = pRealizer; }
     Velmo::CFisheyeRealizer* GetRealizer() const { return m_pRealizer; }
@@ -60,6 +67,17 @@ public:
     // forgets nOldHandle and learns the cell's new one, so that the new stream is corrected as at opening.
     void OnStreamExchanged(const WndChannel_Info_t& info, int nOldHandle);
 
+    // Correction off in the cell (its parameters kept), the cell back to the original picture.
+    void SwitchOff(WndChannel_Info_t& info);
+
+    void OnStreamAttached(WndChannel_Info_t& info) override { OnPreviewOpened(info); }
+    void OnFirstFrame(WndChannel_Info_t& info) override;
+    void OnStreamReplacing(WndChannel_Info_t& info) override;
+    void OnStreamReplaced(WndChannel_Info_t& info, int nOldHandle) override { OnStreamExchanged(info, nOldHandle); }
+    void OnStreamLost(WndChannel_Info_t& info) override;
+    void OnStreamStopped(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+
     // The gestures' requests, for the cell's preview.
     bool ControlFishEye(int nWnd, FishEyeRequest_t& request);
     bool GetFishEyePtzInfo(int nWnd, FishEyeRequest_t& request);
@@ -69,7 +87,14 @@ private:
     // AutoStart's delayed step: the layout of the correction started for the stream nObjectHandle of cell nWnd.
     void ApplyStartedMode(int nWnd, int nObjectHandle, int nMount, int nShow);
 
-    QRealMonitorWnd& m_wnd;
+    // The grid's fisheye mode of the cell; closing also forgets the record's mount and show modes.
+    void SetFishModeOpen(bool bOpen, WndChannel_Info_t& info);
+    // The corrected frames' description handed to the grid.
+    void SetFishFrameInfo(const WndChannel_Info_t& info, const FishFrameInfo_t& frame);
+    // The frames follow the cell's size.
+    void FollowCellSize(int nWnd);
+
+    const CCellContext& m_context;
     CFisheyeParamFile m_file;
     Velmo::CFisheyeRealizer* m_pRealizer = nullptr;
     int m_nModeDelayMs = kModeDelayMs;

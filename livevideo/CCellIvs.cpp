@@ -1,6 +1,6 @@
 #include "livevideo/CCellIvs.h"
 
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
 #include "lumora/CPreviewExternal.h"
 #include "setrix/CLocalConfigManagerExternal.h"
@@ -76,14 +76,12 @@ int CCellIvs::Toggle(int nWnd, const Kind_t& kind)
     if (nWnd == -1)
         nWnd = m_selectedCell();
     if (!IsCell(nWnd)) {
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, kind.szToggleFunc, "", kLogError,
-                                        "%s:%d out of index", kind.szToggle, nWnd);
+        LVW_LOG(kind.szToggleFunc, kLogError, "%s:%d out of index", kind.szToggle, nWnd);
         return -1;
     }
     WndChannel_Info_t* pInfo = m_recordOf(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr) {
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, kind.szToggleFunc, "", kLogError,
-                                        "%s:%d windinfo NULL", kind.szToggle, nWnd);
+        LVW_LOG(kind.szToggleFunc, kLogError, "%s:%d windinfo NULL", kind.szToggle, nWnd);
         return -4;
     }
     // Only a playing stream has anything to draw over.
@@ -97,14 +95,12 @@ int CCellIvs::Toggle(int nWnd, const Kind_t& kind)
 int CCellIvs::Switch(int nWnd, int nShow, const Kind_t& kind)
 {
     if (!IsCell(nWnd)) {
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, kind.szSwitchFunc, "", kLogError,
-                                        "%s(%d==>%d):out of index", kind.szSwitch, nWnd, nShow);
+        LVW_LOG(kind.szSwitchFunc, kLogError, "%s(%d==>%d):out of index", kind.szSwitch, nWnd, nShow);
         return -1;
     }
     WndChannel_Info_t* pInfo = m_recordOf(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr) {
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, kind.szSwitchFunc, "", kLogError,
-                                        "%s(%d==>%d):wndinfo NULL", kind.szSwitch, nWnd, nShow);
+        LVW_LOG(kind.szSwitchFunc, kLogError, "%s(%d==>%d):wndinfo NULL", kind.szSwitch, nWnd, nShow);
         return -1;
     }
     pInfo->*kind.pFlag = nShow;
@@ -124,6 +120,22 @@ int CCellIvs::ApplyIvsConfig(int nWnd)
     SwitchIvsRuleShow(nWnd, info.nIvsShow);
     SwitchIvsObjShow(nWnd, info.nIvsShow);
     return 0;
+}
+
+void CCellIvs::OnStreamReopened(WndChannel_Info_t& info, const WndChannel_Info_t& stored)
+{
+    m_mapPending.insert(info.nWndIndex, qMakePair(stored.nIvsRuleShow, stored.nIvsObjShow));
+}
+
+void CCellIvs::OnFirstData(WndChannel_Info_t& info)
+{
+    ApplyIvsConfig(info.nWndIndex);
+    // A reopened cell shows what the operator had chosen, over the configuration's default.
+    if (!m_mapPending.contains(info.nWndIndex))
+        return;
+    const QPair<int, int> shows = m_mapPending.take(info.nWndIndex);
+    SwitchIvsRuleShow(info.nWndIndex, shows.first);
+    SwitchIvsObjShow(info.nWndIndex, shows.second);
 }
 
 } // namespace Lvw

@@ -1,4 +1,8 @@
 #pragma once
+#include <QMap>
+#include <QPair>
+
+#include "livevideo/ICellStreamListener.h"
 #include <functional>
 
 #include "livevideo/WndChannelInfo.h"
@@ -14,7 +18,10 @@ class CLiveServices;
 //
 // Return codes as the live window's: 0, -1 (cell out of range, not playing), -4 (no record or preview,
 // no local configuration). Log lines under the live window's name. GUI thread only.
-class CCellIvs
+//
+// It follows the cell's stream: the first data of a stream applies the local video configuration, and a
+// cell reopened after a loss takes back the operator's own switches.
+class CCellIvs : public ICellStreamListener
 {
 public:
     using RecordOf = std::function<WndChannel_Info_t*(int nWnd)>;
@@ -31,6 +38,10 @@ public:
     // Both displays from the local video configuration's setting.
     int ApplyIvsConfig(int nWnd);
 
+    void OnStreamReopened(WndChannel_Info_t& info, const WndChannel_Info_t& stored) override;
+    void OnFirstData(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override { m_mapPending.remove(info.nWndIndex); }
+
 private:
     struct Kind_t;
     static const Kind_t s_rule;
@@ -42,6 +53,7 @@ private:
     RecordOf m_recordOf;
     SelectedCell m_selectedCell;
     const CLiveServices& m_services;
+    QMap<int, QPair<int, int>> m_mapPending; // reopened cells: the operator's rule and object switches
 };
 
 } // namespace Lvw

@@ -3,7 +3,9 @@
 #include <QTimer>
 
 #include "livevideo/CLiveServices.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/PreviewTypes.h"
 #include "revana/CPlaybackExternal.h"
@@ -18,8 +20,6 @@ namespace Lvw {
 
 namespace {
 
-const int kMaxCellForSound = 64;
-
 Velmo::CGlobalPlayInfo& PlayInfo()
 {
     return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
@@ -32,41 +32,46 @@ bool IsPlaying(const WndChannel_Info_t& info)
 
 } // namespace
 
+CCellSound::CCellSound(const CCellContext& context, QObject* pParent)
+    : QObject(pParent)
+    , m_context(context)
+{
+}
+
 int CCellSound::TalkRunStatus() const
 {
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
     return pTalk ? pTalk->RunStatus() : Vocel::Talk_Run_Idle;
 }
 
 void CCellSound::Notify(const QString& strText) const
 {
-    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+    m_context.Notice(strText);
 }
 
 int CCellSound::ToggleCellSound(int nWnd)
 {
-    if (m_services.AudioTalk() == nullptr)
+    if (m_context.Services().AudioTalk() == nullptr)
         return -4;
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
-    if (nWnd == -1)
-        nWnd = pGrid->GetWndVideoPoint();
-    if (nWnd < 0 || nWnd > kMaxCellForSound)
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
+    nWnd = m_context.ResolvePointed(nWnd);
+    if (nWnd < 0)
         return -1;
     pGrid->SetWndVideoSelected(nWnd);
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -4;
     if (pInfo->pPreview != nullptr && pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
         return -1;
     if (!pInfo->bAudioRight) {
-        Notify(QRealMonitorWnd::tr("No Audio Right"));
+        Notify(tr("No Audio Right"));
         return -1;
     }
     switch (TalkRunStatus()) {
     case Vocel::Talk_Run_Idle: SetCellSound(nWnd, !pInfo->bAudio); return 0;
-    case Vocel::Talk_Run_Broadcasting: Notify(QRealMonitorWnd::tr("Can't open audio during broadcasting")); break;
-    case Vocel::Talk_Run_Talking: Notify(QRealMonitorWnd::tr("Can't open audio during talking")); break;
-    default: Notify(QRealMonitorWnd::tr("Failed to open audio!")); break;
+    case Vocel::Talk_Run_Broadcasting: Notify(tr("Can't open audio during broadcasting")); break;
+    case Vocel::Talk_Run_Talking: Notify(tr("Can't open audio during talking")); break;
+    default: Notify(tr("Failed to open audio!")); break;
     }
     return -1;
 }
@@ -94,7 +99,7 @@ void CCellSound::StopPreviewSound(const WndChannel_Info_t& info)
 
 void CCellSound::OnPlaybackStarted(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPlayback == nullptr || !pInfo->bAudio)
         return;
     // What the cell shows is the recording: the live sound must not go on beside it. The flag stays, and the
@@ -106,7 +111,7 @@ void CCellSound::OnPlaybackStarted(int nWnd)
 
 void CCellSound::OnPlaybackEnding(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPlayback == nullptr)
         return;
     // The playback goes: it must not stay named as the sound's owner.
@@ -118,8 +123,8 @@ void CCellSound::OnPlaybackEnding(int nWnd)
     // ends first) has no stream by then and opens nothing.
     Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
     const int nHandle = pInfo->nObjectHandle;
-    QTimer::singleShot(0, &m_wnd, [this, nWnd, pPreview, nHandle] {
-        const WndChannel_Info_t* pNow = m_wnd.GetLiveWndInfo(nWnd);
+    QTimer::singleShot(0, this, [this, nWnd, pPreview, nHandle] {
+        const WndChannel_Info_t* pNow = m_context.Cell(nWnd);
         if (pNow != nullptr && pNow->pPreview == pPreview && pNow->nObjectHandle == nHandle && pNow->bAudio
             && !pNow->IsPlayingBack())
             ApplyCellSound(nWnd);
@@ -128,7 +133,7 @@ void CCellSound::OnPlaybackEnding(int nWnd)
 
 int CCellSound::SetCellSound(int nWnd, bool bOpen)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || (pInfo->pPreview == nullptr && pInfo->pPlayback == nullptr))
         return -4;
     if (!bOpen) {
@@ -142,8 +147,8 @@ int CCellSound::SetCellSound(int nWnd, bool bOpen)
     if (nOpen != 0)
         return 0;
     // One sound at a time: the cell that had it falls silent, and its toolbar says so.
-    for (int nOther = 0; nOther < QRealMonitorWnd::kMaxWnd; ++nOther) {
-        WndChannel_Info_t* pOther = m_wnd.GetLiveWndInfo(nOther);
+    for (int nOther = 0; nOther < kLiveCellCount; ++nOther) {
+        WndChannel_Info_t* pOther = m_context.Cell(nOther);
         if (pOther != nullptr && pOther != pInfo && pOther->bAudio)
             StopSound(*pOther);
     }
@@ -157,7 +162,7 @@ int CCellSound::SetCellSound(int nWnd, bool bOpen)
 
 int CCellSound::ApplyCellSound(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -4;
     if (TalkRunStatus() != Vocel::Talk_Run_Idle) {
@@ -177,14 +182,33 @@ void CCellSound::OnAudioOpenResult(int nResult, int nObjectHandle)
 {
     if (nResult == 0)
         return;
-    emit m_wnd.sgnshowNotify(
-        Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Failed to open audio"), nResult, true, false));
+    emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open audio"), nResult, true, false));
     // The sound did not come: the cell says so instead of showing its sound on.
-    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(nObjectHandle);
+    WndChannel_Info_t* pInfo = m_context.ByHandle(nObjectHandle);
     if (pInfo != nullptr && pInfo->bAudio) {
         StopSound(*pInfo);
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(pInfo->nWndIndex);
+        m_context.Grid()->UpdateToolBar(pInfo->nWndIndex);
     }
+}
+
+void CCellSound::OnFirstData(WndChannel_Info_t& info)
+{
+    ApplyCellSound(info.nWndIndex);
+}
+
+void CCellSound::OnStreamLost(WndChannel_Info_t& info)
+{
+    // The output goes with the stream; the flag stays, so that the stream reopens with its sound.
+    if (info.bAudio && info.pPreview != nullptr) {
+        info.pPreview->StopSound();
+        PlayInfo().DetachComponent(info.pPreview);
+    }
+}
+
+void CCellSound::OnCellClosing(WndChannel_Info_t& info)
+{
+    if (info.bAudio && info.pPreview != nullptr)
+        PlayInfo().DetachComponent(info.pPreview);
 }
 
 } // namespace Lvw

@@ -1,10 +1,12 @@
 #pragma once
+#include <QObject>
 #include <QString>
+
+#include "livevideo/ICellStreamListener.h"
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 struct WndChannel_Info_t;
 
 // The sound of the live window's cells: toggling and re-applying a cell's sound through its preview (or, while
@@ -12,15 +14,14 @@ struct WndChannel_Info_t;
 // refusals while a talk or broadcast runs, and the preview's asynchronous open result. Only one player of
 // the process plays sound at a time: the host's global play information names it, and opening a cell's
 // sound takes it from any other cell of this window (whose flag is cleared).
-// Lives inside the window; GUI thread only.
-class CCellSound
+// Follows the cell's stream: a lost stream lets the output go and keeps the flag (the stream reopens with its
+// sound), a closing cell lets it go, and the first data of a stream applies the stored state.
+// GUI thread only.
+class CCellSound : public QObject, public ICellStreamListener
 {
+    Q_OBJECT
 public:
-    CCellSound(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
-    {
-    }
+    explicit CCellSound(const CCellContext& context, QObject* pParent = nullptr);
 
     // Flips the cell's sound (-1: the cell under the pointer). 0; -1 for a cell out of range, a stream
     // not playing, no audio right or a talk/broadcast running (each with its notice); -4 without a talk
@@ -47,13 +48,20 @@ public:
     // a cell closed meanwhile gets none).
     void OnPlaybackEnding(int nWnd);
 
+    void OnFirstData(WndChannel_Info_t& info) override;
+    void OnStreamLost(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+
+signals:
+    // A failure the operator is told of.
+    void sgnshowNotify(QString strText);
+
 private:
     static void StopPreviewSound(const WndChannel_Info_t& info);
     int TalkRunStatus() const;
     void Notify(const QString& strText) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
 };
 
 } // namespace Lvw

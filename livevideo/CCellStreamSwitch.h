@@ -1,21 +1,23 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
-struct WndChannel_Info_t;
+class CCellContext;
+class CCellStreams;
 
 // Stream switching of a playing cell: the channel's main stream and its two sub streams, exchanged on the
 // cell's preview without closing the cell. Which sub streams a channel may have is the sub-stream right
 // value of its directory record (RightAllows); the outcome of a switch shows through the host's message
 // notifier, and the new stream's result arrives later like any stream result of the window (a failed
-// exchange is reported there, see QRealMonitorWnd::NotifyGetStreamResult).
+// exchange is reported there). The exchange itself is the cells' stream life (CCellStreams::Exchange): every
+// cell feature lets go of the old stream and follows the new one from there.
 //
-// Lives inside the window; GUI thread only.
+// GUI thread only.
 class CCellStreamSwitch
 {
+    Q_DECLARE_TR_FUNCTIONS(CCellStreamSwitch)
 public:
     // Stream types of a cell.
     enum Stream_e
@@ -25,9 +27,9 @@ public:
         Stream_Sub2 = 3
     };
 
-    CCellStreamSwitch(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
+    CCellStreamSwitch(const CCellContext& context, CCellStreams& streams)
+        : m_context(context)
+        , m_streams(streams)
     {
     }
 
@@ -55,12 +57,10 @@ private:
     // happen to it.
     int SwitchableCell(int nWnd) const;
     void SwitchToSubStream(int nWnd, int nType);
-    // Everything the old stream held goes before the exchange: fisheye, its preview count, split trace.
-    void ReleaseOldStream(WndChannel_Info_t& info);
     void ShowNotice(const QString& strText) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
+    CCellStreams& m_streams;
 };
 
 } // namespace Lvw

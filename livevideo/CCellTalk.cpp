@@ -3,7 +3,10 @@
 #include "kvl/DPrintLog.h"
 #include "livevideo/CCellSound.h"
 #include "livevideo/CLiveServices.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/LiveLog.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/PreviewTypes.h"
 #include "quorin/CGroupManagerExternal.h"
@@ -20,8 +23,6 @@ namespace Lvw {
 
 namespace {
 
-const int kMaxCellForTalk = 63;
-const int kLogError = 6;
 const int kDialogAccepted = 1;
 
 bool IsPlaying(const WndChannel_Info_t& info)
@@ -41,22 +42,23 @@ bool PromptWithDialog(Lvw::Audio_Type_e& eType, Lvw::Talk_Bits_e& eBits, Lvw::Ta
 
 } // namespace
 
-CCellTalk::CCellTalk(QRealMonitorWnd& wnd, const CLiveServices& services)
-    : m_wnd(wnd)
-    , m_services(services)
+CCellTalk::CCellTalk(const CCellContext& context, CCellSound& sound, QObject* pParent)
+    : QObject(pParent)
+    , m_context(context)
+    , m_sound(sound)
     , m_fnPrompt(PromptWithDialog)
 {
 }
 
 void CCellTalk::Notify(const QString& strText) const
 {
-    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+    m_context.Notice(strText);
 }
 
 QString CCellTalk::AudioFormatName(int nAudioType)
 {
     switch (nAudioType) {
-    case Audio_Type_Default: return QRealMonitorWnd::tr("Default Value");
+    case Audio_Type_Default: return tr("Default Value");
     case Audio_Type_PCM: return QStringLiteral("PCM");
     case Audio_Type_G711A: return QStringLiteral("G711a");
     case Audio_Type_AMR: return QStringLiteral("AMR");
@@ -72,25 +74,23 @@ QString CCellTalk::AudioFormatName(int nAudioType)
 QString CCellTalk::FormatRefusedText(int nResult, long nRate, long nBits, long nAudioType)
 {
     const QStringList listLine = {
-        Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Failed to open talk"), nResult),
-        QRealMonitorWnd::tr("Commendatory Parameter"),
-        QRealMonitorWnd::tr("Sampling Frequency : %1").arg(nRate),
-        QRealMonitorWnd::tr("Sampling Bits : %1").arg(nBits),
-        QRealMonitorWnd::tr("Audio Format : %1").arg(AudioFormatName(static_cast<int>(nAudioType))),
+        Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open talk"), nResult),
+        tr("Commendatory Parameter"),
+        tr("Sampling Frequency : %1").arg(nRate),
+        tr("Sampling Bits : %1").arg(nBits),
+        tr("Audio Format : %1").arg(AudioFormatName(static_cast<int>(nAudioType))),
     };
     return listLine.join(QLatin1Char('\n'));
 }
 
 int CCellTalk::ToggleCellTalk(int nWnd, bool bDeviceTalk)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
-    if (nWnd == -1)
-        nWnd = pGrid->GetWndVideoPoint();
-    if (nWnd < 0 || nWnd > kMaxCellForTalk)
+    nWnd = m_context.ResolvePointed(nWnd);
+    if (nWnd < 0)
         return -1;
-    pGrid->SetWndVideoSelected(nWnd);
-    m_wnd.ApplyAudioState(nWnd);
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    m_context.Grid()->SetWndVideoSelected(nWnd);
+    m_sound.ApplyCellSound(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return -4;
     if (pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing)
@@ -118,7 +118,7 @@ bool CCellTalk::IsCellOf(const WndChannel_Info_t& info, const QString& strCamId)
 
 bool CCellTalk::FindDeviceOfCell(const WndChannel_Info_t& info, Quorin::DeviceInfo& device) const
 {
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pGroups == nullptr)
         return false;
     const std::string strChannel = info.strChannelId.toStdString();
@@ -131,18 +131,17 @@ bool CCellTalk::FindDeviceOfCell(const WndChannel_Info_t& info, Quorin::DeviceIn
 
 void CCellTalk::SoundTalk(WndChannel_Info_t& info)
 {
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
-    if (pTalk == nullptr || pGroups == nullptr || m_services.Login() == nullptr)
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
+    if (pTalk == nullptr || pGroups == nullptr || m_context.Services().Login() == nullptr)
         return;
     const std::string strChannel = info.strChannelId.toUtf8().toStdString();
-    const QString strName = QRealMonitorWnd::tr("Device");
+    const QString strName = tr("Device");
 
     Quorin::ChannelInfo channel;
     if (!pGroups->GetChannelInfoByCode(strChannel, channel)
         && pGroups->GetChannelInfoByChannelID(strChannel, channel) != 0) {
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::SoundTalk", "", kLogError,
-                                        "Failed to query channel info.");
+        LVW_LOG("Lvw::CCellTalk::SoundTalk", LiveLogError, "Failed to query channel info.");
         return;
     }
     Quorin::DeviceInfo device;
@@ -163,7 +162,7 @@ void CCellTalk::SoundTalk(WndChannel_Info_t& info)
 
 bool CCellTalk::AskMediaFormat(const WndChannel_Info_t& info)
 {
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
     Lvw::Audio_Type_e eType = Audio_Type_G711U;
     Lvw::Talk_Bits_e eBits = Talk_Bits_16;
     Lvw::Talk_Sample_Rate_e eRate = Talk_Sample_Rate_8000;
@@ -174,7 +173,7 @@ bool CCellTalk::AskMediaFormat(const WndChannel_Info_t& info)
     if (!m_fnPrompt || !m_fnPrompt(eType, eBits, eRate))
         return false;
     // The cell may have closed while the prompt was up.
-    const WndChannel_Info_t* pNow = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pNow = m_context.Cell(nWnd);
     if (pNow == nullptr || !IsPlaying(*pNow))
         return false;
     pTalk->SetDefaultMediaTran(Vocel::Talk_Protocol_Default, eType, eBits, eRate);
@@ -183,31 +182,31 @@ bool CCellTalk::AskMediaFormat(const WndChannel_Info_t& info)
 
 void CCellTalk::StartTalk(WndChannel_Info_t& info, const std::string& strTarget, const QString& strName)
 {
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
     switch (pTalk->RunStatus()) {
     case Vocel::Talk_Run_Talking:
         info.bTalking = false;
         if (pTalk->GetTalkCamID() == strTarget)
-            Notify(QRealMonitorWnd::tr("%1 is talking!").arg(strName));
+            Notify(tr("%1 is talking!").arg(strName));
         else
-            Notify(QRealMonitorWnd::tr("Other device is talking!"));
+            Notify(tr("Other device is talking!"));
         return;
     case Vocel::Talk_Run_Broadcasting:
         info.bTalking = false;
-        Notify(QRealMonitorWnd::tr("Client is broadcasting !"));
+        Notify(tr("Client is broadcasting !"));
         return;
     default: break;
     }
     const int nWnd = info.nWndIndex;
     if (!AskMediaFormat(info)) {
-        if (WndChannel_Info_t* pNow = m_wnd.GetLiveWndInfo(nWnd))
+        if (WndChannel_Info_t* pNow = m_context.Cell(nWnd))
             pNow->bTalking = false;
         return;
     }
-    const int nRet = pTalk->StartTalk(strTarget, static_cast<Vocel::Talk_Type_e>(info.nTalkType), &m_wnd,
+    const int nRet = pTalk->StartTalk(strTarget, static_cast<Vocel::Talk_Type_e>(info.nTalkType), m_pCallbackTag,
                                       m_strText.toStdString());
     if (nRet < 0) {
-        Notify(Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Failed to open talk"), nRet, true, false));
+        Notify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open talk"), nRet, true, false));
         info.bTalking = false;
     }
 }
@@ -226,25 +225,28 @@ void CCellTalk::OnNotifyTalkState(const std::shared_ptr<Vocel::CAudioTalkManager
         return;
     const QString strCamId = QString::fromStdString(pParam->GetCamID());
     const int nResult = pParam->GetEventResult();
-    const bool bService = m_services.AudioTalk() != nullptr;
+    const bool bService = m_context.Services().AudioTalk() != nullptr;
     switch (pParam->GetEventType()) {
     case Vocel::CAudioTalkManagerParam::Event_StartTalkResult: OnStartResult(*pParam); break;
     case Vocel::CAudioTalkManagerParam::Event_StopTalkResult:
         if (bService) {
-            emit m_wnd.sgnHandleStopTalkResult(nResult, strCamId);
-            emit m_wnd.sgnStopTalkResult(nResult, strCamId);
+            emit sgnHandleStopTalkResult(nResult, strCamId);
+            OnHandleStopTalkResult(nResult, strCamId);
+            emit sgnStopTalkResult(nResult, strCamId);
         }
         break;
     case Vocel::CAudioTalkManagerParam::Event_ReStartTalkResult:
-        emit m_wnd.sgnReStartTalkResult(nResult, pParam->GetOldSessionId(), pParam->GetSessionId());
+        emit sgnReStartTalkResult(nResult, pParam->GetOldSessionId(), pParam->GetSessionId());
         break;
     case Vocel::CAudioTalkManagerParam::Event_TalkStreamTimeOut:
-        emit m_wnd.sgnHandleTalkStreamTimeOut(static_cast<int>(pParam->GetSessionId()), strCamId);
+        emit sgnHandleTalkStreamTimeOut(static_cast<int>(pParam->GetSessionId()), strCamId);
+        OnHandleTalkStreamTimeOut(static_cast<int>(pParam->GetSessionId()), strCamId);
         break;
     case Vocel::CAudioTalkManagerParam::Event_TalkStreamException:
         if (bService) {
-            emit m_wnd.sgnHandleStartTalkResult(nResult, strCamId);
-            emit m_wnd.sgnTalkStreamException(nResult, pParam->GetSessionId(), strCamId);
+            emit sgnHandleStartTalkResult(nResult, strCamId);
+            OnHandleStartTalkResult(nResult, strCamId);
+            emit sgnTalkStreamException(nResult, pParam->GetSessionId(), strCamId);
         }
         break;
     default: break;
@@ -253,14 +255,16 @@ void CCellTalk::OnNotifyTalkState(const std::shared_ptr<Vocel::CAudioTalkManager
 
 void CCellTalk::OnStartResult(const Vocel::CAudioTalkManagerParam& param)
 {
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
-    if (pTalk == nullptr || pTalk->RunStatus() == Vocel::Talk_Run_Broadcasting || param.GetCallbackState() != &m_wnd)
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
+    if (pTalk == nullptr || pTalk->RunStatus() == Vocel::Talk_Run_Broadcasting
+        || param.GetCallbackState() != m_pCallbackTag)
         return;
     const int nResult = param.GetEventResult();
     const QString strCamId = QString::fromStdString(param.GetCamID());
-    emit m_wnd.sgnHandleStartTalkResult(nResult, strCamId);
-    emit m_wnd.sgnStartTalkResult(nResult, strCamId, static_cast<int>(param.GetSessionId()), param.GetAudioType(),
-                                  param.GetBitsPerSample(), param.GetSamplesPerSecond());
+    emit sgnHandleStartTalkResult(nResult, strCamId);
+    OnHandleStartTalkResult(nResult, strCamId);
+    emit sgnStartTalkResult(nResult, strCamId, static_cast<int>(param.GetSessionId()), param.GetAudioType(),
+                            param.GetBitsPerSample(), param.GetSamplesPerSecond());
     if (nResult == kFormatRefused)
         Notify(FormatRefusedText(nResult, param.GetSamplesPerSecond(), param.GetBitsPerSample(), param.GetAudioType()));
 }
@@ -278,19 +282,19 @@ void CCellTalk::OnHandleStartTalkResult(int nResult, const QString& strCamId)
             info.bTalking = false;
     });
     if (bMatched && nResult != 0 && nResult != kFormatRefused)
-        Notify(Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Failed to open talk"), nResult));
+        Notify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Failed to open talk"), nResult));
 }
 
 void CCellTalk::ForEachCellOf(const QString& strCamId, const std::function<void(int, WndChannel_Info_t&)>& fnCell)
 {
-    if (m_services.Groups() == nullptr)
+    if (m_context.Services().Groups() == nullptr)
         return;
-    for (int nWnd = 0; nWnd < QRealMonitorWnd::kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo == nullptr || !IsCellOf(*pInfo, strCamId))
             continue;
         fnCell(nWnd, *pInfo);
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(nWnd);
+        m_context.Grid()->UpdateToolBar(nWnd);
     }
 }
 
@@ -300,7 +304,7 @@ void CCellTalk::OnHandleStopTalkResult(int nResult, const QString& strCamId)
         // A stop that failed leaves the talk running.
         info.bTalking = nResult != 0;
         if (nResult != 0)
-            Notify(Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Fail to stop talk"), nResult, true, false));
+            Notify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Fail to stop talk"), nResult, true, false));
     });
 }
 
@@ -308,8 +312,18 @@ void CCellTalk::OnHandleTalkStreamTimeOut(int nSessionId, const QString& strCamI
 {
     ForEachCellOf(strCamId, [&](int, WndChannel_Info_t& info) {
         info.bTalking = false;
-        emit m_wnd.sgnTalkStreamTimeOut(nSessionId, strCamId);
+        emit sgnTalkStreamTimeOut(nSessionId, strCamId);
     });
+}
+
+void CCellTalk::OnFirstFrame(WndChannel_Info_t& info)
+{
+    // A talk with the cell's device that runs already (started before the stream came back) shows.
+    Vocel::CAudioTalkManagerExternal* pTalk = m_context.Services().AudioTalk();
+    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
+    if (!strTalkId.empty()
+        && QString::fromStdString(strTalkId) == m_context.Services().DeviceIdOfChannel(info.strChannelId))
+        info.bTalking = true;
 }
 
 } // namespace Lvw

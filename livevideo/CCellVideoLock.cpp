@@ -1,30 +1,48 @@
 #include "livevideo/CCellVideoLock.h"
 
-#include "kvl/DPrintLog.h"
 #include "livevideo/CLiveServices.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/LiveLog.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "quorin/DeviceInfo.h"
 #include "velmo/CErrorCode.h"
 #include "velmo/CSmartVideoWnd.h"
 
-#define LOCK_LOG(nLevel, ...)                                                                                          \
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::VideoLock", "", nLevel,        \
-                                    __VA_ARGS__)
+#define LOCK_LOG(nLevel, ...) LVW_LOG("Lvw::CCellVideoLock", nLevel, __VA_ARGS__)
 
 namespace Lvw {
 
 namespace {
-const int kLogInfo = 4;
+const int kLogInfo = LiveLogInfo;
 } // namespace
+
+CCellVideoLock::CCellVideoLock(const CCellContext& context, CloseCell fnCloseCell, QObject* pParent)
+    : QObject(pParent)
+    , m_context(context)
+    , m_fnCloseCell(std::move(fnCloseCell))
+{
+}
+
+void CCellVideoLock::OnStreamLost(WndChannel_Info_t& info)
+{
+    UnlockVideoIfLast(info.strChannelId);
+}
+
+void CCellVideoLock::OnCellClosing(WndChannel_Info_t& info)
+{
+    // The channel's lock goes with the last cell that holds it.
+    if (info.bLocked)
+        UnlockVideoIfLast(info.strChannelId);
+}
 
 int CCellVideoLock::ToggleLockVideo(int nWnd)
 {
-    if (nWnd == -1)
-        nWnd = m_wnd.GetSmartVideoWnd()->GetWndVideoPoint();
-    if (nWnd < 0 || nWnd >= QBasePlayWnd::kMaxWnd)
+    nWnd = m_context.ResolvePointed(nWnd);
+    if (nWnd < 0)
         return -1;
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr)
         return -1;
     const int nState = pInfo->pPreview->GetVideoState();
@@ -39,8 +57,8 @@ void CCellVideoLock::UnlockVideoIfLast(const QString& strChannelId)
         return;
     WndChannel_Info_t* pLast = nullptr;
     int nLocked = 0;
-    for (int nWnd = 0; nWnd < QBasePlayWnd::kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo != nullptr && pInfo->bLocked && pInfo->strChannelId == strChannelId) {
             ++nLocked;
             pLast = pInfo;
@@ -56,7 +74,7 @@ void CCellVideoLock::OnLockResult(int nResult, int nObjectHandle, const QString&
         MarkCells(strCodeId, nParam == Param_Lock);
         return;
     }
-    const WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(nObjectHandle);
+    const WndChannel_Info_t* pInfo = m_context.ByHandle(nObjectHandle);
     if (pInfo == nullptr || pInfo->pPreview == nullptr) {
         LOCK_LOG(kLogInfo, "lock result %d of channel %s for handle %d, which no cell has", nResult,
                  strCodeId.toUtf8().constData(), nObjectHandle);
@@ -65,14 +83,14 @@ void CCellVideoLock::OnLockResult(int nResult, int nObjectHandle, const QString&
     const QString strName = ChannelName(pInfo->strChannelId);
     QString strText;
     if (nParam == Param_Lock)
-        strText = QRealMonitorWnd::tr("Camera [%1] Lock video failed").arg(strName);
+        strText = tr("Camera [%1] Lock video failed").arg(strName);
     else if (nParam == Param_Unlock)
-        strText = QRealMonitorWnd::tr("Camera [%1] Unlock video failed").arg(strName);
+        strText = tr("Camera [%1] Unlock video failed").arg(strName);
     if (strText.isEmpty())
         return;
     strText = Velmo::CErrorCode::GetErrorCodeInfo(strText, nResult);
     if (!strText.isEmpty())
-        emit m_wnd.sgnshowNotify(strText);
+        emit sgnshowNotify(strText);
 }
 
 void CCellVideoLock::OnLockedNotify(int nObjectHandle, const QString& strCodeId, int nParam)
@@ -83,13 +101,13 @@ void CCellVideoLock::OnLockedNotify(int nObjectHandle, const QString& strCodeId,
         return;
     }
     if (CloseCells(strCodeId) > 0)
-        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Camera [%1] has been locked!").arg(ChannelName(strCodeId)));
+        emit sgnshowNotify(tr("Camera [%1] has been locked!").arg(ChannelName(strCodeId)));
 }
 
 void CCellVideoLock::OnVideoLockResult(int nResult, const QString& strCameraId, bool bLock)
 {
     if (nResult != 0) {
-        emit m_wnd.sgnLockVideoFailed(strCameraId);
+        emit sgnLockVideoFailed(strCameraId);
         return;
     }
     if (bLock)
@@ -99,14 +117,14 @@ void CCellVideoLock::OnVideoLockResult(int nResult, const QString& strCameraId, 
 void CCellVideoLock::OnVideoLockedNotify(const QString& strCameraId, bool bLock)
 {
     if (bLock)
-        emit m_wnd.sgnLockVideoNotify(strCameraId);
+        emit sgnLockVideoNotify(strCameraId);
     CloseCells(strCameraId);
 }
 
 void CCellVideoLock::MarkCells(const QString& strChannelId, bool bLocked)
 {
-    for (int nWnd = 0; nWnd < QBasePlayWnd::kMaxWnd; ++nWnd) {
-        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo != nullptr && pInfo->strChannelId == strChannelId)
             pInfo->bLocked = bLocked;
     }
@@ -115,13 +133,14 @@ void CCellVideoLock::MarkCells(const QString& strChannelId, bool bLocked)
 int CCellVideoLock::CloseCells(const QString& strChannelId)
 {
     int nClosed = 0;
-    for (int nWnd = 0; nWnd < QBasePlayWnd::kMaxWnd; ++nWnd) {
-        const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo == nullptr || strChannelId.isEmpty() || pInfo->strChannelId != strChannelId)
             continue;
         if (pInfo->pPreview != nullptr)
             ++nClosed;
-        m_wnd.CloseVideoByWId(nWnd, 0);
+        if (m_fnCloseCell)
+            m_fnCloseCell(nWnd);
     }
     return nClosed;
 }
@@ -129,7 +148,8 @@ int CCellVideoLock::CloseCells(const QString& strChannelId)
 QString CCellVideoLock::ChannelName(const QString& strChannelId) const
 {
     Quorin::ChannelInfo channel;
-    return m_services.FindChannel(strChannelId, channel) ? QString::fromStdString(channel.strName) : QString();
+    return m_context.Services().FindChannel(strChannelId, channel) ? QString::fromStdString(channel.strName)
+                                                                   : QString();
 }
 
 } // namespace Lvw

@@ -1,10 +1,14 @@
 #pragma once
+#include <functional>
+
+#include <QObject>
 #include <QString>
+
+#include "livevideo/ICellStreamListener.h"
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 
 // The video lock of the live window's channels: this client locks a channel's video on the platform (so
 // that other users cannot watch it) through a cell's preview, keeps the lock while any of its cells shows
@@ -12,9 +16,13 @@ class CLiveServices;
 // another user locked a channel arrive as preview events 17 and 18 and become cell marks, closed cells and
 // the window's notifications.
 //
-// Lives inside the window; GUI thread only (the events reach it queued).
-class CCellVideoLock
+// A lock goes with the last cell that shows it: a closing cell and a lost stream release it when no other
+// cell shows the channel locked.
+//
+// GUI thread only (the events reach it queued).
+class CCellVideoLock : public QObject, public ICellStreamListener
 {
+    Q_OBJECT
 public:
     // Parameter of the lock events.
     enum Param_e
@@ -23,11 +31,9 @@ public:
         Param_Unlock = 2
     };
 
-    CCellVideoLock(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
-    {
-    }
+    // fnCloseCell closes a cell as the window's close does.
+    using CloseCell = std::function<void(int nWnd)>;
+    CCellVideoLock(const CCellContext& context, CloseCell fnCloseCell, QObject* pParent = nullptr);
 
     // Locks the channel of cell nWnd (-1: the cell under the pointer), or unlocks it when the cell shows it
     // locked. The host's result (0: the request is on its way, its answer follows as event 17); -1 for a
@@ -47,6 +53,14 @@ public:
     void OnVideoLockResult(int nResult, const QString& strCameraId, bool bLock);
     void OnVideoLockedNotify(const QString& strCameraId, bool bLock);
 
+    void OnStreamLost(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+
+signals:
+    void sgnshowNotify(QString strText);
+    void sgnLockVideoFailed(QString strCameraID);
+    void sgnLockVideoNotify(QString strCameraID);
+
 private:
     // Sets bLocked of every cell that shows the channel.
     void MarkCells(const QString& strChannelId, bool bLocked);
@@ -54,8 +68,8 @@ private:
     int CloseCells(const QString& strChannelId);
     QString ChannelName(const QString& strChannelId) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
+    CloseCell m_fnCloseCell;
 };
 
 } // namespace Lvw

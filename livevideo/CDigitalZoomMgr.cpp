@@ -1,5 +1,7 @@
 #include "livevideo/CDigitalZoomMgr.h"
 
+#include "livevideo/WndChannelInfo.h"
+
 #include <cmath>
 
 #include <QCursor>
@@ -298,6 +300,32 @@ void CDigitalZoomMgr::SetCursorSource(CursorSource fnCursor)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fnCursor = std::move(fnCursor);
+}
+
+void CDigitalZoomMgr::OnFirstFrame(WndChannel_Info_t& info)
+{
+    Remove(info.hWnd);
+    AddPreview(info.hWnd, info.pPreview);
+}
+
+void CDigitalZoomMgr::OnStreamReplacing(WndChannel_Info_t& info)
+{
+    Remove(info.hWnd);
+}
+
+void CDigitalZoomMgr::OnStreamLost(WndChannel_Info_t& info)
+{
+    Remove(info.hWnd);
+}
+
+void CDigitalZoomMgr::OnStreamStopped(WndChannel_Info_t& info)
+{
+    Remove(info.hWnd);
+}
+
+void CDigitalZoomMgr::OnCellClosing(WndChannel_Info_t& info)
+{
+    Remove(info.hWnd);
 }
 
 } // namespace Lvw

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "livevideo/ICellStreamListener.h"
 #include "velmo/NativeHandle.h"
 
 namespace Lumora {
@@ -31,7 +32,10 @@ namespace Lvw {
 //
 // Thread: called from the GUI thread; every operation holds the object's mutex for its whole run, so a
 // host-side caller may use it too.
-class CDigitalZoomMgr
+//
+// As a follower of the cells' streams it gives an entry to a stream with its first picture and removes it
+// (the whole picture shown again) when the stream is replaced, lost, stopped or closed.
+class CDigitalZoomMgr : public ICellStreamListener
 {
 public:
     // Rectangles are in picture pixels with inclusive right and bottom (QRect::setCoords), as the player's
@@ -74,6 +78,12 @@ public:
 
     // The rectangle of each level for a w x h picture: level i is (0, 0, w*(10-i)/10, h*(10-i)/10), at
     // most ten levels, ending after the first level whose width repeats the one before.
+    void OnFirstFrame(WndChannel_Info_t& info) override;
+    void OnStreamReplacing(WndChannel_Info_t& info) override;
+    void OnStreamLost(WndChannel_Info_t& info) override;
+    void OnStreamStopped(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+
     static LevelTable BuildLevels(int nWidth, int nHeight);
     // The rectangle after one step from rcCurrent to the level rectangle rcLevel, keeping the picture
     // point under ptPointer (in the cell's parent) under it; rcCell is the cell in its parent.

@@ -5,10 +5,9 @@
 #include <QStringList>
 
 #include "common/CWorkFolderFile.h"
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 
-#define FISHEYE_FILE_LOG(szFunction, nLevel, ...)                                                                      \
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
+#define FISHEYE_FILE_LOG(szFunction, nLevel, ...) LVW_LOG(szFunction, nLevel, __VA_ARGS__)
 
 namespace Lvw {
 

@@ -6,9 +6,10 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/PreviewTypes.h"
 #include "revana/CPlaybackExternal.h"
@@ -21,14 +22,11 @@
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CUIPluginMessage.h"
 
-#define CAPTURE_LOG(szFunction, ...)                                                                                   \
-    kvl::DPrintLog::instance()->Log("CLiveCapture", __LINE__, szFunction, "", kvl::DPrintLog::LevelError, __VA_ARGS__)
+#define CAPTURE_LOG(szFunction, ...) LVW_LOG(szFunction, LiveLogError, __VA_ARGS__)
 
 namespace Lvw {
 
 namespace {
-
-const int kMaxCell = 63;
 
 QString Quoted(const QString& strText)
 {
@@ -41,22 +39,21 @@ QString Quoted(const QString& strText)
 
 int CLiveCapture::Check(int& nWnd, const QString& strFailure)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
-    if (m_services.Groups() == nullptr || pGrid == nullptr)
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
+    if (m_context.Services().Groups() == nullptr || pGrid == nullptr)
         return -1;
-    if (nWnd == -1)
-        nWnd = pGrid->GetWndVideoSelected();
-    if (nWnd < 0 || nWnd > kMaxCell)
+    nWnd = m_context.Resolve(nWnd);
+    if (nWnd < 0)
         return -1;
     pGrid->SetWndVideoSelected(nWnd);
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -4;
     QString strWhy;
     if (pInfo->bFishOpen)
-        strWhy = QRealMonitorWnd::tr("FishEye unsupported snapshot");
+        strWhy = tr("FishEye unsupported snapshot");
     else if (pInfo->nFishMountMode != 0)
-        strWhy = QRealMonitorWnd::tr("Install mode unsupported snapshot");
+        strWhy = tr("Install mode unsupported snapshot");
     if (!strWhy.isEmpty()) {
         RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strFailure + ":" + " " + strWhy);
         return -1;
@@ -79,7 +76,7 @@ void CLiveCapture::Destination(const QString& strChannelId, const QString& strCh
 {
     strFolder.clear();
     strName = strChannelId;
-    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CLocalConfigManagerExternal* pConfig = m_context.Services().LocalConfig();
     Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
     Setrix::PicAccessSettingInfo settings;
     if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
@@ -95,10 +92,10 @@ void CLiveCapture::Destination(const QString& strChannelId, const QString& strCh
 
 int CLiveCapture::CapturePicture(int nWnd, const bool (&options)[Opt_Count])
 {
-    const int nCheck = Check(nWnd, QRealMonitorWnd::tr("Capture Picture Failed"));
+    const int nCheck = Check(nWnd, tr("Capture Picture Failed"));
     if (nCheck != 0)
         return nCheck;
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo->IsPlayingBack())
         return CapturePlayback(*pInfo, false, options[Opt_LinkCase], options[Opt_Second]);
     QString strFolder, strName;
@@ -115,10 +112,10 @@ int CLiveCapture::CapturePicture(int nWnd, const bool (&options)[Opt_Count])
 
 int CLiveCapture::ContinueCapture(int nWnd)
 {
-    const int nCheck = Check(nWnd, QRealMonitorWnd::tr("Continue Capture Picture Failed"));
+    const int nCheck = Check(nWnd, tr("Continue Capture Picture Failed"));
     if (nCheck != 0)
         return nCheck;
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo->IsPlayingBack())
         return CapturePlayback(*pInfo, true, false, false);
     QString strFolder, strName;
@@ -130,7 +127,7 @@ int CLiveCapture::ContinueCapture(int nWnd)
 
 int CLiveCapture::CapturePlayback(const WndChannel_Info_t& info, bool bContinuous, bool bFlag1, bool bFlag2)
 {
-    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CLocalConfigManagerExternal* pConfig = m_context.Services().LocalConfig();
     Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
     Setrix::PicAccessSettingInfo settings;
     if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
@@ -153,34 +150,33 @@ void CLiveCapture::OnCaptureResult(const Lumora::CPreviewParam& param)
 {
     const Lumora::CPreviewParam::PictureInfo_t& info = param.GetPictureInfo();
     if (param.GetEventResult() != 0) {
-        const QString strText = info.bContinuous ? QRealMonitorWnd::tr("Continue Capture Picture Failed")
-                                                 : QRealMonitorWnd::tr("Capture Picture Failed");
-        emit m_wnd.sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, param.GetEventResult(), true, false));
+        const QString strText = info.bContinuous ? tr("Continue Capture Picture Failed") : tr("Capture Picture Failed");
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, param.GetEventResult(), true, false));
         return;
     }
     const QString strPath = QString::fromStdString(info.strPicturePath);
-    const QVariant grid = QVariant::fromValue(static_cast<QObject*>(m_wnd.GetSmartVideoWnd()));
+    const QVariant grid = QVariant::fromValue(static_cast<QObject*>(m_context.Grid()));
     if (info.bFlag2) {
         Post(Event_Second, grid, strPath);
         return;
     }
     if (info.bFlag4 || info.bFlag5) {
-        const WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(param.GetObjectHandle());
+        const WndChannel_Info_t* pInfo = m_context.ByHandle(param.GetObjectHandle());
         const QString strChannelId = pInfo ? pInfo->strChannelId : QString::fromStdString(param.GetCodeId());
         const QString strName = pInfo ? pInfo->strChannelName : QString();
         Post(Event_Upload, grid, UploadJson(strChannelId, m_nLastCaptureTime, strPath, info.bFlag5, strName));
         return;
     }
     if (info.bFlag6) {
-        emit m_wnd.sgnSupCapSuccessNotify(strPath);
+        emit sgnSupCapSuccessNotify(strPath);
         return;
     }
-    emit m_wnd.sgnShowPictureNotify(QRealMonitorWnd::tr("Capture Picture Succeed"), strPath);
+    emit sgnShowPictureNotify(tr("Capture Picture Succeed"), strPath);
     Post(Event_Picture, grid, strPath);
     if (info.bFlag1)
         Post(Event_LinkCase, QVariant(), strPath);
     if (info.bContinuous && info.cLeading != 0)
-        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Continue Capture Picture Succeed."));
+        emit sgnshowNotify(tr("Continue Capture Picture Succeed."));
 }
 
 QString CLiveCapture::UploadJson(const QString& strChannelId, unsigned long long nCapTime, const QString& strPicPath,

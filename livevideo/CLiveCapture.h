@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -6,15 +7,15 @@
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 struct WndChannel_Info_t;
 
 // The live window's snapshots: the checks before a cell's picture is asked of its preview, and what the
 // preview's answer becomes (plugin events to other modules, the window's signals, notifications).
 // Lives inside the window and runs on the GUI thread only; the preview's answer reaches it queued.
-class CLiveCapture
+class CLiveCapture : public QObject
 {
+    Q_OBJECT
 public:
     // Option flags of a snapshot request, as the menu and the toolbar set them.
     enum Option
@@ -35,9 +36,9 @@ public:
         Event_Upload = 158
     };
 
-    CLiveCapture(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
+    explicit CLiveCapture(const CCellContext& context, QObject* pParent = nullptr)
+        : QObject(pParent)
+        , m_context(context)
     {
     }
 
@@ -56,6 +57,13 @@ public:
     static QString UploadJson(const QString& strChannelId, unsigned long long nCapTime, const QString& strPicPath,
                               bool bViewOperation, const QString& strChannelName);
 
+signals:
+    // What the operator is told of a snapshot: a failure, a picture taken (with its path), a supervision
+    // picture taken.
+    void sgnshowNotify(QString strText);
+    void sgnShowPictureNotify(QString strNotify, QString strPath);
+    void sgnSupCapSuccessNotify(QString strPath);
+
 private:
     int Check(int& nWnd, const QString& strFailure);
     // The snapshot of a cell playing back, asked of its playback; 0, or -1 without picture settings.
@@ -66,8 +74,7 @@ private:
                      QString& strName) const;
     void Post(int nType, const QVariant& first, const QVariant& second) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
     unsigned long long m_nLastCaptureTime = 0;
 };
 

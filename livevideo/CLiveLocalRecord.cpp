@@ -5,10 +5,12 @@
 #include "arkiv/CLocalDBManagerExternal.h"
 #include "arkiv/CLocalRecordDBExternal.h"
 #include "idrel/CUserManagerExternal.h"
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CLocalRecordRules.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewParam.h"
 #include "quorin/CGroupManagerExternal.h"
@@ -22,14 +24,12 @@
 #include "velmo/CErrorCode.h"
 #include "velmo/CSmartVideoWnd.h"
 
-#define RECORD_LOG(szFunction, nLevel, ...)                                                                            \
-    kvl::DPrintLog::instance()->Log("CLiveLocalRecord", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
+#define RECORD_LOG(szFunction, nLevel, ...) LVW_LOG(szFunction, nLevel, __VA_ARGS__)
 
 namespace Lvw {
 
 namespace {
 
-const int kMaxCell = 63;
 const int kLogInfo = 4;
 const int kLogError = 6;
 
@@ -42,15 +42,14 @@ bool IsRunningPlayback(const WndChannel_Info_t& info)
 
 int CLiveLocalRecord::LocalRecord(int nWnd)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
     if (pGrid == nullptr)
         return -1;
-    if (nWnd == -1)
-        nWnd = pGrid->GetWndVideoSelected();
-    if (nWnd < 0 || nWnd > kMaxCell)
+    nWnd = m_context.Resolve(nWnd);
+    if (nWnd < 0)
         return -1;
     pGrid->SetWndVideoSelected(nWnd);
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -4;
     const int nRet = StartOrStop(nWnd, *pInfo);
@@ -63,7 +62,7 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
     const qint64 nNow = QDateTime::currentSecsSinceEpoch();
     const bool bPlayback = IsRunningPlayback(info);
     if (bPlayback && info.pPlayback->IsReversePlayback()) {
-        Notify(QRealMonitorWnd::tr("can't start local record in back playback"));
+        Notify(tr("can't start local record in back playback"));
         return -1;
     }
     Lumora::CPreviewExternal* pPreview = info.pPreview;
@@ -80,13 +79,13 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
                                            : QString::fromStdString(pPreview->GetPreviewCode());
     if (!m_bAllowed) {
         RECORD_LOG("StartOrStop", kLogError, "cell %d: the operator has no local record right", nWnd);
-        Notify(QRealMonitorWnd::tr("No local record right"));
+        Notify(tr("No local record right"));
         return -1;
     }
     Lumora::LocalRecordInfo record;
     QString strPath;
     if (!BuildPath(strChannelId, strPath, record.nRecordParam)) {
-        Notify(QRealMonitorWnd::tr("Create Record File Failed."));
+        Notify(tr("Create Record File Failed."));
         return -1;
     }
     record.strFilePath = strPath.toUtf8().toStdString();
@@ -94,8 +93,7 @@ int CLiveLocalRecord::StartOrStop(int nWnd, WndChannel_Info_t& info)
     if (nStarted != 0) {
         // No result follows a refused start: say so now rather than leave the operator waiting.
         RECORD_LOG("StartOrStop", kLogError, "cell %d: the recorder refused %s", nWnd, record.strFilePath.c_str());
-        emit m_wnd.sgnshowNotify(
-            Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Start Record Failed"), nStarted, true, false));
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Start Record Failed"), nStarted, true, false));
         return -1;
     }
     if (bPlayback)
@@ -137,7 +135,7 @@ void CLiveLocalRecord::OnCellClosing(WndChannel_Info_t& info)
 bool CLiveLocalRecord::BuildPath(const QString& strChannelId, QString& strPath, int& nRecordParam) const
 {
     Setrix::RecordSettingInfo settings;
-    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CLocalConfigManagerExternal* pConfig = m_context.Services().LocalConfig();
     Setrix::CRecordConfigExternal* pRecordConfig = pConfig ? pConfig->GetRecordConfig() : nullptr;
     if (pRecordConfig == nullptr || pRecordConfig->GetRecordSettingInfo(settings) != 0)
         RECORD_LOG("BuildPath", kLogError, "no record settings: the default folder and naming rule are used");
@@ -159,10 +157,10 @@ bool CLiveLocalRecord::BuildPath(const QString& strChannelId, QString& strPath, 
 QString CLiveLocalRecord::ChannelName(const QString& strChannelId) const
 {
     Quorin::ChannelInfo channel;
-    if (m_services.FindChannel(strChannelId, channel))
+    if (m_context.Services().FindChannel(strChannelId, channel))
         return QString::fromStdString(channel.strName);
     Quorin::DeviceInfo device;
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pGroups && pGroups->GetDevInfoByCode(strChannelId.toStdString(), device))
         return QString::fromStdString(device.strName);
     return QString();
@@ -171,20 +169,19 @@ QString CLiveLocalRecord::ChannelName(const QString& strChannelId) const
 void CLiveLocalRecord::OnPreviewResult(const Lumora::CPreviewParam& param)
 {
     const int nResult = param.GetEventResult();
-    WndChannel_Info_t* pInfo = m_wnd.GetWndInfoByHandle(param.GetObjectHandle());
+    WndChannel_Info_t* pInfo = m_context.ByHandle(param.GetObjectHandle());
     switch (param.GetEventType()) {
     case Lumora::CPreviewParam::Event_RecordStart: RecordStarted(pInfo, nResult); break;
     case Lumora::CPreviewParam::Event_RecordStop:
         if (pInfo != nullptr && nResult != 0)
-            emit m_wnd.sgnshowNotify(
-                Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Stop Record Failed"), nResult, true, false));
+            emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Stop Record Failed"), nResult, true, false));
         break;
     case Lumora::CPreviewParam::Event_RecordFileFailed:
         if (pInfo == nullptr)
             break;
         if (pInfo->pPreview)
             pInfo->pPreview->StopRecord();
-        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Create Record File Failed."));
+        emit sgnshowNotify(tr("Create Record File Failed."));
         break;
     case Lumora::CPreviewParam::Event_RecordInfo: {
         const Lumora::CPreviewParam::RecordInfo_t& info = param.GetRecordInfo();
@@ -194,17 +191,17 @@ void CLiveLocalRecord::OnPreviewResult(const Lumora::CPreviewParam& param)
     }
     default: return;
     }
-    if (pInfo != nullptr && m_wnd.GetSmartVideoWnd())
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(pInfo->nWndIndex);
+    if (pInfo != nullptr && m_context.Grid())
+        m_context.Grid()->UpdateToolBar(pInfo->nWndIndex);
 }
 
 void CLiveLocalRecord::OnPlaybackRecordStart(int nObjectHandle, int nResult)
 {
-    for (int nWnd = 0; nWnd <= kMaxCell; ++nWnd) {
-        WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo && pInfo->pPlayback && pInfo->pPlayback->GetObjectHandle() == nObjectHandle) {
             RecordStarted(pInfo, nResult);
-            m_wnd.GetSmartVideoWnd()->UpdateToolBar(nWnd);
+            m_context.Grid()->UpdateToolBar(nWnd);
             return;
         }
     }
@@ -218,12 +215,10 @@ void CLiveLocalRecord::OnPlaybackResult(const Revana::CPlaybackParam& param)
         break;
     case Revana::CPlaybackParam::Event_RecordStop:
         if (param.GetEventResult() != 0)
-            emit m_wnd.sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Stop Record Failed"),
-                                                                         param.GetEventResult(), true, false));
+            emit sgnshowNotify(
+                Velmo::CErrorCode::GetErrorCodeInfo(tr("Stop Record Failed"), param.GetEventResult(), true, false));
         break;
-    case Revana::CPlaybackParam::Event_RecordFileFailed:
-        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Create Record File Failed."));
-        break;
+    case Revana::CPlaybackParam::Event_RecordFileFailed: emit sgnshowNotify(tr("Create Record File Failed.")); break;
     case Revana::CPlaybackParam::Event_RecordFinish: {
         const Revana::CPlaybackParam::RecordInfo_t& info = param.GetRecordInfo();
         RecordFinished(QString::fromStdString(param.GetChannelId()), QString::fromUtf8(info.strFilePath.c_str()),
@@ -239,26 +234,25 @@ void CLiveLocalRecord::RecordStarted(WndChannel_Info_t* pInfo, int nResult)
     if (pInfo == nullptr)
         return;
     if (nResult != 0) {
-        emit m_wnd.sgnshowNotify(
-            Velmo::CErrorCode::GetErrorCodeInfo(QRealMonitorWnd::tr("Start Record Failed"), nResult, true, false));
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Start Record Failed"), nResult, true, false));
         return;
     }
     pInfo->recordStartTime = QDateTime::currentDateTime();
     QString strPlayer;
     if (CLocalRecordRules::DedicatedPlayer(pInfo->nStreamManufacture, strPlayer))
-        emit m_wnd.sgnshowNotify(QRealMonitorWnd::tr("Please use dedicated player of %1 to play!").arg(strPlayer));
+        emit sgnshowNotify(tr("Please use dedicated player of %1 to play!").arg(strPlayer));
 }
 
 void CLiveLocalRecord::RecordFinished(const QString& strChannelId, const QString& strFilePath,
                                       unsigned long long nStartMs, unsigned long long nEndMs)
 {
-    Arkiv::CLocalDBManagerExternal* pDBManager = m_services.LocalDB();
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Arkiv::CLocalDBManagerExternal* pDBManager = m_context.Services().LocalDB();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pDBManager == nullptr || pGroups == nullptr || strFilePath.isEmpty())
         return;
     Arkiv::LocalRecordInfo_t entry;
     Quorin::ChannelInfo channel;
-    if (m_services.FindChannel(strChannelId, channel)) {
+    if (m_context.Services().FindChannel(strChannelId, channel)) {
         entry.strChannelCode = channel.strCode;
         entry.strChannelName = channel.strName;
     } else {
@@ -281,32 +275,32 @@ void CLiveLocalRecord::RecordFinished(const QString& strChannelId, const QString
     if (pDB == nullptr || pDB->AddRecord(entry) != 0)
         RECORD_LOG("RecordFinished", kLogError, "%s is not in the record catalogue", qPrintable(strFilePath));
     pDBManager->DestroyLocalRecordDB(pDB);
-    emit m_wnd.sgnShowRecordNotify(QRealMonitorWnd::tr("Save Record Succeed"), strDir + "/" + strFileName);
+    emit sgnShowRecordNotify(tr("Save Record Succeed"), strDir + "/" + strFileName);
 }
 
 void CLiveLocalRecord::WriteOperationLog(const QString& strChannelId, qint64 nStart, qint64 nEnd) const
 {
-    Idrel::CUserManagerExternal* pUsers = m_services.Users();
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Idrel::CUserManagerExternal* pUsers = m_context.Services().Users();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pUsers == nullptr || pGroups == nullptr)
         return;
     Quorin::ChannelInfo channel;
-    m_services.FindChannel(strChannelId, channel);
+    m_context.Services().FindChannel(strChannelId, channel);
     Quorin::DeviceInfo device;
     pGroups->GetDevInfoByChnID(strChannelId.toStdString(), device);
     // Joined piece by piece: names from the platform are not scanned for placeholders.
-    const QString strText = QRealMonitorWnd::tr("local record") + "(" + QString::fromStdString(device.strName) + "/"
-                            + QString::fromStdString(channel.strName) + ")" + "," + QRealMonitorWnd::tr("Start Time:")
-                            + CLocalRecordRules::LogTime(nStart) + "," + QRealMonitorWnd::tr("End Time:")
+    const QString strText = tr("local record") + "(" + QString::fromStdString(device.strName) + "/"
+                            + QString::fromStdString(channel.strName) + ")" + "," + tr("Start Time:")
+                            + CLocalRecordRules::LogTime(nStart) + "," + tr("End Time:")
                             + CLocalRecordRules::LogTime(nEnd);
-    if (pUsers->UpdateExternalLog(strText.toUtf8().constData(), kOperationLogType, m_wnd.GetModuleName().toStdString())
+    if (pUsers->UpdateExternalLog(strText.toUtf8().constData(), kOperationLogType, m_context.ModuleName().toStdString())
         != 0)
         RECORD_LOG("WriteOperationLog", kLogError, "the operation log takes no entry for %s", qPrintable(strChannelId));
 }
 
 void CLiveLocalRecord::Notify(const QString& strText) const
 {
-    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+    m_context.Notice(strText);
 }
 
 } // namespace Lvw

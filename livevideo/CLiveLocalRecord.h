@@ -1,5 +1,8 @@
 #pragma once
+#include <QObject>
 #include <QString>
+
+#include "livevideo/ICellStreamListener.h"
 
 namespace Lumora {
 class CPreviewParam;
@@ -10,8 +13,7 @@ class CPlaybackParam;
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 struct WndChannel_Info_t;
 
 // The live window's local recording of a cell: the checks before a recording is started or stopped on the
@@ -22,15 +24,16 @@ struct WndChannel_Info_t;
 // Local recording needs the operator's right: cells offer it only when the login reports it, and
 // LocalRecord refuses to start a recording without it (a notice), whatever asks.
 //
-// Lives inside the window and runs on the GUI thread only; the recorder's results reach it queued.
-class CLiveLocalRecord
+// Runs on the GUI thread only; the recorder's results reach it queued.
+class CLiveLocalRecord : public QObject, public ICellStreamListener
 {
+    Q_OBJECT
 public:
     static constexpr int kOperationLogType = 17;
 
-    CLiveLocalRecord(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
+    explicit CLiveLocalRecord(const CCellContext& context, QObject* pParent = nullptr)
+        : QObject(pParent)
+        , m_context(context)
     {
     }
 
@@ -46,7 +49,7 @@ public:
     // The cell is about to close (by the operator, a tour, a removed device or the window going away): a
     // recording it runs is stopped as the operator would stop it (the operation log takes its entry), so the
     // file is completed, and its results, which arrive queued, are catalogued and announced.
-    void OnCellClosing(WndChannel_Info_t& info);
+    void OnCellClosing(WndChannel_Info_t& info) override;
 
     // Recorder results of a preview (events 8, 9, 10 and the finished file).
     void OnPreviewResult(const Lumora::CPreviewParam& param);
@@ -62,6 +65,11 @@ public:
     // handed to the recorder with it; false (logged) when no path can be made.
     bool BuildPath(const QString& strChannelId, QString& strPath, int& nRecordParam) const;
 
+signals:
+    // A failure the operator is told of; a finished file's notice and path.
+    void sgnshowNotify(QString strText);
+    void sgnShowRecordNotify(QString strNotify, QString strPath);
+
 private:
     int StartOrStop(int nWnd, WndChannel_Info_t& info);
     // Stops the recording the cell runs (live or playback) and logs it; false when none runs.
@@ -71,8 +79,7 @@ private:
     void Notify(const QString& strText) const;
     QString ChannelName(const QString& strChannelId) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
     bool m_bAllowed = true;
 };
 

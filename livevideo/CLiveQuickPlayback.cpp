@@ -9,9 +9,16 @@
 #include <QWidget>
 
 #include "common/CSafeFileName.h"
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/CCellSound.h"
+#include "livevideo/CLiveLocalRecord.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/WndChannelInfo.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
+#include "velmo/CErrorCode.h"
 #include "lumora/CPreviewExternal.h"
 #include "revana/CPlaybackExternal.h"
 #include "revana/CPlaybackManagerExternal.h"
@@ -23,8 +30,7 @@
 #include "velmo/CErrorCode.h"
 #include "velmo/CSmartVideoWnd.h"
 
-#define PLAYBACK_LOG(szFunction, nLevel, ...)                                                                          \
-    kvl::DPrintLog::instance()->Log("CLiveQuickPlayback", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
+#define PLAYBACK_LOG(szFunction, nLevel, ...) LVW_LOG(szFunction, nLevel, __VA_ARGS__)
 
 namespace Lvw {
 
@@ -32,13 +38,15 @@ namespace {
 
 const int kLogInfo = 4;
 const int kLogError = 6;
-const int kMaxCell = 63;
 
 } // namespace
 
-CLiveQuickPlayback::CLiveQuickPlayback(QRealMonitorWnd& wnd, const CLiveServices& services)
-    : m_wnd(wnd)
-    , m_services(services)
+CLiveQuickPlayback::CLiveQuickPlayback(const CCellContext& context, CCellSound& sound, CLiveLocalRecord& localRecord,
+                                       QObject* pParent)
+    : QObject(pParent)
+    , m_context(context)
+    , m_sound(sound)
+    , m_localRecord(localRecord)
 {
     qRegisterMetaType<std::shared_ptr<Revana::CPlaybackParam>>("std::shared_ptr<Revana::CPlaybackParam>");
     connect(this, &CLiveQuickPlayback::sgnPlaybackResult, this, &CLiveQuickPlayback::OnPlaybackResult,
@@ -53,14 +61,14 @@ CLiveQuickPlayback::~CLiveQuickPlayback()
 void CLiveQuickPlayback::Attach()
 {
     Detach();
-    m_pObserved = m_services.Playback();
+    m_pObserved = m_context.Services().Playback();
     if (m_pObserved && !m_pObserved->RegisterObserver(this))
         m_pObserved = nullptr;
 }
 
 void CLiveQuickPlayback::Detach()
 {
-    for (int nWnd = 0; nWnd <= kMaxCell; ++nWnd)
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd)
         Stop(nWnd);
     if (m_pObserved)
         m_pObserved->UnRegisterObserver(this);
@@ -82,8 +90,9 @@ int CLiveQuickPlayback::TakePendingCell()
 
 void CLiveQuickPlayback::OnRequestTimer()
 {
-    if (m_nPendingWnd >= 0)
-        m_wnd.OnInstancePlayBack();
+    const int nWnd = TakePendingCell();
+    if (nWnd >= 0)
+        Toggle(nWnd);
 }
 
 bool CLiveQuickPlayback::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -98,7 +107,7 @@ bool CLiveQuickPlayback::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 int CLiveQuickPlayback::Toggle(int nWnd)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -1;
     if (pInfo->IsPlayingBack()) {
@@ -110,8 +119,8 @@ int CLiveQuickPlayback::Toggle(int nWnd)
 
 int CLiveQuickPlayback::Start(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
-    Revana::CPlaybackManagerExternal* pManager = m_services.Playback();
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
+    Revana::CPlaybackManagerExternal* pManager = m_context.Services().Playback();
     if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->strChannelId.isEmpty()
         || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing || pManager == nullptr)
         return -1;
@@ -139,59 +148,58 @@ int CLiveQuickPlayback::Start(int nWnd)
         PLAYBACK_LOG("Start", kLogError, "cell %d: no playback of %s", nWnd, qPrintable(pInfo->strChannelId));
         pManager->DestroyPlayback(pPlayback);
         delete pScreen;
-        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(
-            QRealMonitorWnd::tr("Instant playback failed"));
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(tr("Instant playback failed"));
         return -1;
     }
     m_mapScreen[nWnd] = pScreen;
     pInfo->pPlayback = pPlayback;
     pInfo->strPlaybackChannelId = pInfo->strChannelId;
-    m_wnd.GetCellSound().OnPlaybackStarted(nWnd);
+    m_sound.OnPlaybackStarted(nWnd);
     PLAYBACK_LOG("Start", kLogInfo, "cell %d plays back the last %d s of %s", nWnd,
                  Revana::CPlaybackExternal::kRecentSeconds, qPrintable(pInfo->strChannelId));
-    emit m_wnd.SignalInstancePlayBack(true);
-    if (m_wnd.GetSmartVideoWnd())
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(nWnd);
+    emit SignalInstancePlayBack(true);
+    if (m_context.Grid())
+        m_context.Grid()->UpdateToolBar(nWnd);
     return 0;
 }
 
 void CLiveQuickPlayback::Stop(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPlayback == nullptr)
         return;
-    m_wnd.GetCellSound().OnPlaybackEnding(nWnd);
+    m_sound.OnPlaybackEnding(nWnd);
     Revana::CPlaybackExternal* pPlayback = pInfo->pPlayback;
     pInfo->pPlayback = nullptr;
     pInfo->strPlaybackChannelId.clear();
     // Stopping finishes a recording of the playback first; its results still reach the window.
     pPlayback->StopPlayback();
-    if (m_services.Playback())
-        m_services.Playback()->DestroyPlayback(pPlayback);
+    if (m_context.Services().Playback())
+        m_context.Services().Playback()->DestroyPlayback(pPlayback);
     else
         PLAYBACK_LOG("Stop", kLogError, "cell %d: no playback service to give the playback back to", nWnd);
     delete m_mapScreen.take(nWnd).data();
-    emit m_wnd.SignalInstancePlayBack(false);
-    if (m_wnd.GetSmartVideoWnd())
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(nWnd);
+    emit SignalInstancePlayBack(false);
+    if (m_context.Grid())
+        m_context.Grid()->UpdateToolBar(nWnd);
 }
 
 bool CLiveQuickPlayback::IsRunning(int nWnd) const
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     return pInfo && pInfo->pPlayback && pInfo->pPlayback->GetPlaybackState() != 0;
 }
 
 bool CLiveQuickPlayback::IsRecording(int nWnd) const
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     return pInfo && pInfo->pPlayback && pInfo->pPlayback->IsRecord();
 }
 
 int CLiveQuickPlayback::CellOfHandle(int nObjectHandle) const
 {
-    for (int nWnd = 0; nWnd <= kMaxCell; ++nWnd) {
-        const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd) {
+        const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
         if (pInfo && pInfo->pPlayback && pInfo->pPlayback->GetObjectHandle() == nObjectHandle)
             return nWnd;
     }
@@ -210,28 +218,29 @@ void CLiveQuickPlayback::OnPlaybackResult(std::shared_ptr<Revana::CPlaybackParam
     const int nHandle = pParam->GetObjectHandle();
     switch (pParam->GetEventType()) {
     case Revana::CPlaybackParam::Event_RecordStart:
-        m_wnd.NotifyPlayBackRecordRecordStart(nHandle, pParam->GetEventResult());
+        m_localRecord.OnPlaybackRecordStart(nHandle, pParam->GetEventResult());
         break;
     case Revana::CPlaybackParam::Event_RecordFinish:
-        m_wnd.NotifyPlayBackRecordFinish(nHandle, pParam->GetChannelId(), pParam->GetRecordInfo());
+        m_localRecord.RecordFinished(QString::fromStdString(pParam->GetChannelId()),
+                                     QString::fromUtf8(pParam->GetRecordInfo().strFilePath.c_str()),
+                                     pParam->GetRecordInfo().nStartTimeMs, pParam->GetRecordInfo().nEndTimeMs);
         break;
     case Revana::CPlaybackParam::Event_CapturePicture:
-        m_wnd.NotifyPlayBackCapturePicture(pParam->GetEventResult(), pParam->GetPictureInfo(),
-                                           QString::fromStdString(pParam->GetChannelId()));
+        OnCapturePicture(pParam->GetEventResult(), pParam->GetPictureInfo());
         break;
     case Revana::CPlaybackParam::Event_RecordStop:
-    case Revana::CPlaybackParam::Event_RecordFileFailed: m_wnd.GetLocalRecord().OnPlaybackResult(*pParam); break;
+    case Revana::CPlaybackParam::Event_RecordFileFailed: m_localRecord.OnPlaybackResult(*pParam); break;
     default: break;
     }
     const int nWnd = CellOfHandle(nHandle);
-    if (nWnd >= 0 && m_wnd.GetSmartVideoWnd())
-        m_wnd.GetSmartVideoWnd()->UpdateToolBar(nWnd);
+    if (nWnd >= 0 && m_context.Grid())
+        m_context.Grid()->UpdateToolBar(nWnd);
 }
 
 QString CLiveQuickPlayback::SavePicture(const Revana::CPlaybackParam::PictureInfo_t& info) const
 {
     Setrix::PicAccessSettingInfo settings;
-    Setrix::CLocalConfigManagerExternal* pConfig = m_services.LocalConfig();
+    Setrix::CLocalConfigManagerExternal* pConfig = m_context.Services().LocalConfig();
     Setrix::CPicAccessConfigExternal* pPic = pConfig ? pConfig->GetPicAccessConfig() : nullptr;
     if (pPic == nullptr || pPic->GetPicAccessSettingInfo(settings) != 0)
         PLAYBACK_LOG("SavePicture", kLogError, "no picture settings: the working folder's Picture folder is used");
@@ -260,6 +269,28 @@ QString CLiveQuickPlayback::SavePicture(const Revana::CPlaybackParam::PictureInf
         return QString();
     }
     return strPath;
+}
+
+void CLiveQuickPlayback::OnCapturePicture(int nResult, const Revana::CPlaybackParam::PictureInfo_t& info)
+{
+    if (nResult != 0) {
+        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Capture Picture Failed"), nResult, true, false));
+        return;
+    }
+    const QString strPath = SavePicture(info);
+    if (!strPath.isEmpty())
+        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddPictureNotification(tr("Capture Picture Succeed"),
+                                                                                      strPath);
+    else
+        emit sgnshowNotify(tr("Capture Picture Failed"));
+}
+
+void CLiveQuickPlayback::OnCellClosing(WndChannel_Info_t& info)
+{
+    if (!info.IsPlayingBack())
+        return;
+    Stop(info.nWndIndex);
+    info.strPlaybackChannelId.clear();
 }
 
 } // namespace Lvw

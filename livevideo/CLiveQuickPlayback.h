@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "livevideo/ICellStreamListener.h"
 #include "orvex/IObserver.h"
 #include "revana/CPlaybackParam.h"
 
@@ -16,8 +17,9 @@ class CPlaybackManagerExternal;
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
+class CCellSound;
+class CLiveLocalRecord;
 
 // Quick playback of a live cell: the last 30 seconds of the cell's channel, from the platform's
 // recordings, played in the cell by an instant playback of the playback service. While it plays, the
@@ -28,15 +30,17 @@ class CLiveServices;
 // while the recording plays and returns with the live picture when it was on (CCellSound).
 //
 // Results of the playbacks come from the host's threads (NotifyObserver) and are handled queued on the
-// GUI thread: recording results go to the window's local recording, snapshots are saved here.
-// Everything else runs on the GUI thread.
-class CLiveQuickPlayback : public QObject, public Orvex::IObserver
+// GUI thread: recording results go to the cell's local recording, snapshots are saved here.
+// Everything else runs on the GUI thread. A closing cell returns to live first (its recording was finished
+// before); a closing window ends every playback and leaves the service.
+class CLiveQuickPlayback : public QObject, public Orvex::IObserver, public ICellStreamListener
 {
     Q_OBJECT
 public:
     static constexpr int kClickDelayMs = 150;
 
-    CLiveQuickPlayback(QRealMonitorWnd& wnd, const CLiveServices& services);
+    CLiveQuickPlayback(const CCellContext& context, CCellSound& sound, CLiveLocalRecord& localRecord,
+                       QObject* pParent = nullptr);
     ~CLiveQuickPlayback() override;
 
     // Registers with the playback service the window holds now / ends every playback and unregisters.
@@ -60,13 +64,21 @@ public:
     // settings' folder, in the date folder the request named. The file's path, empty when not written.
     QString SavePicture(const Revana::CPlaybackParam::PictureInfo_t& info) const;
 
+    // A snapshot's result: saved and announced (sgnshowNotify on a failure).
+    void OnCapturePicture(int nResult, const Revana::CPlaybackParam::PictureInfo_t& info);
+
     void NotifyObserver(std::shared_ptr<Orvex::BaseParam> pParam) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+    void OnWindowClosing() override { Detach(); }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 signals:
     void sgnPlaybackResult(std::shared_ptr<Revana::CPlaybackParam> pParam);
+    // A playback started (true) or ended (false) in a cell.
+    void SignalInstancePlayBack(bool bStart);
+    void sgnshowNotify(QString strText);
 
 private slots:
     void OnPlaybackResult(std::shared_ptr<Revana::CPlaybackParam> pParam);
@@ -76,8 +88,9 @@ private:
     int Start(int nWnd);
     int CellOfHandle(int nObjectHandle) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
+    CCellSound& m_sound;
+    CLiveLocalRecord& m_localRecord;
     Revana::CPlaybackManagerExternal* m_pObserved = nullptr;
     QMap<int, QPointer<QWidget>> m_mapScreen; // per cell: the widget the playback draws into
     int m_nPendingWnd = -1;

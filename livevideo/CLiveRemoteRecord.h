@@ -5,27 +5,30 @@
 
 #include "livevideo/WndChannelInfo.h"
 
+#include "livevideo/ICellStreamListener.h"
+#include "livevideo/WndChannelInfo.h"
+
 namespace Mekan {
 class CDeviceFunctionParam;
 }
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 
 // Recording on the device of a cell's channel, asked through the device-function service. The play
 // bookkeeping (Velmo::CGlobalPlayInfo) keeps per channel which stream types record and whether a start
 // (99) or stop (100) is on its way; a start or stop result clears its pending mark and sets or clears the
 // recording mark. Result 101850 of a stop (the device records nothing) also clears the recording mark.
 //
-// Lives inside the window; GUI thread only (results reach it queued from the service's thread).
-class CLiveRemoteRecord
+// A device recording stops when no cell watches the channel any more: at a close, a loss and an exchange.
+//
+// GUI thread only (results reach it queued from the service's thread).
+class CLiveRemoteRecord : public ICellStreamListener
 {
 public:
-    CLiveRemoteRecord(QRealMonitorWnd& wnd, const CLiveServices& services)
-        : m_wnd(wnd)
-        , m_services(services)
+    explicit CLiveRemoteRecord(const CCellContext& context)
+        : m_context(context)
     {
     }
 
@@ -38,14 +41,16 @@ public:
     // device recording is stopped and marked pending (100), so a device does not go on recording for a
     // channel nobody watches. Call after the cell's preview count was given back.
     void StopIfNoLongerWatched(const WndChannel_Info_t& info, const QString& strCountedName);
+    void OnStreamReplacing(WndChannel_Info_t& info) override { StopIfNoLongerWatched(info, info.NameForCount()); }
+    void OnStreamLost(WndChannel_Info_t& info) override { StopIfNoLongerWatched(info, info.NameForCount()); }
+    void OnCellClosing(WndChannel_Info_t& info) override;
     // A start (9) or stop (10) result of the device-function service.
     void OnResult(const Mekan::CDeviceFunctionParam& param);
 
 private:
     void Notify(const QString& strText) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
 };
 
 } // namespace Lvw

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "idrel/CUserManagerExternal.h"
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManagerExternal.h"
 #include "mekan/CDeviceFunctionManagerExternal.h"
@@ -92,9 +92,8 @@ void CLiveServices::DestroyPreview(Lumora::CPreviewExternal* pPreview) const
     if (m_pPreviewManager)
         m_pPreviewManager->DestroyPreview(pPreview);
     else
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::CLiveServices::DestroyPreview", "",
-                                        kLogError, "preview service gone; preview of handle %d left to it",
-                                        pPreview->GetObjectHandle());
+        LVW_LOG("Lvw::CLiveServices::DestroyPreview", kLogError,
+                "preview service gone; preview of handle %d left to it", pPreview->GetObjectHandle());
 }
 
 bool CLiveServices::FindChannel(const QString& strChannelId, Quorin::ChannelInfo& channel) const

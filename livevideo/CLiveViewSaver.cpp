@@ -3,18 +3,20 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "idrel/CUserManagerExternal.h"
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CSaveTaskDlg.h"
 #include "livevideo/CSaveViewRules.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/WndChannelInfo.h"
+#include "velmo/CSmartVideoWnd.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CViewTreeSortFilterProxyModel.h"
 
-#define VIEW_LOG(func, level, ...)                                                                                     \
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::CLiveViewSaver", func, level, __VA_ARGS__)
+#define VIEW_LOG(func, level, ...) LVW_LOG(func, level, __VA_ARGS__)
 
 namespace Lvw {
 
@@ -25,10 +27,9 @@ const int kOperationLogType = 2;
 const int kNoDirectory = -4;
 } // namespace
 
-CLiveViewSaver::CLiveViewSaver(QRealMonitorWnd& wnd, const CLiveServices& services)
-    : QObject(&wnd)
-    , m_wnd(wnd)
-    , m_services(services)
+CLiveViewSaver::CLiveViewSaver(const CCellContext& context, QObject* pParent)
+    : QObject(pParent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("CLiveViewSaver"));
     connect(&m_watcher, SIGNAL(finished()), this, SLOT(OnStored()));
@@ -42,7 +43,7 @@ CLiveViewSaver::~CLiveViewSaver()
 
 Velmo::CViewTreeSortFilterProxyModel* CLiveViewSaver::ViewTreeModel()
 {
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pGroups != m_pModelGroups) {
         delete m_pModel;
         m_pModel = nullptr;
@@ -57,29 +58,30 @@ Velmo::CViewTreeSortFilterProxyModel* CLiveViewSaver::ViewTreeModel()
 
 int CLiveViewSaver::SaveView()
 {
-    Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    Quorin::CGroupManagerExternal* pGroups = m_context.Services().Groups();
     if (pGroups == nullptr)
         return kNoDirectory;
 
     Quorin::View_Node view;
     const CSaveViewRules::Fill eFill = CSaveViewRules::FillView(
-        [this](int nWnd) -> const WndChannel_Info_t* { return m_wnd.GetLiveWndInfo(nWnd); }, m_wnd.GetDivision(), view);
+        [this](int nWnd) -> const WndChannel_Info_t* { return m_context.Cell(nWnd); }, m_context.Grid()->GetDivision(),
+        view);
     if (eFill == CSaveViewRules::Fill_Held) {
-        Notify(QRealMonitorWnd::tr("Multi-preview, do not save view."));
+        Notify(tr("Multi-preview, do not save view."));
         return 0;
     }
     if (eFill == CSaveViewRules::Fill_Empty) {
-        Notify(QRealMonitorWnd::tr("No video is playing, there is no view to save."));
+        Notify(tr("No video is playing, there is no view to save."));
         return 0;
     }
     if (IsSaving()) {
-        Notify(QRealMonitorWnd::tr("The last view is still being saved."));
+        Notify(tr("The last view is still being saved."));
         return 0;
     }
 
     Velmo::CViewTreeSortFilterProxyModel* pModel = ViewTreeModel();
     pModel->Refresh(); // folders added elsewhere appear while the dialog is open
-    CSaveTaskDlg* pDlg = new CSaveTaskDlg(&m_wnd);
+    CSaveTaskDlg* pDlg = new CSaveTaskDlg(m_context.Grid());
     pDlg->SetViewTreeModel(pModel);
     // The dialog may outlive this call only as a pointer the modal loop holds: guard against the window going.
     QPointer<CSaveTaskDlg> pGuard(pDlg);
@@ -100,7 +102,7 @@ int CLiveViewSaver::SaveView()
 
 void CLiveViewSaver::Store(Quorin::CGroupManagerExternal* pGroups, const QString& strFolderId, Quorin::View_Node view)
 {
-    const std::string strModule = m_wnd.GetModuleName().toStdString();
+    const std::string strModule = m_context.ModuleName().toStdString();
     const std::string strFolder = strFolderId.toUtf8().toStdString();
     VIEW_LOG("Store", kLogInfo, "saving a view of %d cells in folder %s", static_cast<int>(view.vecCell.size()),
              strFolder.c_str());
@@ -125,18 +127,18 @@ void CLiveViewSaver::OnStored()
         Notify(CSaveViewRules::MessageOf(CSaveViewRules::Check_NotUnique));
     } else {
         VIEW_LOG("OnStored", kLogError, "the platform did not store the view (%d)", stored.nResult);
-        Notify(QRealMonitorWnd::tr("Failed to save the view."));
+        Notify(tr("Failed to save the view."));
     }
     emit sgnViewSaved(stored.nResult, strName);
 }
 
 void CLiveViewSaver::WriteOperationLog() const
 {
-    Idrel::CUserManagerExternal* pUsers = m_services.Users();
+    Idrel::CUserManagerExternal* pUsers = m_context.Services().Users();
     if (pUsers == nullptr)
         return;
-    const QString strText = QRealMonitorWnd::tr("Add view node");
-    if (pUsers->UpdateExternalLog(strText.toUtf8().constData(), kOperationLogType, m_wnd.GetModuleName().toStdString())
+    const QString strText = tr("Add view node");
+    if (pUsers->UpdateExternalLog(strText.toUtf8().constData(), kOperationLogType, m_context.ModuleName().toStdString())
         != 0)
         VIEW_LOG("WriteOperationLog", kLogError, "the operation log takes no entry for the saved view");
 }

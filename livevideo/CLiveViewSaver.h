@@ -15,8 +15,7 @@ class CViewTreeSortFilterProxyModel;
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
 
 // The live window's "save view" command: the window's live cells become a view description, the operator
 // names it and picks its folder in CSaveTaskDlg (modal), and the channel directory stores it. Storing asks
@@ -30,7 +29,7 @@ class CLiveViewSaver : public QObject
 {
     Q_OBJECT
 public:
-    CLiveViewSaver(QRealMonitorWnd& wnd, const CLiveServices& services);
+    explicit CLiveViewSaver(const CCellContext& context, QObject* pParent = nullptr);
     // Waits for a store on its way (bounded by the platform session's time-outs): its directory may be
     // destroyed right after the window.
     ~CLiveViewSaver() override;
@@ -63,8 +62,7 @@ private:
     void WriteOperationLog() const;
     void Notify(const QString& strText) const;
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
     Velmo::CViewTreeSortFilterProxyModel* m_pModel = nullptr; // child of the saver
     Quorin::CGroupManagerExternal* m_pModelGroups = nullptr;  // the directory m_pModel was made for
     QFutureWatcher<Stored> m_watcher;

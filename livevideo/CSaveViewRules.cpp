@@ -1,5 +1,7 @@
 #include "livevideo/CSaveViewRules.h"
 
+#include "livevideo/LiveCells.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -11,7 +13,7 @@ namespace Lvw {
 
 namespace {
 
-const int kMaxCells = 64; // the grid's cells 0 to 63
+const int kMaxCells = kLiveCellCount;
 
 bool IsFolder(const QModelIndex& index)
 {

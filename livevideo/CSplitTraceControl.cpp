@@ -4,12 +4,15 @@
 
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/LoginInfo.h"
-#include "kvl/DPrintLog.h"
 #include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CLiveServices.h"
 #include "livevideo/CSplitInfoFile.h"
 #include "livevideo/CSplitTraceLayout.h"
-#include "livevideo/QRealMonitorWnd.h"
+#include "livevideo/CCellContext.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/LiveLog.h"
+#include "livevideo/QBasePlayWnd.h"
+#include "livevideo/WndChannelInfo.h"
 #include "lumora/CPreviewExternal.h"
 #include "velmo/CSmartVideoWnd.h"
 
@@ -17,7 +20,6 @@ namespace Lvw {
 
 namespace {
 
-const char* const kLogFile = "QRealMonitorWnd";
 // One wheel step changes a region's sides by a tenth.
 constexpr int kWheelSmaller = 90;
 constexpr int kWheelLarger = 110;
@@ -36,15 +38,54 @@ QString KeyText(const std::string& strText)
 
 } // namespace
 
-CSplitTraceControl::CSplitTraceControl(QRealMonitorWnd& wnd, const CLiveServices& services)
-    : m_wnd(wnd)
-    , m_services(services)
+CSplitTraceControl::CSplitTraceControl(const CCellContext& context, QBasePlayWnd& surfaces, const CDigitalZoomMgr& zoom)
+    : m_context(context)
+    , m_surfaces(surfaces)
+    , m_zoom(zoom)
 {
+}
+
+void CSplitTraceControl::FrameSize(int nWnd, int& nWidth, int& nHeight) const
+{
+    nWidth = 0;
+    nHeight = 0;
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
+    if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->pPreview->GetVideoState() != Lumora::VideoState_Playing
+        || !pInfo->pPreview->GetPictureSize(nWidth, nHeight)) {
+        nWidth = 0;
+        nHeight = 0;
+    }
+}
+
+void CSplitTraceControl::OnStreamReplacing(WndChannel_Info_t& info)
+{
+    if (info.nSplitTraceMode != 0)
+        ExitSplitTrace(info.nWndIndex);
+}
+
+void CSplitTraceControl::OnStreamReopened(WndChannel_Info_t& info, const WndChannel_Info_t& stored)
+{
+    if (stored.nSplitTraceMode != 0)
+        m_mapPendingMode.insert(info.nWndIndex, stored.nSplitTraceMode);
+}
+
+void CSplitTraceControl::OnFirstFrame(WndChannel_Info_t& info)
+{
+    const int nMode = m_mapPendingMode.take(info.nWndIndex);
+    if (nMode != 0)
+        SetSplitTraceMode(nMode, info.nWndIndex);
+}
+
+void CSplitTraceControl::OnCellClosing(WndChannel_Info_t& info)
+{
+    m_mapPendingMode.remove(info.nWndIndex);
+    if (info.pPreview != nullptr || info.nSplitTraceMode != 0)
+        RemoveSplitTrace(info.nWndIndex);
 }
 
 bool CSplitTraceControl::LoginTexts(QString& strLoginA, QString& strLoginB) const
 {
-    Idrel::CLoginManagerExternal* pLogin = m_services.Login();
+    Idrel::CLoginManagerExternal* pLogin = m_context.Services().Login();
     Idrel::LoginInfo info;
     if (pLogin == nullptr || pLogin->GetLoginInfo(info) != 0)
         return false;
@@ -58,11 +99,11 @@ bool CSplitTraceControl::LoadLayouts()
     QString strLoginA, strLoginB;
     if (!LoginTexts(strLoginA, strLoginB))
         return false;
-    const bool bRead = m_wnd.ReadSplitInfo(strLoginA, strLoginB);
-    kvl::DPrintLog::instance()->Log(kLogFile, __LINE__, "Lvw::QRealMonitorWnd::ReadSplitInfo", "", 4,
-                                    bRead ? "split-trace layouts read: %d of this login"
-                                          : "no split-trace layouts read (%d); defaults are used",
-                                    bRead ? m_wnd.SplitInfo().Mine().size() : 0);
+    const bool bRead = m_surfaces.ReadSplitInfo(strLoginA, strLoginB);
+    LVW_LOG("Lvw::CSplitTraceControl::ReadSplitInfo", LiveLogInfo,
+            bRead ? "split-trace layouts read: %d of this login"
+                  : "no split-trace layouts read (%d); defaults are used",
+            bRead ? m_surfaces.SplitInfo().Mine().size() : 0);
     return bRead;
 }
 
@@ -71,28 +112,26 @@ bool CSplitTraceControl::SaveLayouts()
     QString strLoginA, strLoginB;
     if (!LoginTexts(strLoginA, strLoginB))
         return false;
-    if (m_wnd.SaveSplitInfo(strLoginA, strLoginB))
+    if (m_surfaces.SaveSplitInfo(strLoginA, strLoginB))
         return true;
-    kvl::DPrintLog::instance()->Log(kLogFile, __LINE__, "Lvw::QRealMonitorWnd::SaveSplitInfo", "", 6,
-                                    "split-trace layouts not written to %s",
-                                    m_wnd.SplitInfo().Path().toUtf8().constData());
+    LVW_LOG("Lvw::CSplitTraceControl::SaveSplitInfo", LiveLogError, "split-trace layouts not written to %s",
+            m_surfaces.SplitInfo().Path().toUtf8().constData());
     return false;
 }
 
 int CSplitTraceControl::SetSplitTraceMode(int nMode, int nWnd)
 {
-    Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd();
+    Velmo::CSmartVideoWnd* pGrid = m_context.Grid();
     if (pGrid == nullptr)
         return -1;
     if (nWnd < 0)
-        nWnd = m_wnd.GetSelectedWnd();
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+        nWnd = m_surfaces.GetSelectedWnd();
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return -1;
     // The grid hands a drag to digital zoom only while the cell is magnified; every playing cell has a zoom
     // entry, so the entry alone would take the frames' drags (and, after split trace, the cell's exchange).
-    const CDigitalZoomMgr* pZoom = m_wnd.GetDigitalZoom();
-    pGrid->SetZoomFlag(nWnd, pZoom != nullptr && pZoom->GetLevel(pInfo->hWnd) > 0);
+    pGrid->SetZoomFlag(nWnd, m_zoom.GetLevel(pInfo->hWnd) > 0);
     if (!IsPlaying(pInfo) || pInfo->pPreview->SplitProc(nMode) != 0)
         return -1;
     pGrid->SetWndSplitMode(nWnd, nMode);
@@ -103,24 +142,24 @@ int CSplitTraceControl::SetSplitTraceMode(int nMode, int nWnd)
 
 void CSplitTraceControl::ExitSplitTrace(int nWnd)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr || pInfo->pPreview == nullptr || pInfo->nSplitTraceMode == 0)
         return;
     pInfo->pPreview->SplitProc(0);
-    if (Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd())
+    if (Velmo::CSmartVideoWnd* pGrid = m_context.Grid())
         pGrid->SetWndSplitMode(nWnd, 0);
     pInfo->nSplitTraceMode = 0;
     // The frames belong to the arrangement: they go with it.
-    m_wnd.ClearWndLines(nWnd);
+    m_surfaces.ClearWndLines(nWnd);
 }
 
 void CSplitTraceControl::RemoveSplitTrace(int nWnd)
 {
-    if (Velmo::CSmartVideoWnd* pGrid = m_wnd.GetSmartVideoWnd()) {
+    if (Velmo::CSmartVideoWnd* pGrid = m_context.Grid()) {
         pGrid->SetScaleWidthAndHeight(nWnd, 0, 0);
         pGrid->SetWndSplitMode(nWnd, 0);
     }
-    m_wnd.ClearWndLines(nWnd);
+    m_surfaces.ClearWndLines(nWnd);
     if (m_drag.nWnd == nWnd)
         m_drag = SDrag();
     // The channel's layout stays: it is the operator's, and the next write of any channel's layout writes
@@ -133,17 +172,20 @@ void CSplitTraceControl::PassRegions(int nWnd, const SplitTraceLayout& layout)
     const int nCount = std::min<int>(CSplitTraceLayout::RegionCount(layout.nMode), layout.vecRegion.size());
     for (int i = 0; i < nCount; ++i)
         aTable[i] = layout.vecRegion[static_cast<size_t>(i)];
-    m_wnd.SplitProcUpdate(nWnd, aTable);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
+    if (pInfo != nullptr && pInfo->pPreview != nullptr
+        && pInfo->pPreview->GetVideoState() == Lumora::VideoState_Playing)
+        pInfo->pPreview->SplitProcUpdate(aTable, Lumora::kSplitTraceMaxRegions);
 }
 
 void CSplitTraceControl::ApplySplitTraceLayout(int nWnd, int nMode)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return;
     int nWidth = 0, nHeight = 0;
-    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
-    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    FrameSize(nWnd, nWidth, nHeight);
+    CSplitInfoFile::LayoutMap& mapMine = m_surfaces.SplitInfo().Mine();
     const QString& strChannel = pInfo->strChannelId;
     const int nCount = CSplitTraceLayout::RegionCount(nMode);
 
@@ -181,47 +223,47 @@ void CSplitTraceControl::UpdateSplitTraceFrames(int nWnd, int nMode, int nSelect
 
 void CSplitTraceControl::OnCellResized(int nWnd)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo != nullptr && pInfo->nSplitTraceMode != 0)
         DrawFrames(nWnd, pInfo->nSplitTraceMode, -1);
 }
 
 bool CSplitTraceControl::DrawFrames(int nWnd, int nMode, int nSelected)
 {
-    WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (nMode == 0) {
         // Leaving split trace: no frame may stay over the plain picture.
         if (pInfo != nullptr)
-            m_wnd.ClearWndLines(nWnd);
+            m_surfaces.ClearWndLines(nWnd);
         return false;
     }
     if (pInfo == nullptr)
         return false;
     int nWidth = 0, nHeight = 0;
-    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    FrameSize(nWnd, nWidth, nHeight);
     if (nWidth <= 0 || nHeight <= 0)
         return false;
     // The frames are drawn, and the pointer hit-tested, in the surface's own (logical) pixels, at any
     // device pixel ratio.
     QRect rcPlay;
-    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    m_surfaces.GetVideoPlayRect(nWnd, rcPlay);
     const int nCount = CSplitTraceLayout::RegionCount(nMode);
-    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    CSplitInfoFile::LayoutMap& mapMine = m_surfaces.SplitInfo().Mine();
     const auto it = mapMine.find(pInfo->strChannelId);
     if (it == mapMine.end() || static_cast<int>(it->vecRegion.size()) < nCount)
         return false;
     CSplitTraceLayout::Rescale(*it, nCount, nWidth, nHeight);
-    m_wnd.SetWndLines(nWnd, CSplitTraceLayout::Frames(nMode, it->vecRegion, nWidth, nHeight, rcPlay.width(),
-                                                      rcPlay.height(), nSelected));
+    m_surfaces.SetWndLines(nWnd, CSplitTraceLayout::Frames(nMode, it->vecRegion, nWidth, nHeight, rcPlay.width(),
+                                                           rcPlay.height(), nSelected));
     return true;
 }
 
 SplitTraceLayout* CSplitTraceControl::LayoutOf(int nWnd, int nMode)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     if (pInfo == nullptr)
         return nullptr;
-    CSplitInfoFile::LayoutMap& mapMine = m_wnd.SplitInfo().Mine();
+    CSplitInfoFile::LayoutMap& mapMine = m_surfaces.SplitInfo().Mine();
     const auto it = mapMine.find(pInfo->strChannelId);
     if (it == mapMine.end() || it->nMode != nMode
         || static_cast<int>(it->vecRegion.size()) < CSplitTraceLayout::RegionCount(nMode))
@@ -238,7 +280,7 @@ void CSplitTraceControl::AfterEdit(int nWnd, int nMode, int nRegion)
 
 int CSplitTraceControl::RegionAtPoint(int nWnd, int nMode, int nX, int nY, bool& bPan)
 {
-    const int nSub = m_wnd.GetSplitTraceSubWnd(nWnd, nMode, nX, nY);
+    const int nSub = m_surfaces.GetSplitTraceSubWnd(nWnd, nMode, nX, nY);
     if (nSub >= 1 && nSub <= CSplitTraceLayout::RegionCount(nMode)) {
         bPan = true;
         return nSub - 1;
@@ -246,9 +288,9 @@ int CSplitTraceControl::RegionAtPoint(int nWnd, int nMode, int nX, int nY, bool&
     bPan = false;
     const SplitTraceLayout* pLayout = LayoutOf(nWnd, nMode);
     int nWidth = 0, nHeight = 0;
-    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
+    FrameSize(nWnd, nWidth, nHeight);
     QRect rcPlay;
-    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    m_surfaces.GetVideoPlayRect(nWnd, rcPlay);
     if (pLayout == nullptr || nWidth <= 0 || nHeight <= 0)
         return -1;
     return CSplitTraceLayout::RegionAt(nMode, pLayout->vecRegion, QPoint(nX, nY), nWidth, nHeight, rcPlay.width(),
@@ -257,11 +299,11 @@ int CSplitTraceControl::RegionAtPoint(int nWnd, int nMode, int nX, int nY, bool&
 
 void CSplitTraceControl::OnMouseMove(int nWnd, int nPressX, int nPressY, int nX, int nY, bool bRelease)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     const int nMode = pInfo != nullptr ? pInfo->nSplitTraceMode : 0;
     int nWidth = 0, nHeight = 0;
-    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
-    if (nWnd < 0 || nWnd >= QBasePlayWnd::kMaxWnd || nMode == 0 || nWidth <= 0 || nHeight <= 0) {
+    FrameSize(nWnd, nWidth, nHeight);
+    if (nWnd < 0 || nWnd >= kLiveCellCount || nMode == 0 || nWidth <= 0 || nHeight <= 0) {
         m_drag = SDrag();
         return;
     }
@@ -282,7 +324,7 @@ void CSplitTraceControl::OnMouseMove(int nWnd, int nPressX, int nPressY, int nX,
         return;
 
     QRect rcPlay;
-    m_wnd.GetVideoPlayRect(nWnd, rcPlay);
+    m_surfaces.GetVideoPlayRect(nWnd, rcPlay);
     // Pointer travel in cell pixels to picture pixels: over the panorama's area, or over the detail window's
     // area showing the region (which moves against the pointer, as if the picture were dragged).
     const QRect rcArea = drag.bPan
@@ -301,16 +343,16 @@ void CSplitTraceControl::OnMouseMove(int nWnd, int nPressX, int nPressY, int nX,
 
 void CSplitTraceControl::OnWheel(int nWnd, int nDelta)
 {
-    const WndChannel_Info_t* pInfo = m_wnd.GetLiveWndInfo(nWnd);
+    const WndChannel_Info_t* pInfo = m_context.Cell(nWnd);
     const int nMode = pInfo != nullptr ? pInfo->nSplitTraceMode : 0;
     int nWidth = 0, nHeight = 0;
-    m_wnd.GetVideoFrameSize(nWnd, nWidth, nHeight);
-    if (nWnd < 0 || nWnd >= QBasePlayWnd::kMaxWnd || nMode == 0 || nDelta == 0 || nWidth <= 0 || nHeight <= 0)
+    FrameSize(nWnd, nWidth, nHeight);
+    if (nWnd < 0 || nWnd >= kLiveCellCount || nMode == 0 || nDelta == 0 || nWidth <= 0 || nHeight <= 0)
         return;
     // The pointer when it is over the cell, else the last click in it.
     QRect rcGlobal;
-    QPoint ptCell = m_wnd.GetLastClickPoint();
-    if (m_wnd.GetVideoPlayGlobalRect(nWnd, rcGlobal) == 0 && rcGlobal.contains(QCursor::pos()))
+    QPoint ptCell = m_surfaces.GetLastClickPoint();
+    if (m_surfaces.GetVideoPlayGlobalRect(nWnd, rcGlobal) == 0 && rcGlobal.contains(QCursor::pos()))
         ptCell = QCursor::pos() - rcGlobal.topLeft();
     bool bPan = false;
     const int nRegion = RegionAtPoint(nWnd, nMode, ptCell.x(), ptCell.y(), bPan);

@@ -1,12 +1,15 @@
 #pragma once
+#include <QMap>
 #include <QString>
 
+#include "livevideo/ICellStreamListener.h"
 #include "livevideo/SplitTraceTypes.h"
 
 namespace Lvw {
 
-class QRealMonitorWnd;
-class CLiveServices;
+class CCellContext;
+class CDigitalZoomMgr;
+class QBasePlayWnd;
 
 // The split trace of the live window's cells: entering and leaving a mode, the channel's region layout (stored,
 // else the mode's defaults), the coloured frames and separators over the cell, the layout file, and editing a
@@ -17,11 +20,17 @@ class CLiveServices;
 // dropped by choosing mode 0; only with a login manager, whose login information names the entries (user id and
 // platform address). Frames are in the cell's logical pixels and follow the cell's size.
 //
+// It follows the cell's stream: an exchange leaves the mode, a close removes the arrangement (the layout
+// stays), and a cell reopened after a loss returns to its mode with its first picture.
+//
+// It works on the play window's cell surfaces (their frames, play rectangles and the layout file the play
+// window keeps), never on the live window.
+//
 // Thread: GUI thread.
-class CSplitTraceControl
+class CSplitTraceControl : public ICellStreamListener
 {
 public:
-    CSplitTraceControl(QRealMonitorWnd& wnd, const CLiveServices& services);
+    CSplitTraceControl(const CCellContext& context, QBasePlayWnd& surfaces, const CDigitalZoomMgr& zoom);
 
     // Reads the operator's layouts (InitLogic); false without a login manager or a readable file.
     bool LoadLayouts();
@@ -46,11 +55,18 @@ public:
     void OnMouseMove(int nWnd, int nPressX, int nPressY, int nX, int nY, bool bRelease);
     void OnWheel(int nWnd, int nDelta);
 
+    void OnStreamReplacing(WndChannel_Info_t& info) override;
+    void OnStreamReopened(WndChannel_Info_t& info, const WndChannel_Info_t& stored) override;
+    void OnFirstFrame(WndChannel_Info_t& info) override;
+    void OnCellClosing(WndChannel_Info_t& info) override;
+
     // The two login texts the file keys entries with; false without a login manager or login information.
     bool LoginTexts(QString& strLoginA, QString& strLoginB) const;
 
 private:
     bool SaveLayouts();
+    // The size of the picture the playing cell shows, 0 x 0 when it plays none.
+    void FrameSize(int nWnd, int& nWidth, int& nHeight) const;
     // The frames of mode nMode over the cell's play rectangle (none for mode 0); false when nothing was drawn.
     bool DrawFrames(int nWnd, int nMode, int nSelected);
     // The record's channel layout, when it holds the regions of nMode.
@@ -69,8 +85,10 @@ private:
         SplitTraceRegion start;
     };
 
-    QRealMonitorWnd& m_wnd;
-    const CLiveServices& m_services;
+    const CCellContext& m_context;
+    QBasePlayWnd& m_surfaces;
+    const CDigitalZoomMgr& m_zoom;
+    QMap<int, int> m_mapPendingMode; // cells reopened in a mode, until their first picture
     SDrag m_drag;
 };
 

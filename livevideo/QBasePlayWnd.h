@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "livevideo/CSplitInfoFile.h"
+#include "livevideo/LiveCells.h"
 #include "livevideo/CWndInfoMgr.h"
 #include "livevideo/FishEyeTypes.h"
 #include "livevideo/WndLine.h"
@@ -44,7 +45,7 @@ class QBasePlayWnd : public QWidget, public Velmo::IVideoWndToolBarFactory, publ
 {
     Q_OBJECT
 public:
-    static const int kMaxWnd = 64;
+    static const int kMaxWnd = kLiveCellCount;
 
     explicit QBasePlayWnd(QWidget* pParent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     // The owner calls Uninit first: the records are destroyed there, not here.

@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 
-#include "kvl/DPrintLog.h"
 #include "livevideo/CCellToolBarRules.h"
-#include "livevideo/CDigitalZoomMgr.h"
+#include "livevideo/LiveCells.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
 #include "livevideo/QRMRClickAction.h"
 #include "livevideo/QRealMonitorMenu.h"
@@ -34,63 +34,65 @@
 #include "velmo/CVideoWndToolBar.h"
 #include "vocel/CAudioTalkManagerExternal.h"
 
-// One line in the client's log under this window's source name.
-#define LVW_LOG(szFunction, nLevel, ...)                                                                               \
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, szFunction, "", nLevel, __VA_ARGS__)
-
 namespace Lvw {
 
 namespace {
-
-enum LogLevel
-{
-    LogDebug = 2,
-    LogInfo = 4,
-    LogError = 6
-};
-
-const int kStreamMain = 1;
-const int kChannelTypeEncoder = 1;
-const int kChannelKindFlag = 1;
-const int kDeviceTypeFlagged = 1012;
 const int kAlarmCountdownStart = 20;
-const int kCloseReasonAlarmConfirm = 5;
 const int kShowTimerMs = 500;
-const int kReopenDelayMs = 1000;
-
-Velmo::CGlobalPlayInfo& PlayInfo()
-{
-    return RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance();
-}
-
-// The player and the grid name a cell's surface by the same handle.
-Lumora::NativeHandle NativeHandleOf(Velmo::NativeWnd hWnd)
-{
-    return hWnd;
-}
-
 } // namespace
 
 QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     : QBasePlayWnd(pParent)
-    , m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kMaxWnd)
+    , m_cells([this](int nWnd) { return GetLiveWndInfo(nWnd); }, kLiveCellCount)
+    , m_context(m_cells, m_pSmartVideoWnd, m_services, [this] { return m_strModuleName; })
     , m_toolBarUpdater(m_pSmartVideoWnd)
     , m_counter([this](const QString& strName, bool bAdd) { emit sgnUpdatePreviewCount(strName, bAdd); })
     , m_pDigitalZoom(new CDigitalZoomMgr())
+    , m_streams(m_context, m_presenter, m_counter, CCellStreams::Surface_t(), this)
     , m_nUseType(nUseType)
     , m_ivs([this](int nWnd) { return GetLiveWndInfo(nWnd); },
             [this] { return m_pSmartVideoWnd->GetWndVideoSelected(); }, m_services)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    qRegisterMetaType<std::shared_ptr<Lumora::CPreviewParam>>("std::shared_ptr<Lumora::CPreviewParam>");
+    SetUpStreams();
+    SetUpGridGestures();
+    SetUpPtz();
+    SetUpSoundAndTalk();
+    SetUpRecording();
+    SetUpTourAndOverlays();
+    SetUpMenu();
+    ConnectFeatureSignals();
+}
 
-    connect(&m_showTimer, SIGNAL(timeout()), this, SLOT(OnShowTimerOut()));
-    connect(this, SIGNAL(sgnDealWithFirstStreamOccur(int, long)), this, SLOT(OnDealWithFirstStreamOccur(int, long)));
-    // Both are emitted on the host's player threads.
+void QRealMonitorWnd::SetUpStreams()
+{
+    qRegisterMetaType<std::shared_ptr<Lumora::CPreviewParam>>("std::shared_ptr<Lumora::CPreviewParam>");
+    CCellStreams::Surface_t surface;
+    surface.hwnd = [this](int nWnd) { return GetWndHwnd(nWnd); };
+    surface.background = [this](int nWnd, bool bDefault) { SetCellBackground(nWnd, bDefault); };
+    surface.clearLines = [this](int nWnd) { ClearWndLines(nWnd); };
+    surface.smartTrackOff = [this](int nWnd) { SetSmartTrackOpen(false, nWnd); };
+    surface.reopen = [this](const CCellStreams::OpenRequest_t& request, int nWnd) {
+        return OpenVideo(request.strChannelId, request.nStreamType, request.nParam, nWnd, true, request.bAudio,
+                         request.strDisplayCode, request.bRoute, request.strRoute1, request.strRoute2,
+                         request.strRoute3, request.bVideoFlag);
+    };
+    m_streams.SetSurface(surface);
+    // The order in which the features follow a cell's stream; CCellStreams says why.
+    for (ICellStreamListener* pFeature : std::initializer_list<ICellStreamListener*>{
+             &m_localRecord, &m_quickPlayback, &m_remoteRecord, m_pDigitalZoom.get(), &m_videoLock, &m_talk, &m_fisheye,
+             &m_sound, &m_ivs, &m_splitTrace})
+        m_streams.AddListener(pFeature);
+    // Emitted on the host's player threads.
     connect(this, SIGNAL(SignalNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), this,
             SLOT(OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam>)), Qt::QueuedConnection);
     connect(this, SIGNAL(sgnIFrameNotify(int)), this, SLOT(OnIFrameNotify(int)), Qt::QueuedConnection);
+}
+
+void QRealMonitorWnd::SetUpGridGestures()
+{
+    connect(&m_showTimer, SIGNAL(timeout()), this, SLOT(OnShowTimerOut()));
     connect(this, SIGNAL(sgnSWDbClicked(int, int, int)), this, SLOT(OnDoubleClickWnd(int, int, int)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnClick(int, int, int)), this, SLOT(OnVideoWndClick(int, int, int)));
     connect(m_pSmartVideoWnd, SIGNAL(sngLBtnDownClick(int, int, int)), this, SLOT(OnLDownClick(int, int, int)));
@@ -98,7 +100,14 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
             SIGNAL(SignalMainCall(int, QString, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(SignalLMouseRelease(int, QString)), this, SLOT(OnMouseRelease(int, QString)));
     connect(m_pSmartVideoWnd, SIGNAL(sgnDBClick(int, int, int, int)), this, SLOT(OnSWDBClicked(int, int, int, int)));
+    // Split trace: editing a region by dragging in the cell.
+    connect(m_pSmartVideoWnd, SIGNAL(SignalSplitTraceMouseMove(int, int, int, int, int, bool)), this,
+            SLOT(OnSplitTraceMouseMove(int, int, int, int, int, bool)));
+    m_pSmartVideoWnd->installEventFilter(this);
+}
 
+void QRealMonitorWnd::SetUpPtz()
+{
     qRegisterMetaType<std::shared_ptr<Mekan::CPtzParam>>("std::shared_ptr<Mekan::CPtzParam>");
     m_pPtz = new CLivePtzControl(
         this, m_pSmartVideoWnd, [this](int nWnd) { return GetLiveWndInfo(nWnd); },
@@ -115,25 +124,27 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
         if (bOpen)
             m_pPtz->QuerySelectedPrePoints();
     });
-    // Split trace: editing a region by dragging in the cell.
-    connect(m_pSmartVideoWnd, SIGNAL(SignalSplitTraceMouseMove(int, int, int, int, int, bool)), this,
-            SLOT(OnSplitTraceMouseMove(int, int, int, int, int, bool)));
-    m_pSmartVideoWnd->installEventFilter(this);
+}
 
-    // Sound and talk: the talk service's thread hands its results over queued.
+void QRealMonitorWnd::SetUpSoundAndTalk()
+{
+    // The talk service's thread hands its results over queued; they name this window as their requester.
     qRegisterMetaType<std::shared_ptr<Vocel::CAudioTalkManagerParam>>("std::shared_ptr<Vocel::CAudioTalkManagerParam>");
+    m_talk.SetCallbackTag(this);
     connect(this, SIGNAL(signalNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), this,
             SLOT(OnNotifyTalkState(std::shared_ptr<Vocel::CAudioTalkManagerParam>)), Qt::QueuedConnection);
-    connect(this, SIGNAL(sgnHandleStartTalkResult(int, QString)), this, SLOT(OnHandleStartTalkResult(int, QString)));
-    connect(this, SIGNAL(sgnHandleStopTalkResult(int, QString)), this, SLOT(OnHandleStopTalkResult(int, QString)));
-    connect(this, SIGNAL(sgnHandleTalkStreamTimeOut(int, QString)), this,
-            SLOT(OnHandleTalkStreamTimeOut(int, QString)));
-    // Recording: device recording results come from the device-function service's thread.
+}
+
+void QRealMonitorWnd::SetUpRecording()
+{
+    // Device recording results come from the device-function service's thread.
     qRegisterMetaType<std::shared_ptr<Mekan::CDeviceFunctionParam>>("std::shared_ptr<Mekan::CDeviceFunctionParam>");
     connect(this, SIGNAL(SignalNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), this,
             SLOT(OnNotifyDeviceFunctionState(std::shared_ptr<Mekan::CDeviceFunctionParam>)), Qt::QueuedConnection);
+}
 
-    // Preview tour and intelligent overlays.
+void QRealMonitorWnd::SetUpTourAndOverlays()
+{
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<Lvw::Change_WndInfo_t>("Lvw::Change_WndInfo_t");
     qRegisterMetaType<std::map<int, Lvw::WndChannel_Info_t>>("std::map<int,Lvw::WndChannel_Info_t>");
@@ -141,19 +152,66 @@ QRealMonitorWnd::QRealMonitorWnd(QWidget* pParent, int nUseType)
     tourHooks.division = [this] { return m_pSmartVideoWnd->GetDivision(); };
     tourHooks.closeAll = [this] { CloseAllVideo(0); };
     tourHooks.stopped = [this] { emit sgnTourStopped(); };
-    tourHooks.notice = [this](const QString& strText) { ShowNotice(strText); };
+    tourHooks.notice = [this](const QString& strText) { m_context.Notice(strText); };
     tourHooks.findView = [this](const QString& strCode, Lumora::TourView_t& view) {
         return m_fnFindView ? m_fnFindView(strCode, view) : FindTourView(strCode, view);
     };
     m_pTour.reset(new CCellTour(m_services, this, tourHooks));
-    connect(this, SIGNAL(SignalFirstDataParse(long, int)), this, SLOT(OnDealFirstDataParse(long, int)));
-    // Right-click menu: the channels handed to the playback module; the colour panel of "Video Adjust",
-    // hidden until asked for.
+}
+
+void QRealMonitorWnd::SetUpMenu()
+{
+    // The channels handed to the playback module; the colour panel of "Video Adjust", hidden until asked for.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     m_pColorAdjust = new Velmo::CVideoColorAdjustCtrl(this);
     m_pColorAdjust->hide();
     connect(m_pColorAdjust, SIGNAL(SignalColorValueChange(int, int, int, int)), this,
             SLOT(OnColorValueChange(int, int, int, int)));
+}
+
+void QRealMonitorWnd::ConnectFeatureSignals()
+{
+    // The cells' stream life.
+    connect(&m_streams, &CCellStreams::sgnRealStreamResult, this, &QRealMonitorWnd::sgnRealStreamResult);
+    connect(&m_streams, &CCellStreams::sgnOnStreamRunState, this, &QRealMonitorWnd::sgnOnStreamRunState);
+    connect(&m_streams, &CCellStreams::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_streams, &CCellStreams::sgnRealMonitorFirstStream, this, &QRealMonitorWnd::sgnRealMonitorFirstStream);
+    connect(&m_streams, &CCellStreams::sgnRealMonitorCloseStream, this, &QRealMonitorWnd::sgnRealMonitorCloseStream);
+    connect(&m_streams, &CCellStreams::sgnRealStreamCloseResult, this, &QRealMonitorWnd::sgnRealStreamCloseResult);
+    connect(&m_streams, &CCellStreams::SignalVideoStateResult, this, &QRealMonitorWnd::SignalVideoStateResult);
+    connect(&m_streams, &CCellStreams::sgnDealWithStreamResult, this, &QRealMonitorWnd::sgnDealWithStreamResult);
+    connect(&m_streams, &CCellStreams::sgnDealWithFirstStreamOccur, this,
+            &QRealMonitorWnd::sgnDealWithFirstStreamOccur);
+    connect(&m_streams, &CCellStreams::sgnCloseVideoWnd, this, &QRealMonitorWnd::sgnCloseVideoWnd);
+    connect(&m_streams, &CCellStreams::sgnAddChannelToHistory, this, &QRealMonitorWnd::sgnAddChannelToHistory);
+    connect(&m_streams, &CCellStreams::sgnOpenFaceMonitor, this, &QRealMonitorWnd::sgnOpenFaceMonitor);
+    connect(&m_streams, &CCellStreams::sgnCloseFaceMonitor, this, &QRealMonitorWnd::sgnCloseFaceMonitor);
+    connect(&m_streams, &CCellStreams::SignalUpdateViewTreeIcon, this, &QRealMonitorWnd::SignalUpdateViewTreeIcon);
+    connect(&m_streams, &CCellStreams::SignalInstancePlayBack, this, &QRealMonitorWnd::SignalInstancePlayBack);
+    connect(&m_streams, &CCellStreams::SignalFirstDataParse, this, &QRealMonitorWnd::SignalFirstDataParse);
+    connect(&m_streams, &CCellStreams::sgnIFrameNotify, this, &QRealMonitorWnd::sgnIFrameNotify);
+    connect(&m_streams, &CCellStreams::sgnCellShown, this, [this](int nWnd) { emit sgnWndClick(nWnd, 0, 0); });
+    // Sound, talk, snapshots, recording, quick playback, lock.
+    connect(&m_sound, &CCellSound::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_talk, &CCellTalk::sgnStartTalkResult, this, &QRealMonitorWnd::sgnStartTalkResult);
+    connect(&m_talk, &CCellTalk::sgnStopTalkResult, this, &QRealMonitorWnd::sgnStopTalkResult);
+    connect(&m_talk, &CCellTalk::sgnReStartTalkResult, this, &QRealMonitorWnd::sgnReStartTalkResult);
+    connect(&m_talk, &CCellTalk::sgnTalkStreamException, this, &QRealMonitorWnd::sgnTalkStreamException);
+    connect(&m_talk, &CCellTalk::sgnTalkStreamTimeOut, this, &QRealMonitorWnd::sgnTalkStreamTimeOut);
+    connect(&m_talk, &CCellTalk::sgnHandleStartTalkResult, this, &QRealMonitorWnd::sgnHandleStartTalkResult);
+    connect(&m_talk, &CCellTalk::sgnHandleStopTalkResult, this, &QRealMonitorWnd::sgnHandleStopTalkResult);
+    connect(&m_talk, &CCellTalk::sgnHandleTalkStreamTimeOut, this, &QRealMonitorWnd::sgnHandleTalkStreamTimeOut);
+    connect(&m_capture, &CLiveCapture::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_capture, &CLiveCapture::sgnShowPictureNotify, this, &QRealMonitorWnd::sgnShowPictureNotify);
+    connect(&m_capture, &CLiveCapture::sgnSupCapSuccessNotify, this, &QRealMonitorWnd::sgnSupCapSuccessNotify);
+    connect(&m_localRecord, &CLiveLocalRecord::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_localRecord, &CLiveLocalRecord::sgnShowRecordNotify, this, &QRealMonitorWnd::sgnShowRecordNotify);
+    connect(&m_quickPlayback, &CLiveQuickPlayback::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_quickPlayback, &CLiveQuickPlayback::SignalInstancePlayBack, this,
+            &QRealMonitorWnd::SignalInstancePlayBack);
+    connect(&m_videoLock, &CCellVideoLock::sgnshowNotify, this, &QRealMonitorWnd::sgnshowNotify);
+    connect(&m_videoLock, &CCellVideoLock::sgnLockVideoFailed, this, &QRealMonitorWnd::sgnLockVideoFailed);
+    connect(&m_videoLock, &CCellVideoLock::sgnLockVideoNotify, this, &QRealMonitorWnd::sgnLockVideoNotify);
 }
 
 QRealMonitorWnd::~QRealMonitorWnd()
@@ -213,7 +271,7 @@ void QRealMonitorWnd::TakeLocalRecordRight()
     else if (m_services.Login() != nullptr)
         bAllowed = m_services.Login()->GetMenuRightExist(std::string("vsl_") + "002005");
     m_localRecord.SetAllowed(bAllowed);
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd)
+    for (int nWnd = 0; nWnd < kLiveCellCount; ++nWnd)
         if (WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd))
             pInfo->bRecordBtn = bAllowed;
 }
@@ -248,16 +306,7 @@ void QRealMonitorWnd::OnInstancePlayBack()
 void QRealMonitorWnd::NotifyPlayBackCapturePicture(int iResult, const Revana::CPlaybackParam::PictureInfo_t& info,
                                                    QString /*strChannelId*/)
 {
-    if (iResult != 0) {
-        emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(tr("Capture Picture Failed"), iResult, true, false));
-        return;
-    }
-    const QString strPath = m_quickPlayback.SavePicture(info);
-    if (!strPath.isEmpty())
-        RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddPictureNotification(tr("Capture Picture Succeed"),
-                                                                                      strPath);
-    else
-        emit sgnshowNotify(tr("Capture Picture Failed"));
+    m_quickPlayback.OnCapturePicture(iResult, info);
 }
 
 void QRealMonitorWnd::NotifyPlayBackRecordRecordStart(int iObjectHandle, int iResult)
@@ -282,18 +331,14 @@ int QRealMonitorWnd::Uninit()
 {
     m_showTimer.stop();
     m_pTour->Release();
-    CloseAllVideo(0);
-    m_quickPlayback.Detach();
+    // Every cell closes, finishing what it does; then the features let go of the window's services.
+    m_streams.CloseWindow();
     // Closing completed the cells' recordings; their results wait queued for the quick playback and the
     // window. They are taken now, while the services that catalogue and announce them are still here.
     QCoreApplication::sendPostedEvents(&m_quickPlayback, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_services.UnRegisterObserver(this);
     m_pPtz->Detach(this);
-    m_setRangeSelectChannels.clear();
-    m_setSimPtzChannels.clear();
-    m_mapFaceMonitorChannels.clear();
-    m_listReopen.clear();
     AttachFisheyeRealizer(nullptr);
     m_services.Forget();
     return QBasePlayWnd::Uninit();
@@ -302,6 +347,7 @@ int QRealMonitorWnd::Uninit()
 void QRealMonitorWnd::SetModuleName(const QString& strModuleName)
 {
     m_strModuleName = strModuleName;
+    m_streams.SetModuleName(strModuleName);
 }
 
 void QRealMonitorWnd::SetCmsConnected(bool bConnected)
@@ -311,312 +357,80 @@ void QRealMonitorWnd::SetCmsConnected(bool bConnected)
 
 int QRealMonitorWnd::SetReopen4KSplit(bool bReopen)
 {
-    m_bReopen4KSplit = bReopen;
+    m_streams.SetReopen4KSplit(bReopen);
     return 0;
 }
 
 void QRealMonitorWnd::AddRangeSelectChannel(const QString& strChannelId)
 {
-    m_setRangeSelectChannels.insert(strChannelId.toUtf8());
+    m_streams.AddRangeSelectChannel(strChannelId);
 }
 
 void QRealMonitorWnd::AddSimPtzChannel(const QString& strChannelId)
 {
-    m_setSimPtzChannels.insert(strChannelId.toUtf8());
+    m_streams.AddSimPtzChannel(strChannelId);
 }
 
 void QRealMonitorWnd::AddFaceMonitorChannel(const QString& strChannelId, long nSession)
 {
-    m_mapFaceMonitorChannels.insert(strChannelId.toUtf8(), nSession);
+    m_streams.AddFaceMonitorChannel(strChannelId, nSession);
 }
 
-// ---- opening ----
+// ---- opening and closing (the work is CCellStreams's) ----
 
-int QRealMonitorWnd::OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool bFlagA, bool bAudio,
-                               QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
+namespace {
+
+CCellStreams::OpenRequest_t MakeRequest(const QString& strChannelId, int iStreamType, int nParam, bool bAudio,
+                                        const QString& strDisplayCode, bool bRoute, const QString& strRoute1,
+                                        const QString& strRoute2, const QString& strRoute3, bool bVideoFlag)
+{
+    CCellStreams::OpenRequest_t request;
+    request.strChannelId = strChannelId;
+    request.nStreamType = iStreamType;
+    request.nParam = nParam;
+    request.bAudio = bAudio;
+    request.strDisplayCode = strDisplayCode;
+    request.bRoute = bRoute;
+    request.strRoute1 = strRoute1;
+    request.strRoute2 = strRoute2;
+    request.strRoute3 = strRoute3;
+    request.bVideoFlag = bVideoFlag;
+    return request;
+}
+
+} // namespace
+
+int QRealMonitorWnd::OpenVideo(QString strChannelId, int iStreamType, int nParam, int nWnd, bool /*bFlagA*/,
+                               bool bAudio, QString strDisplayCode, bool bRoute, QString strRoute1, QString strRoute2,
                                QString strRoute3, bool bVideoFlag)
 {
-    if (m_services.Login() == nullptr)
-        return -4;
-    if (nWnd < 0) {
-        nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
-        if (nWnd < 0)
-            return -4;
-    }
-    const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
-    if (hWnd == nullptr)
-        return -4;
-
-    const int nRet = OpenVideoByWId(strChannelId, iStreamType, nWnd, nParam, hWnd, bFlagA, bAudio, strDisplayCode,
-                                    bRoute, strRoute1, strRoute2, strRoute3, bVideoFlag);
-    if (nRet != 0)
-        return nRet;
-
-    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayRequesting);
-    if (!IsKeepPicture()) {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-        SetCellBackground(nWnd, false);
-    }
-    RepaintCellFrame(nWnd);
-
-    const QByteArray strId = strChannelId.toUtf8();
-    if (m_setRangeSelectChannels.contains(strId))
-        m_pSmartVideoWnd->EnableRangeSelect(nWnd, true);
-    if (m_setSimPtzChannels.contains(strId))
-        m_pSmartVideoWnd->EnableSimulatePTZ(nWnd, true);
-    if (m_mapFaceMonitorChannels.contains(strId))
-        emit sgnOpenFaceMonitor(strChannelId);
-    return 0;
+    return m_streams.Open(MakeRequest(strChannelId, iStreamType, nParam, bAudio, strDisplayCode, bRoute, strRoute1,
+                                      strRoute2, strRoute3, bVideoFlag),
+                          nWnd);
 }
 
 int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int nWnd, int nParam, Velmo::NativeWnd hWnd,
                                     bool /*bFlagA*/, bool bAudio, QString strDisplayCode, bool bRoute,
                                     QString strRoute1, QString strRoute2, QString strRoute3, bool bVideoFlag)
 {
-    static const char* const kFunction = "Lvw::QRealMonitorWnd::OpenVideoByWId";
-    if (m_services.Groups() == nullptr || m_services.Login() == nullptr || hWnd == nullptr)
-        return -4;
-    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-    if (pInfo == nullptr)
-        return -4;
-
-    if (pInfo->pPreview != nullptr || pInfo->IsPlayingBack()) {
-        CloseVideoByWId(nWnd, 0);
-    } else if (!IsKeepPicture()) {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-        SetCellBackground(nWnd, true);
-    }
-
-    const std::string strId = strChannelId.toStdString();
-    Quorin::ChannelInfo channel;
-    const bool bFound = !bRoute && m_services.FindChannel(strChannelId, channel);
-
-    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
-    if (pPreview == nullptr)
-        return -1;
-
-    Lumora::VideoRouteParam route;
-    route.bRoute = bRoute;
-    route.strRoute1 = strRoute1.toStdString();
-    route.strRoute2 = strRoute2.toStdString();
-    route.strRoute3 = strRoute3.toStdString();
-    pPreview->SetVideoRouteParam(route);
-    Lumora::VideoParam video;
-    video.strChannelId = strId;
-    video.nStreamType = iStreamType;
-    video.hWnd = NativeHandleOf(hWnd);
-    video.strModuleName = m_strModuleName.toStdString();
-    video.bVideoFlag = bVideoFlag;
-    pPreview->SetVideoParam(video);
-    const int nOpen = pPreview->OpenVideo();
-    emit sgnAddChannelToHistory(strChannelId);
-    pPreview->SetFishInfoCallBack();
-    if (nOpen < 0) {
-        LVW_LOG(kFunction, LogError, "OpenVideo of %s failed: %d", strId.c_str(), nOpen);
-        m_services.DestroyPreview(pPreview);
-        return -1;
-    }
-
-    pInfo->pPreview = pPreview;
-    pInfo->nWndIndex = nWnd;
-    pInfo->nParam = nParam;
-    pInfo->hWnd = hWnd;
-    pInfo->strChannelId = strChannelId;
-    pInfo->strDisplayCode = strDisplayCode;
-    pInfo->nStreamType = iStreamType;
-    pInfo->nObjectHandle = pPreview->GetObjectHandle();
-    pInfo->bAudio = bAudio;
-    pInfo->bTalking = false;
-    pInfo->bLocked = false;
-    pInfo->nStreamState = 0;
-    pInfo->bOpenMark = m_bOpenMark;
-    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
-    pInfo->bRoute = bRoute;
-    pInfo->strRoute1 = strRoute1;
-    pInfo->strRoute2 = strRoute2;
-    pInfo->strRoute3 = strRoute3;
-    pInfo->bPreviewCounted = false;
-
-    // The stream stays in the cell until it is closed, even when the channel turns out not to fit.
-    if (!bFound || channel.nType != kChannelTypeEncoder) {
-        LVW_LOG(kFunction, LogInfo, "%s(%s) is not encode channel", channel.strName.c_str(), strId.c_str());
-        return -1;
-    }
-    pInfo->strChannelName = QString::fromStdString(channel.strName);
-    pInfo->nChannelExtra = channel.nIndex;
-    pInfo->nChnFlags = channel.nFlags;
-    pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
-    if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
-        pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
-    m_fisheye.OnPreviewOpened(*pInfo);
-    return 0;
+    return m_streams.OpenOnSurface(MakeRequest(strChannelId, iStreamType, nParam, bAudio, strDisplayCode, bRoute,
+                                               strRoute1, strRoute2, strRoute3, bVideoFlag),
+                                   nWnd, hWnd);
 }
 
 int QRealMonitorWnd::OpenVideoSimple(QString strChannelId, int nArgA, int nArgB, int nParam, int nWnd)
 {
-    if (m_services.Login() == nullptr)
-        return -4;
-    if (nWnd < 0) {
-        nWnd = m_pSmartVideoWnd->GetWndVideoSelected();
-        if (nWnd < 0)
-            return -4;
-    }
-    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-    if (pInfo == nullptr)
-        return -4;
-    if (pInfo->pPreview != nullptr || pInfo->IsPlayingBack())
-        CloseVideoByWId(nWnd, 0);
-    const Velmo::NativeWnd hWnd = GetWndHwnd(nWnd);
-    if (hWnd == nullptr)
-        return -4;
-    Lumora::CPreviewExternal* pPreview = m_services.CreatePreview();
-    if (pPreview == nullptr)
-        return -1;
-    pPreview->SetPreviewVideoParam(strChannelId.toStdString(), NativeHandleOf(hWnd), nArgB, nArgA, std::string());
-    const int nOpen = pPreview->OpenVideo();
-    emit sgnAddChannelToHistory(strChannelId);
-    if (nOpen < 0) {
-        LVW_LOG("Lvw::QRealMonitorWnd::OpenVideoSimple", LogError, "OpenVideo of %s failed: %d",
-                strChannelId.toUtf8().constData(), nOpen);
-        m_services.DestroyPreview(pPreview);
-        return -1;
-    }
-    pInfo->pPreview = pPreview;
-    pInfo->nWndIndex = nWnd;
-    pInfo->nParam = nParam;
-    pInfo->hWnd = hWnd;
-    pInfo->strChannelId = strChannelId;
-    pInfo->strDeviceId = m_services.DeviceIdOfChannel(strChannelId);
-    pInfo->nObjectHandle = pPreview->GetObjectHandle();
-    pInfo->bAudio = false;
-    pInfo->bTalking = false;
-    pInfo->bLocked = false;
-    pInfo->nStreamState = 0;
-    pInfo->bByChannelId = true;
-    pInfo->nStreamType = nArgA;
-    pInfo->bPreviewCounted = false;
-    if (!IsKeepPicture()) {
-        SetCellBackground(nWnd, false);
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("Video Requesting..."));
-        m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
-    }
-    RepaintCellFrame(nWnd);
-    return 0;
+    return m_streams.OpenById(strChannelId, nArgA, nArgB, nParam, nWnd);
 }
-
-// ---- closing ----
 
 int QRealMonitorWnd::CloseVideoByWId(int nWnd, int nReason)
 {
-    if (nWnd == -1)
-        nWnd = m_pSmartVideoWnd->GetWndVideoPoint();
-    if (!IsValidWnd(nWnd))
-        return -4;
-    WndChannel_Info_t* pInfo = GetLiveWndInfo(nWnd);
-
-    m_pSmartVideoWnd->SetToolBarHeightTo0(nWnd);
-    if (m_bFixToolBarOnClose && !(pInfo && pInfo->IsPlayingBack())) {
-        m_pSmartVideoWnd->SetToolBarFixed(nWnd);
-        m_pSmartVideoWnd->UpdateToolBar(nWnd);
-    }
-    if (pInfo == nullptr)
-        return -4;
-
-    if (pInfo->nSmartTrack == 1) {
-        SetSmartTrackOpen(false, nWnd);
-        pInfo->nSmartTrack = 0;
-    }
-    // What the cell records is completed before its playback or stream goes.
-    m_localRecord.OnCellClosing(*pInfo);
-    if (pInfo->IsPlayingBack()) {
-        m_quickPlayback.Stop(nWnd);
-        pInfo->strPlaybackChannelId.clear();
-        m_pDigitalZoom->Remove(pInfo->hWnd);
-    }
-
-    const QString strName = pInfo->NameForCount();
-    Lumora::CPreviewExternal* pPreview = pInfo->pPreview;
-    const bool bHadStream = pPreview != nullptr;
-    if (bHadStream) {
-        const int nState = pPreview->GetVideoState();
-        const bool bLive = nState != Lumora::VideoState_Idle && nState != Lumora::VideoState_Stopped;
-        const bool bCounted = pInfo->bPreviewCounted;
-        m_counter.GiveBack(*pInfo);
-        m_remoteRecord.StopIfNoLongerWatched(*pInfo, strName);
-        if (bLive || bCounted)
-            emit sgnCloseVideoWnd(strName);
-    }
-
-    m_pDigitalZoom->Remove(pInfo->hWnd);
-    // The channel's lock goes with the last cell that holds it.
-    if (pInfo->bLocked)
-        UnlockVideoIfLast(pInfo->strChannelId);
-    pInfo->bLocked = false;
-    m_talk.StopCellTalk(*pInfo);
-    if (pInfo->bFishOpen)
-        SwitchFisheyeOff(*pInfo);
-
-    if (bHadStream) {
-        m_fisheye.OnPreviewClosing(*pInfo);
-        if (pInfo->bAudio)
-            PlayInfo().DetachComponent(pPreview);
-        pPreview->CloseVideo();
-        m_services.DestroyPreview(pPreview);
-        pInfo->pPreview = nullptr;
-        LVW_LOG("Lvw::QRealMonitorWnd::CloseVideoByWId", LogDebug, "cell %d closed %s (reason %d)", nWnd,
-                strName.toUtf8().constData(), nReason);
-    }
-    if (!IsKeepPicture()) {
-        SetCellBackground(nWnd, true);
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-        if (bHadStream)
-            m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayClosed);
-    }
-
-    if (bHadStream) {
-        const QByteArray strId = pInfo->strChannelId.toUtf8();
-        if (!m_mapFaceMonitorChannels.isEmpty() && m_mapFaceMonitorChannels.contains(strId)
-            && !m_cells.AnyOtherShows(pInfo->strChannelId, nWnd))
-            emit sgnCloseFaceMonitor(m_mapFaceMonitorChannels.take(strId));
-        m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
-        emit sgnRealStreamCloseResult(pInfo->strChannelId, nWnd, 1);
-    }
-
-    if (bHadStream || pInfo->nSplitTraceMode != 0)
-        RemoveSplitTrace(nWnd);
-    if (!(nReason == kCloseReasonAlarmConfirm && pInfo->bAlarmConfirm))
-        pInfo->ResetStream();
-    pInfo->nSplitTraceMode = 0;
-    ClearWndLines(nWnd);
-    m_pSmartVideoWnd->SetToolBarVisible(nWnd, false);
-
-    if (m_bViewOpened && !m_cells.AnyInUse()) {
-        m_bViewOpened = false;
-        emit SignalUpdateViewTreeIcon();
-    }
-    return 0;
+    return m_streams.Close(nWnd, nReason);
 }
 
 int QRealMonitorWnd::CloseAllVideo(int nReason)
 {
-    for (int nWnd = 0; nWnd < kMaxWnd; ++nWnd) {
-        CloseVideoByWId(nWnd, nReason);
-        m_pSmartVideoWnd->ResetToolBar(nWnd);
-    }
-    emit SignalInstancePlayBack(false);
-    return 0;
-}
-
-void QRealMonitorWnd::SwitchFisheyeOff(WndChannel_Info_t& info)
-{
-    const int nWnd = info.nWndIndex;
-    m_fisheye.OnFisheyeOff(info);
-    SetFishModeOpen(false, nWnd);
-    info.bFishOpen = false;
-    info.nFishMountMode = 0;
-    info.nFishShowMode = 0;
-    m_pSmartVideoWnd->SetWndScaleById(nWnd, Velmo::CSmartVideoWnd::ScaleOriginal, true);
-    m_pSmartVideoWnd->SetFloatWndVisible(nWnd, false);
+    return m_streams.CloseAll(nReason);
 }
 
 // ---- records ----
@@ -886,28 +700,7 @@ void QRealMonitorWnd::OnWndOrderChanged(int nSrc, int nDst, void* /*pParam*/)
 
 void QRealMonitorWnd::ShowWndText(int nWnd, const QString& strText)
 {
-    ShowCellText(nWnd, strText);
-}
-
-void QRealMonitorWnd::ShowCellText(int nWnd, const QString& strText)
-{
-    if (!IsValidWnd(nWnd))
-        return;
-    if (IsKeepPicture())
-        m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
-    SetCellBackground(nWnd, false);
-    if (m_presenter.IsShowStateText())
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
-}
-
-void QRealMonitorWnd::ShowStateText(int nWnd, const QString& strText, int nPlayState)
-{
-    if (m_presenter.IsShowStateText()) {
-        m_pSmartVideoWnd->SetPlayState(nWnd, nPlayState);
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, strText);
-    } else {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-    }
+    m_streams.ShowCellText(nWnd, strText);
 }
 
 int QRealMonitorWnd::SetWndAlarmConfirm(int nWnd, const QString& strCode, int nKind, const QString& strText,
@@ -1107,24 +900,6 @@ void QRealMonitorWnd::OnMouseRelease(int nWnd, QString /*strInfo*/)
         m_nPressedWnd = -1;
 }
 
-void QRealMonitorWnd::OnReOpen4KSplit()
-{
-    // Split-trace cells of 4K streams are opened again here once their first picture has come; no stream of
-    // this platform needs it, so the cells waiting are only released.
-    m_bReopenScheduled = false;
-    m_listReopen.clear();
-}
-
-void QRealMonitorWnd::RepaintCellFrame(int nWnd)
-{
-    m_pSmartVideoWnd->update(m_pSmartVideoWnd->GetWndFrameRegion(nWnd));
-}
-
-void QRealMonitorWnd::ShowNotice(const QString& strText) const
-{
-    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
-}
-
 // ---- right-click menu ----
 
 QWndRClickAction* QRealMonitorWnd::GetRClickAction() const
@@ -1170,7 +945,7 @@ int QRealMonitorWnd::SetPlayStreamMode(int nWnd, int nMode)
     if (pInfo->pPreview->GetPlayStreamMode() == nMode)
         return 0;
     if (!pInfo->pPreview->SetPlayStreamMode(nMode, PlayModeValue(nMode))) {
-        LVW_LOG("Lvw::QRealMonitorWnd::SetPlayStreamMode", LogError, "cell %d: play mode %d refused", nWnd, nMode);
+        LVW_LOG("Lvw::QRealMonitorWnd::SetPlayStreamMode", LiveLogError, "cell %d: play mode %d refused", nWnd, nMode);
         return -3;
     }
     return 0;
@@ -1251,25 +1026,11 @@ void QRealMonitorWnd::Notify(const std::shared_ptr<Orvex::BaseParam>& pParam)
 
 void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam> pParam)
 {
-    if (!pParam)
+    if (!pParam || m_streams.OnPreviewEvent(*pParam))
         return;
     const int nResult = pParam->GetEventResult();
     const int nHandle = pParam->GetObjectHandle();
     switch (pParam->GetEventType()) {
-    case Lumora::CPreviewParam::Event_GetStreamResult:
-        NotifyGetStreamResult(nResult, nHandle, QString::fromStdString(pParam->GetRtspConnectIp()),
-                              pParam->GetRtspConnectPort(), pParam->GetUserErrorCode(), pParam->IsForceMainStream());
-        break;
-    case Lumora::CPreviewParam::Event_CloseStreamResult:
-        NotifyCloseStreamResult(nResult, nHandle, QString::fromStdString(pParam->GetCodeId()));
-        break;
-    case Lumora::CPreviewParam::Event_StreamRunState: NotifyStreamRunState(nResult, nHandle); break;
-    case Lumora::CPreviewParam::Event_StreamRequesting: NotifyStreamRequesting(nHandle); break;
-    case Lumora::CPreviewParam::Event_FirstStreamOccur: NotifyFirstStreamOccur(nResult, nHandle); break;
-    case Lumora::CPreviewParam::Event_RequestTimeout: NotifyRequestTimeout(nHandle); break;
-    case Lumora::CPreviewParam::Event_StreamStopped: NotifyStreamStopped(nHandle); break;
-    case Lumora::CPreviewParam::Event_HandleChanged: NotifyHandleChanged(nHandle); break;
-    case Lumora::CPreviewParam::Event_NoDeviceRight: NotifyNoDeviceRight(nHandle); break;
     case Lumora::CPreviewParam::Event_CapturePicture: m_capture.OnCaptureResult(*pParam); break;
     case Lumora::CPreviewParam::Event_AudioOpen: m_sound.OnAudioOpenResult(nResult, nHandle); break;
     // Video lock.
@@ -1280,275 +1041,74 @@ void QRealMonitorWnd::OnNotifyPreviewState(std::shared_ptr<Lumora::CPreviewParam
     case Lumora::CPreviewParam::Event_LockedNotify:
         m_videoLock.OnLockedNotify(nHandle, QString::fromStdString(pParam->GetCodeId()), pParam->GetParam());
         break;
-    case Lumora::CPreviewParam::Event_FirstDataParse:
-        if (WndChannel_Info_t* pInfo = GetWndInfoByHandle(nHandle)) {
-            pInfo->nStreamManufacture = pParam->GetStreamManufacture();
-            emit SignalFirstDataParse(nHandle, pParam->GetStreamManufacture());
-        }
-        break;
     case Lumora::CPreviewParam::Event_RecordStart:
     case Lumora::CPreviewParam::Event_RecordStop:
     case Lumora::CPreviewParam::Event_RecordFileFailed:
     case Lumora::CPreviewParam::Event_RecordInfo: m_localRecord.OnPreviewResult(*pParam); break;
     default:
-        // Sound, record, fisheye, lock and overlay results belong to their own features.
+        // Other results belong to no feature of this window.
         break;
     }
 }
 
-// ---- stream results ----
+// ---- stream results (the work is CCellStreams's) ----
 
 void QRealMonitorWnd::NotifyGetStreamResult(int nResult, int nObjectHandle, const QString& strIp, int nPort,
                                             int nUserError, bool bForceMain)
 {
-    static const char* const kFunction = "Lvw::QRealMonitorWnd::NotifyGetStreamResult";
-    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr || pInfo->pPreview == nullptr)
-        return;
-    const int nWnd = pInfo->nWndIndex;
-
-    if (nResult == 0) {
-        LVW_LOG(kFunction, LogDebug, "NotifyGetStreamResult VideoState:OpenVideo_Result_Succeed,iObjectHandle:%d",
-                nObjectHandle);
-        if (bForceMain) {
-            Quorin::ChannelInfo channel;
-            const bool bFound = m_services.FindChannel(pInfo->strChannelId, channel);
-            const QString strChannelName = QString::fromStdString(channel.strName);
-            if (bFound && pInfo->nStreamType == 2)
-                ShowNotice(tr("Channel %1 has no sub stream 1 right!").arg(strChannelName));
-            else if (bFound && pInfo->nStreamType == 3)
-                ShowNotice(tr("Channel %1 has no sub stream 2 right!").arg(strChannelName));
-            pInfo->nStreamType = kStreamMain;
-        }
-        m_counter.Take(*pInfo);
-        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
-        if (pInfo->pPreview->GetVideoState() < Lumora::VideoState_Playing) {
-            if (IsKeepPicture()) {
-                m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-            } else {
-                m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
-                m_pSmartVideoWnd->SetWndVideoText(nWnd, CCellStatePresenter::FailureText(nResult, nUserError));
-            }
-        }
-        const QString strName = pInfo->NameForCount();
-        emit sgnRealStreamResult(pInfo->strChannelId, 0, nObjectHandle);
-        emit SignalVideoStateResult(strName, true);
-        emit SignalVideoStateResult(pInfo->strChannelId, true);
-        // Called on the player's thread.
-        pInfo->pPreview->RegisterIFrameNotifyFun([this](int nHandle) { emit sgnIFrameNotify(nHandle); });
-    } else {
-        LVW_LOG(kFunction, LogError, "NotifyGetStreamResult VideoState OpenVideo_Result_Failed,iObjectHandle:%d",
-                nObjectHandle);
-        pInfo->nDisplayType = 3;
-        if (!IsKeepPicture()) {
-            SetCellBackground(nWnd, false);
-            ShowStateText(nWnd, CCellStatePresenter::StreamFailedText(nResult, strIp, nPort, nUserError),
-                          Velmo::CSmartVideoWnd::PlayFailed);
-        }
-        // The request is over also when no text says so (texts off, picture kept): the cell stops showing
-        // itself busy.
-        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
-        if (pInfo->nExchanging == 1) {
-            pInfo->nExchanging = 0;
-            const QString strText = pInfo->nStreamType == kStreamMain ? tr("Exchange Main Stream Failed")
-                                                                      : tr("Exchange Sub Stream Failed");
-            emit sgnshowNotify(Velmo::CErrorCode::GetErrorCodeInfo(strText, nResult));
-        }
-        emit sgnRealStreamResult(pInfo->strChannelId, 1, nObjectHandle);
-    }
-    emit sgnDealWithStreamResult(nResult, nObjectHandle);
+    m_streams.OnStreamResult(nResult, nObjectHandle, strIp, nPort, nUserError, bForceMain);
 }
 
 void QRealMonitorWnd::NotifyCloseStreamResult(int nResult, int nObjectHandle, const QString& /*strCodeId*/)
 {
-    // A close result comes last from a preview the cell has already let go of, so it is reported for any
-    // handle.
-    emit sgnRealMonitorCloseStream(nResult, nObjectHandle);
-    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo != nullptr && pInfo->pPreview != nullptr) {
-        emit SignalVideoStateResult(pInfo->NameForCount(), false);
-        m_pSmartVideoWnd->SetPlayState(pInfo->nWndIndex, Velmo::CSmartVideoWnd::PlayClosed);
-        m_pSmartVideoWnd->SetWndUpdateEnabled(pInfo->nWndIndex, true);
-    }
-    LVW_LOG("Lvw::QRealMonitorWnd::NotifyCloseStreamResult", LogInfo,
-            "NotifyCloseStreamResult result:%d iObjectHandle:%d", nResult, nObjectHandle);
+    m_streams.OnCloseResult(nResult, nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyStreamRunState(int nResult, int nObjectHandle)
 {
-    LVW_LOG("Lvw::QRealMonitorWnd::NotifyStreamRunState", LogInfo, "NotifyStreamRunState result:%d iObjectHandle:%d",
-            nResult, nObjectHandle);
-    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr)
-        return;
-    WndChannel_Info_t info = *pInfo;
-    const int nWnd = info.nWndIndex;
-    const QString strName = info.NameForCount();
-
-    m_counter.GiveBack(info);
-    m_remoteRecord.StopIfNoLongerWatched(info, strName);
-    m_pSmartVideoWnd->SetWndUpdateEnabled(nWnd, true);
-    m_pDigitalZoom->Remove(info.hWnd);
-    if (!IsKeepPicture()) {
-        ShowStateText(nWnd, CCellStatePresenter::StreamLostText(nResult), Velmo::CSmartVideoWnd::PlayFailed);
-        SetCellBackground(nWnd, false);
-    }
-    m_talk.StopCellTalk(info);
-    // The sound output goes with the stream; bAudio stays so that the stream reopens with its sound.
-    if (info.bAudio && info.pPreview) {
-        info.pPreview->StopSound();
-        PlayInfo().DetachComponent(info.pPreview);
-    }
-    if (info.bFishOpen)
-        SwitchFisheyeOff(info);
-    m_pSmartVideoWnd->SetZoomFlag(nWnd, false);
-    // A lost stream is opened again when its device comes back (ReopenDeviceVideo).
-    info.nStreamState = 2;
-    CopyWndInfoOut(nWnd, &info);
-    UnlockVideoIfLast(info.strChannelId);
-    emit sgnOnStreamRunState(nResult, nObjectHandle);
-    emit SignalVideoStateResult(strName, false);
+    m_streams.OnStreamLost(nResult, nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyStreamRequesting(int nObjectHandle)
 {
-    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr)
-        return;
-    pInfo->nObjectHandle = nObjectHandle;
-    if (IsKeepPicture())
-        return;
-    const int nWnd = pInfo->nWndIndex;
-    SetCellBackground(nWnd, false);
-    m_pSmartVideoWnd->ClearWndPixmap(nWnd, true);
-    m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayRequesting);
+    m_streams.OnRequesting(nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyFirstStreamOccur(int nResult, int nObjectHandle)
 {
-    LVW_LOG("Lvw::QRealMonitorWnd::NotifyFirstStreamOccur", LogInfo,
-            "NotifyFirstStreamOccur result:%d iObjectHandle:%d", nResult, nObjectHandle);
-    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr)
-        return;
-    const int nWnd = pInfo->nWndIndex;
-    if (nResult == 0) {
-        pInfo->nStreamState = 0;
-        pInfo->nDisplayType = CCellStatePresenter::DisplayTypeOf(*pInfo);
-    }
-    emit sgnDealWithFirstStreamOccur(nResult, nObjectHandle);
-    emit sgnRealMonitorFirstStream(nResult, nObjectHandle);
-    if (m_bReopen4KSplit) {
-        if (!m_listReopen.contains(nWnd))
-            m_listReopen.append(nWnd);
-        if (!m_bReopenScheduled) {
-            m_bReopenScheduled = true;
-            QTimer::singleShot(kReopenDelayMs, this, SLOT(OnReOpen4KSplit()));
-        }
-    }
-    // An empty first picture is not playing yet: the next good picture reports again.
-    if (nResult == 0)
-        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayPlaying);
-}
-
-void QRealMonitorWnd::OnDealWithFirstStreamOccur(int result, long nObjectHandle)
-{
-    WndChannel_Info_t* pInfo = m_cells.ByStoredHandle(static_cast<int>(nObjectHandle));
-    if (pInfo == nullptr)
-        return;
-    const int nWnd = pInfo->nWndIndex;
-    if (result != 0) {
-        m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
-        if (!IsKeepPicture())
-            SetCellBackground(nWnd, true);
-        return;
-    }
-    m_pDigitalZoom->Remove(pInfo->hWnd);
-    m_pDigitalZoom->AddPreview(pInfo->hWnd, pInfo->pPreview);
-    if (pInfo->nExchanging == 1)
-        pInfo->nExchanging = 0;
-    if (!m_presenter.IsKeepPicEnabled())
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, QString());
-    // The picture shows now, also after an empty first picture covered the cell with the default one.
-    if (IsKeepPicture())
-        m_pSmartVideoWnd->ClearWndPixmap(nWnd, false);
-    else
-        SetCellBackground(nWnd, false);
-    int nWidth = 0, nHeight = 0;
-    if (pInfo->bFishOpen && pInfo->pPreview->GetPictureSize(nWidth, nHeight))
-        m_pSmartVideoWnd->SetScaleWidthAndHeight(nWnd, nWidth, nHeight);
-    emit sgnWndClick(nWnd, 0, 0);
-    m_pSmartVideoWnd->UpdateToolBar(m_pSmartVideoWnd->GetWndVideoPoint());
-    // A talk with the cell's device that runs already (started before the stream came back) shows.
-    Vocel::CAudioTalkManagerExternal* pTalk = m_services.AudioTalk();
-    const std::string strTalkId = pTalk ? pTalk->GetTalkCamID() : std::string();
-    if (!strTalkId.empty() && QString::fromStdString(strTalkId) == m_services.DeviceIdOfChannel(pInfo->strChannelId))
-        pInfo->bTalking = true;
+    m_streams.OnFirstStream(nResult, nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyRequestTimeout(int nObjectHandle)
 {
-    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr)
-        return;
-    WndChannel_Info_t info = *pInfo;
-    const int nWnd = info.nWndIndex;
-    m_counter.GiveBack(info);
-    if (!info.strChannelId.isEmpty())
-        info.nStreamState = 3;
-    if (!IsKeepPicture()) {
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, m_presenter.StateText(tr("Request Timeout")));
-        SetCellBackground(nWnd, false);
-    }
-    CopyWndInfoOut(nWnd, &info);
-    m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayTimeout);
+    m_streams.OnRequestTimeout(nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyStreamStopped(int nObjectHandle)
 {
-    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr || pInfo->pPreview == nullptr)
-        return;
-    m_pDigitalZoom->Remove(pInfo->hWnd);
-    m_talk.StopCellTalk(*pInfo);
-    if (pInfo->bFishOpen)
-        SwitchFisheyeOff(*pInfo);
-    pInfo->nDisplayType = 3;
-    m_pSmartVideoWnd->SetZoomFlag(pInfo->nWndIndex, false);
+    m_streams.OnStreamStopped(nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyHandleChanged(int nObjectHandle)
 {
-    WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo != nullptr && pInfo->pPreview != nullptr)
-        pInfo->nObjectHandle = nObjectHandle;
+    m_streams.OnHandleChanged(nObjectHandle);
 }
 
 void QRealMonitorWnd::NotifyNoDeviceRight(int nObjectHandle)
 {
-    const WndChannel_Info_t* pInfo = GetWndInfoByHandle(nObjectHandle);
-    if (pInfo == nullptr)
-        return;
-    const int nWnd = pInfo->nWndIndex;
-    CloseVideoByWId(nWnd, 0);
-    if (m_presenter.IsShowStateText()) {
-        SetCellBackground(nWnd, false);
-        m_pSmartVideoWnd->SetPlayState(nWnd, Velmo::CSmartVideoWnd::PlayFailed);
-        m_pSmartVideoWnd->SetWndVideoText(nWnd, tr("No device right"));
-    }
+    m_streams.OnNoDeviceRight(nObjectHandle);
 }
 
 // ---- devices and channels coming and going ----
 
 void QRealMonitorWnd::OnDevicesRemoved(const QStringList& listDeviceId)
 {
-    RemoveCellsOf(listDeviceId, true, tr("Device has been removed"));
+    m_streams.RemoveCellsOf(listDeviceId, true, tr("Device has been removed"));
 }
 
 void QRealMonitorWnd::OnChannelsRemoved(const QStringList& listChannelId)
 {
-    RemoveCellsOf(listChannelId, false, tr("Chnl has been removed"));
+    m_streams.RemoveCellsOf(listChannelId, false, tr("Chnl has been removed"));
 }
 
 void QRealMonitorWnd::OnDevicesAndChannelsRemoved(const QStringList& listDeviceId, const QStringList& listChannelId)
@@ -1557,27 +1117,9 @@ void QRealMonitorWnd::OnDevicesAndChannelsRemoved(const QStringList& listDeviceI
     OnChannelsRemoved(listChannelId);
 }
 
-void QRealMonitorWnd::RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText)
-{
-    for (int nWnd : m_cells.CellsOfRemoved(listId, bDevices)) {
-        CloseVideoByWId(nWnd, 0);
-        SetCellBackground(nWnd, false);
-        ShowCellText(nWnd, strText);
-    }
-}
-
 int QRealMonitorWnd::ReopenDeviceVideo(const QString& strDeviceId)
 {
-    if (m_services.Login() == nullptr)
-        return -4;
-    const auto ownerOf = [this](const QString& strChannelId) { return m_services.DeviceIdOfChannel(strChannelId); };
-    for (int nWnd : m_cells.LostCellsOfDevice(strDeviceId, ownerOf)) {
-        // OpenVideo closes the cell first, which empties the record: take its values before.
-        const WndChannel_Info_t stored = *GetLiveWndInfo(nWnd);
-        OpenVideo(stored.strChannelId, stored.nStreamType, stored.nParam, nWnd, true, stored.bAudio, QString(),
-                  stored.bRoute, stored.strRoute1, stored.strRoute2, stored.strRoute3, false);
-    }
-    return 0;
+    return m_streams.ReopenDevice(strDeviceId);
 }
 
 // ---- split trace ----

@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "livevideo/CCellContext.h"
 #include "livevideo/CCellIvs.h"
+#include "livevideo/CCellStreams.h"
+#include "livevideo/CDigitalZoomMgr.h"
 #include "livevideo/CCellSound.h"
 #include "livevideo/CCellFisheye.h"
 #include "livevideo/CCellStatePresenter.h"
@@ -54,7 +57,6 @@ class CVideoColorAdjustCtrl;
 
 namespace Lvw {
 
-class CDigitalZoomMgr;
 class QWndRClickAction;
 class QRMRClickAction;
 
@@ -76,18 +78,21 @@ class QRMRClickAction;
 // else, including every handler of a stream result, runs on the GUI thread.
 //
 // The window keeps the names, slots and signals its callers use; the work is done by small classes it owns,
-// one concern each, and its slots forward to them:
+// one concern each, and its methods forward to them:
 //   CLiveServices        host service pointers, observer registration, channel directory questions
 //   CLiveCellTable       record lookups by cell, preview handle, channel and device
+//   CCellContext         what a cell feature sees of the window: records, grid, services, module, notices
+//   CCellStreams         the life of the cells' streams (open, results, exchange, loss, close, reopen); it
+//                        tells every feature below of each step through ICellStreamListener, in one order
 //   CCellStatePresenter  picture keeping, state texts, failure texts, display types
 //   CPreviewCounter      the preview counts of the cells' streams
-//   CDigitalZoomMgr      the digital zoom of the cells (fed by the wheel, move and range-select overrides)
-// Features still to come get a class of their own beside these, named after the feature, and the window
-// only connects and forwards: the cell toolbar's button rules (CCellToolBarRules), the right-click menu's
-// model and commands (CLiveMenuModel), PTZ control (CLivePtzControl), sound and talk (CCellSound, CCellTalk),
-// snapshots and local records (CLiveCaptureRecord), split-trace layouts (CSplitTraceLayouts, beside
-// CSplitTraceHitTest), stream switching and video lock (CCellStreamSwitch, CCellVideoLock), the preview tour and
-// intelligent overlays (CCellTour, CCellIvs), fisheye correction (CCellFisheye, beside CFishFrameMap).
+//   the cell features    digital zoom (CDigitalZoomMgr), snapshots (CLiveCapture), local and device recording
+//                        (CLiveLocalRecord, CLiveRemoteRecord), quick playback (CLiveQuickPlayback), sound and
+//                        talk (CCellSound, CCellTalk), stream switch and lock (CCellStreamSwitch,
+//                        CCellVideoLock), overlays (CCellIvs), split trace (CSplitTraceControl), fisheye
+//                        (CCellFisheye), the tour (CCellTour), PTZ (CLivePtzControl), saving a view
+//                        (CLiveViewSaver); each owns its outward signals, which the window passes on as its
+//                        own.
 class QRealMonitorWnd : public QBasePlayWnd, public Orvex::IObserver
 {
     Q_OBJECT
@@ -158,11 +163,11 @@ public:
     bool IsKeepPicture() const { return m_presenter.IsKeepPicture(); }
     void SetShowStateText(bool bShow) { m_presenter.SetShowStateText(bShow); }
     void SetToolBarOnHover(bool bOnHover) { m_bToolBarOnHover = bOnHover; }
-    void SetFixToolBarOnClose(bool bFix) { m_bFixToolBarOnClose = bFix; }
-    void SetOpenMark(bool bMark) { m_bOpenMark = bMark; }
+    void SetFixToolBarOnClose(bool bFix) { m_streams.SetFixToolBarOnClose(bFix); }
+    void SetOpenMark(bool bMark) { m_streams.SetOpenMark(bMark); }
     // A saved view was opened in the window; closing its last cell reports SignalUpdateViewTreeIcon.
-    void SetViewOpened(bool bOpened) { m_bViewOpened = bOpened; }
-    bool IsViewOpened() const { return m_bViewOpened; }
+    void SetViewOpened(bool bOpened) { m_streams.SetViewOpened(bOpened); }
+    bool IsViewOpened() const { return m_streams.IsViewOpened(); }
     // Cells of these channels get range select, mouse PTZ, or report the face monitor when opened.
     void AddRangeSelectChannel(const QString& strChannelId);
     void AddSimPtzChannel(const QString& strChannelId);
@@ -205,7 +210,7 @@ public:
     // 0, -3 (no record, no preview, not playing, refused by the host) or -4 (no group manager).
     int ChangeStream(int nWnd, int nType, bool bKeepPrevType, bool bVideoFlag)
     {
-        return m_streamSwitch.ChangeStream(nWnd, nType, bKeepPrevType, bVideoFlag);
+        return m_streams.Exchange(nWnd, nType, bKeepPrevType, bVideoFlag);
     }
     // Locks or unlocks the channel of the cell under the pointer; the host's result.
     int ToggleLockVideo() { return m_videoLock.ToggleLockVideo(-1); }
@@ -476,10 +481,8 @@ public slots:
     void OnColorValueChange(int nBrightness, int nContrast, int nSaturation, int nHue);
 
 protected slots:
-    void OnDealWithFirstStreamOccur(int result, long nObjectHandle);
     void OnShowTimerOut();
     void OnIFrameNotify(int nObjectHandle);
-    void OnReOpen4KSplit();
     void OnSWDBClicked(int nWnd, int nX, int nY, int nButton);
     // A left double-click shows the cell alone over the whole grid, and again brings the grid back.
     void OnDoubleClickWnd(int nWnd, int nX, int nY);
@@ -511,43 +514,44 @@ protected:
     void NotifyNoDeviceRight(int nObjectHandle);
 
 private:
-    // Stream switching and video lock work on the cells' records and their streams' counts.
-    friend class CCellStreamSwitch;
-    friend class CCellVideoLock;
+    // The constructor's set-up steps.
+    void SetUpStreams();
+    void SetUpGridGestures();
+    void SetUpPtz();
+    void SetUpSoundAndTalk();
+    void SetUpRecording();
+    void SetUpTourAndOverlays();
+    void SetUpMenu();
+    // The features' outward signals passed on as the window's own.
+    void ConnectFeatureSignals();
 
-    // Writes a state text into a cell (failed state), or an empty text when state texts are off.
-    void ShowStateText(int nWnd, const QString& strText, int nPlayState);
-    // The variant of ShowWndText the window uses itself (not routed through overrides).
-    void ShowCellText(int nWnd, const QString& strText);
-    void SwitchFisheyeOff(WndChannel_Info_t& info);
-    void RepaintCellFrame(int nWnd);
-    void ShowNotice(const QString& strText) const;
     void SetToolBarTitle(int nWnd);
     // Toolbar button 7: the cell's sound toggled and the button kept in step with it.
     void OnAudioButton(int nWnd);
-    void RemoveCellsOf(const QStringList& listId, bool bDevices, const QString& strText);
     // Recording: whether the operator may record locally, from the login's rights (or the light module's).
     void TakeLocalRecordRight();
 
     CLiveServices m_services;
     CLiveCellTable m_cells;
+    CCellContext m_context;
     CCellStatePresenter m_presenter;
     CCellToolBarUpdater m_toolBarUpdater;
     CCellToolBarUpdater::Switches_t m_toolBarSwitches;
     Velmo::CVideoWndToolBar* m_pLastToolBar = nullptr; // the toolbar updated last (owned by the grid)
     CPreviewCounter m_counter;
-    CLiveCapture m_capture{*this, m_services};
-    CCellSound m_sound{*this, m_services};
-    CCellTalk m_talk{*this, m_services};
-    CLiveLocalRecord m_localRecord{*this, m_services};
-    CLiveRemoteRecord m_remoteRecord{*this, m_services};
-    CLiveQuickPlayback m_quickPlayback{*this, m_services};
-    CSplitTraceControl m_splitTrace{*this, m_services};
+    // The cell features, in the order they follow the cells' streams (see CCellStreams).
+    CLiveLocalRecord m_localRecord{m_context};
+    CCellSound m_sound{m_context};
+    CLiveQuickPlayback m_quickPlayback{m_context, m_sound, m_localRecord};
+    CLiveRemoteRecord m_remoteRecord{m_context};
     std::unique_ptr<CDigitalZoomMgr> m_pDigitalZoom;
+    CCellStreams m_streams;
+    CCellVideoLock m_videoLock{m_context, [this](int nWnd) { m_streams.Close(nWnd, 0); }};
+    CCellTalk m_talk{m_context, m_sound};
+    CLiveCapture m_capture{m_context};
+    CSplitTraceControl m_splitTrace{m_context, *this, *m_pDigitalZoom};
+    CCellStreamSwitch m_streamSwitch{m_context, m_streams};
     CLivePtzControl* m_pPtz = nullptr; // child of the window
-    // Stream switching and video lock.
-    CCellStreamSwitch m_streamSwitch{*this, m_services};
-    CCellVideoLock m_videoLock{*this, m_services};
     QTimer m_showTimer;
     int m_nHoverWnd = -1;
     int m_nPressedWnd = -1;
@@ -555,15 +559,6 @@ private:
     QString m_strModuleName;
     bool m_bToolBarOnHover = true;
     bool m_bOperEnabled = true;
-    bool m_bFixToolBarOnClose = false;
-    bool m_bOpenMark = false;
-    bool m_bViewOpened = false;
-    bool m_bReopen4KSplit = true;
-    bool m_bReopenScheduled = false;
-    QSet<QByteArray> m_setRangeSelectChannels;
-    QSet<QByteArray> m_setSimPtzChannels;
-    QMap<QByteArray, long> m_mapFaceMonitorChannels;
-    QList<int> m_listReopen; // cells whose first picture came since the last OnReOpen4KSplit
     // Preview tour and intelligent overlays.
     void EmitTourStep(const Lumora::CPreviewTourParam& param);
     // The channel directory's saved view of this code, as a view tour shows it.
@@ -572,8 +567,7 @@ private:
     std::unique_ptr<CCellTour> m_pTour;
     CCellIvs m_ivs;
     // Fisheye correction.
-    friend class CCellFisheye;
-    CCellFisheye m_fisheye{*this};
+    CCellFisheye m_fisheye{m_context};
     // Right-click menu.
     QRMRClickAction* m_pOwnRClickAction = nullptr;          // child of the window; made by SetRClickAction
     Velmo::CVideoColorAdjustCtrl* m_pColorAdjust = nullptr; // child of the window, hidden until VideoAdjust
@@ -584,7 +578,7 @@ private:
     bool m_bFullScreen = false;
     bool m_bLocateDisabled = false;
     // Saving the window as a view.
-    CLiveViewSaver m_viewSaver{*this, m_services};
+    CLiveViewSaver m_viewSaver{m_context, this};
 };
 
 } // namespace Lvw

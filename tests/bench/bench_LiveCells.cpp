@@ -26,6 +26,7 @@
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
+#include "lumora/CPreviewExternal.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoSurface.h"
@@ -270,6 +271,32 @@ int main(int argc, char** argv)
             std::printf("  %-40s %7.1f /s\n", timer.first.c_str(), timer.second / dWall);
         std::printf("whole process CPU: %.1f %% of one core (adds the host players' receiving and decoding)\n",
                     100.0 * dProc / dWall);
+        // Close means finished: the time from a recording cell's close to its row in the record catalogue
+        // (the close finishes the file, its result comes back queued, then the row is written and announced).
+        double dCloseToRowMs = -1;
+        const Lumora::CPreviewExternal* pRecording = window.GetLiveWndInfo(0)->pPreview;
+        if (window.LocalRecord(0) == 0 && pRecording != nullptr) {
+            QEventLoop recording;
+            QTimer::singleShot(2000, &recording, &QEventLoop::quit);
+            recording.exec();
+            const auto closed = Clock::now();
+            QObject::connect(&window, &Lvw::QRealMonitorWnd::sgnShowRecordNotify, &window, [&] {
+                dCloseToRowMs = std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
+            });
+            window.CloseVideoByWId(0, 0);
+            QEventLoop committing;
+            QTimer::singleShot(10000, &committing, &QEventLoop::quit);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &committing, [&] {
+                if (dCloseToRowMs >= 0)
+                    committing.quit();
+            });
+            poll.start(1);
+            if (dCloseToRowMs < 0)
+                committing.exec();
+        }
+        std::printf("a recording cell closed: its catalogue row committed %.1f ms later (-1: none came)\n",
+                    dCloseToRowMs);
         window.CloseAllVideo(0);
         window.Uninit();
     }
