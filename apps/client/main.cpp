@@ -14,10 +14,10 @@
 #include "CDemoScript.h"
 #include "CClientOptions.h"
 #include "CModuleHost.h"
+#include "composition/CHostServices.h"
 #include "kvl/DPrintLog.h"
 #include "kvpluginapi/IAbstractWidget.h"
 #include "orvex/CGlobalDataCenter.h"
-#include "orvex/CHostServices.h"
 #include "orvex/PlatformError.h"
 #include "rurav/KvMessageNotify.h"
 

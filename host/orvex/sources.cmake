@@ -1,6 +1,5 @@
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CGlobalDataCenter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CHostServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CExchangeWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CHttpTransport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBrokenPipeGuard.cpp

@@ -17,9 +17,9 @@
 
 #include <httplib.h>
 
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "orvex/CPlatformSession.h"
 #include "ui/QPyrandelAlarmPic.h"

@@ -25,12 +25,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
 #include "lumora/CPreviewParam.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CServiceDirectory.h"
 #include "orvex/IObserver.h"
 #include "velmo/CVideoSurface.h"

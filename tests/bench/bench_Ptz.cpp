@@ -24,12 +24,12 @@
 #include <httplib.h>
 
 #include "BenchLive.h"
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "mekan/CDeviceFunctionManager.h"
 #include "mekan/CPtzService.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "orvex/CPlatformSession.h"
 #include "velmo/CFrameSink.h"

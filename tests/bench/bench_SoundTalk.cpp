@@ -22,10 +22,10 @@
 #include <json/json.h>
 
 #include "BenchLive.h"
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "kvl/DPrintLog.h"
 #include "livevideo/QRealMonitorWnd.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "vocel/CAudioEndpoints.h"

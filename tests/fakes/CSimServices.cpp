@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 
 namespace PyrandelTest {
 

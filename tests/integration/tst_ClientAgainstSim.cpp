@@ -16,7 +16,7 @@
 #include "WaitFor.h"
 #include "CSimServices.h"
 #include "kvl/Json.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "ui/QPyrandelAlarmPic.h"
 #include "ui/QPyrandelCtrl.h"

@@ -18,11 +18,11 @@
 #include <httplib.h>
 
 #include "CLogReader.h"
+#include "composition/CHostServices.h"
 #include "WaitFor.h"
 #include "idrel/CLoginParam.h"
 #include "kvl/DPrintLog.h"
 #include "kvl/Json.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "ui/CAlarmStore.h"
 #include "ui/CAlarmSubscription.h"

@@ -22,7 +22,7 @@
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvSingleton.h"
 #include "velmo/CErrorCode.h"

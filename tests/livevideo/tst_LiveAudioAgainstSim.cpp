@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 
 #include "CLiveSimFixture.h"
+#include "composition/CHostServices.h"
 #include "WaitFor.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"

@@ -20,12 +20,12 @@
 #include <json/json.h>
 
 #include "CLiveSimFixture.h"
+#include "composition/CHostServices.h"
 #include "WaitFor.h"
 #include "arkiv/CLocalDBManagerExternal.h"
 #include "arkiv/CLocalRecordDBExternal.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "revana/CPlaybackExternal.h"
 #include "rurav/KvMessageNotify.h"

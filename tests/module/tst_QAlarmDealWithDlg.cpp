@@ -19,10 +19,10 @@
 #include <QTest>
 
 #include "CLogReader.h"
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "idrel/CUserManagerExternal.h"
 #include "kvl/DPrintLog.h"
-#include "orvex/CHostServices.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvRadioButton.h"
 #include "rurav/KvSingleton.h"

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "../player/CFfprobe.h"
+#include "composition/CHostServices.h"
 #include "CSimServices.h"
 #include "WaitFor.h"
 #include "idrel/CUserManagerExternal.h"
@@ -24,7 +25,6 @@
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManagerExternal.h"
 #include "lumora/CPreviewParam.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/IObserver.h"

@@ -19,7 +19,7 @@
 #include "TestTimeScale.h"
 #include "lumora/CPreviewManager.h"
 #include "lumora/PreviewTypes.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/DeviceInfo.h"
 #include "revana/RecordQueryParam.h"

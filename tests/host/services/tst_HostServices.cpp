@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 
 #include "CFakeTreePlatform.h"
+#include "composition/CHostServices.h"
 #include "CPlatformFixture.h"
 #include "CRecordingObserver.h"
 #include "idrel/CLoginManagerExternal.h"
 #include "idrel/CLoginParam.h"
 #include "idrel/CUserManagerExternal.h"
-#include "orvex/CHostServices.h"
 #include "orvex/CInterfaceSetManager.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "quorin/CGroupParam.h"

@@ -1,4 +1,4 @@
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 
 #include "arkiv/CLocalDBManager.h"
 #include "idrel/CLoginParam.h"

@@ -14,6 +14,8 @@ class CPlatformSession;
 // device functions, local database), announces them in CServiceDirectory, and takes them down again
 // in the reverse order. After a lost connection comes back, the device directory is refreshed.
 // Start and Stop belong to one thread (the client's main thread).
+// The composition sits above every other host folder: it includes them, none of them includes it, and the
+// module cannot see it (pyrandel_host_composition gives its header to the client and the tests only).
 class CHostServices
 {
 public:

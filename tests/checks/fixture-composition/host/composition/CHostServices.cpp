@@ -1,0 +1,3 @@
+#include "composition/CHostServices.h"
+
+#include "lumora/CPreviewManager.h"

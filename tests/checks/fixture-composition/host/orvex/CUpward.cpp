@@ -1,0 +1,2 @@
+#include "orvex/CPlatformSession.h"
+#include "composition/CHostServices.h"

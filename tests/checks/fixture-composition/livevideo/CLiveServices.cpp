@@ -1,0 +1,2 @@
+#include "livevideo/CLiveServices.h"
+#include "composition/CHostServices.h"
