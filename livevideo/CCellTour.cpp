@@ -76,6 +76,7 @@ bool CCellTour::IsOwnEvent(const Lumora::CPreviewTourParam& param) const
 
 void CCellTour::ReplaceOld()
 {
+    m_resolver.Cancel();
     if (m_pTour != nullptr) {
         if (m_pTour->GetState() != Lumora::CPreviewTourExternal::State_Idle)
             m_pTour->StopTour();
@@ -136,27 +137,37 @@ int CCellTour::StartViewTour(const QStringList& listView, int nValue)
     Lumora::CPreviewTourExternal* pTour = CreateTourObject();
     if (pTour == nullptr)
         return -1;
+    // The tour to be: StopTour or another start destroy it (and drop the lookup) before its views are known.
+    m_pTour = pTour;
+    CTourViewResolver::FindView fnFind = m_hooks.viewFinder ? m_hooks.viewFinder() : CTourViewResolver::FindView();
+    m_resolver.Start(
+        listView, std::move(fnFind),
+        [this, pTour, nValue](const std::vector<Lumora::TourView_t>& vecView) { LaunchViews(pTour, nValue, vecView); });
+    return 0;
+}
+
+void CCellTour::LaunchViews(Lumora::CPreviewTourExternal* pTour, int nValue,
+                            const std::vector<Lumora::TourView_t>& vecView)
+{
+    if (pTour != m_pTour)
+        return; // replaced or stopped meanwhile (the resolver drops those results; a second guard costs nothing)
     Lumora::ViewGroup group;
     group.nValue = nValue;
-    for (const QString& strCode : listView) {
-        Lumora::TourView_t view;
-        if (m_hooks.findView && m_hooks.findView(strCode, view)) {
-            group.vecView.push_back(view);
-        } else {
-            kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartViewTour", "",
-                                            kLogError, "view %s is unknown to the channel directory; left out",
-                                            strCode.toUtf8().constData());
-        }
-    }
-    if (pTour->SetViewGroup(group) != 0) {
+    group.vecView = vecView;
+    const bool bStarted = pTour->SetViewGroup(group) == 0 && Launch(pTour) == 0;
+    if (bStarted)
+        return;
+    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartViewTour", "", kLogError,
+                                    "the view tour does not start: %d view(s) found", static_cast<int>(vecView.size()));
+    if (m_pTour == pTour)
         DestroyTourObject(pTour);
-        return -1;
-    }
-    return Launch(pTour);
+    m_hooks.notice(Tr("Failed to start the view tour."));
+    m_hooks.stopped();
 }
 
 void CCellTour::StopTour()
 {
+    m_resolver.Cancel();
     if (m_pTour == nullptr)
         return;
     m_pTour->StopTour();
@@ -166,6 +177,7 @@ void CCellTour::StopTour()
 
 void CCellTour::Release()
 {
+    m_resolver.Cancel();
     if (IsRunning())
         StopTour();
     else if (m_pTour != nullptr)
