@@ -154,7 +154,8 @@ void CCellTour::LaunchViews(Lumora::CPreviewTourExternal* pTour, int nValue,
     Lumora::ViewGroup group;
     group.nValue = nValue;
     group.vecView = vecView;
-    const bool bStarted = pTour->SetViewGroup(group) == 0 && Launch(pTour) == 0;
+    // A tour of no view would show nothing: it is not started.
+    const bool bStarted = !vecView.empty() && pTour->SetViewGroup(group) == 0 && Launch(pTour) == 0;
     if (bStarted)
         return;
     kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartViewTour", "", kLogError,
