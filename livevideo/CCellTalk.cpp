@@ -310,10 +310,21 @@ void CCellTalk::OnHandleStopTalkResult(int nResult, const QString& strCamId)
 
 void CCellTalk::OnHandleTalkStreamTimeOut(int nSessionId, const QString& strCamId)
 {
+    bool bMatched = false;
     ForEachCellOf(strCamId, [&](int, WndChannel_Info_t& info) {
+        bMatched = bMatched || info.bTalking;
         info.bTalking = false;
         emit sgnTalkStreamTimeOut(nSessionId, strCamId);
     });
+    NotifyTalkEnded(bMatched);
+}
+
+void CCellTalk::NotifyTalkEnded(bool bWasTalking) const
+{
+    // The operator did not stop it: the platform ended the session (nothing was said for a while) or the
+    // device hung up. Without a word the talk button would just go dark.
+    if (bWasTalking)
+        Notify(tr("The talk was ended by the platform or the device."));
 }
 
 void CCellTalk::OnFirstFrame(WndChannel_Info_t& info)

@@ -92,6 +92,8 @@ private:
     void StartTalk(WndChannel_Info_t& info, const std::string& strTarget, const QString& strName);
     void OnStartResult(const Vocel::CAudioTalkManagerParam& param);
     void Notify(const QString& strText) const;
+    // The notice of a talk that ended without the operator, once for all its cells.
+    void NotifyTalkEnded(bool bWasTalking) const;
 
     const CCellContext& m_context;
     CCellSound& m_sound;

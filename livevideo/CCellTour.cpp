@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "kvl/DPrintLog.h"
+#include "livevideo/LiveLog.h"
 #include "livevideo/CLiveServices.h"
 #include "lumora/CPreviewManagerExternal.h"
 #include "lumora/CPreviewTourExternal.h"
@@ -76,6 +76,7 @@ bool CCellTour::IsOwnEvent(const Lumora::CPreviewTourParam& param) const
 
 void CCellTour::ReplaceOld()
 {
+    m_resolver.Cancel();
     if (m_pTour != nullptr) {
         if (m_pTour->GetState() != Lumora::CPreviewTourExternal::State_Idle)
             m_pTour->StopTour();
@@ -90,7 +91,7 @@ int CCellTour::Launch(Lumora::CPreviewTourExternal* pTour)
     m_nTourHandle = pTour->GetObjectHandle();
     if (pTour->StartTour() != 0) {
         // Reported as a failure: a tour that never runs must not look started.
-        kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartTour", "", kLogError,
+        LVW_LOG("Lvw::CCellTour::StartTour", kLogError,
                                         "the preview tour refused its group; no tour runs");
         DestroyTourObject(pTour);
         return -1;
@@ -120,7 +121,7 @@ int CCellTour::StartChannelTour(const QStringList& listChannel, int nValueA, int
         DestroyTourObject(pTour);
         return -1;
     }
-    kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartChannelTour", "", kLogInfo,
+    LVW_LOG("Lvw::CCellTour::StartChannelTour", kLogInfo,
                                     "channel tour of %d channel(s) over %d cell(s)",
                                     static_cast<int>(listChannel.size()), nDivision);
     return Launch(pTour);
@@ -136,27 +137,38 @@ int CCellTour::StartViewTour(const QStringList& listView, int nValue)
     Lumora::CPreviewTourExternal* pTour = CreateTourObject();
     if (pTour == nullptr)
         return -1;
+    // The tour to be: StopTour or another start destroy it (and drop the lookup) before its views are known.
+    m_pTour = pTour;
+    CTourViewResolver::FindView fnFind = m_hooks.viewFinder ? m_hooks.viewFinder() : CTourViewResolver::FindView();
+    m_resolver.Start(
+        listView, std::move(fnFind),
+        [this, pTour, nValue](const std::vector<Lumora::TourView_t>& vecView) { LaunchViews(pTour, nValue, vecView); });
+    return 0;
+}
+
+void CCellTour::LaunchViews(Lumora::CPreviewTourExternal* pTour, int nValue,
+                            const std::vector<Lumora::TourView_t>& vecView)
+{
+    if (pTour != m_pTour)
+        return; // replaced or stopped meanwhile (the resolver drops those results; a second guard costs nothing)
     Lumora::ViewGroup group;
     group.nValue = nValue;
-    for (const QString& strCode : listView) {
-        Lumora::TourView_t view;
-        if (m_hooks.findView && m_hooks.findView(strCode, view)) {
-            group.vecView.push_back(view);
-        } else {
-            kvl::DPrintLog::instance()->Log("QRealMonitorWnd", __LINE__, "Lvw::QRealMonitorWnd::StartViewTour", "",
-                                            kLogError, "view %s is unknown to the channel directory; left out",
-                                            strCode.toUtf8().constData());
-        }
-    }
-    if (pTour->SetViewGroup(group) != 0) {
+    group.vecView = vecView;
+    // A tour of no view would show nothing: it is not started.
+    const bool bStarted = !vecView.empty() && pTour->SetViewGroup(group) == 0 && Launch(pTour) == 0;
+    if (bStarted)
+        return;
+    LVW_LOG("Lvw::CCellTour::StartViewTour", kLogError,
+                                    "the view tour does not start: %d view(s) found", static_cast<int>(vecView.size()));
+    if (m_pTour == pTour)
         DestroyTourObject(pTour);
-        return -1;
-    }
-    return Launch(pTour);
+    m_hooks.notice(Tr("Failed to start the view tour."));
+    m_hooks.stopped();
 }
 
 void CCellTour::StopTour()
 {
+    m_resolver.Cancel();
     if (m_pTour == nullptr)
         return;
     m_pTour->StopTour();
@@ -166,6 +178,7 @@ void CCellTour::StopTour()
 
 void CCellTour::Release()
 {
+    m_resolver.Cancel();
     if (IsRunning())
         StopTour();
     else if (m_pTour != nullptr)

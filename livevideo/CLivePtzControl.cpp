@@ -272,6 +272,20 @@ QString CLivePtzControl::FailureText(int nParam)
     return QCoreApplication::translate("Lvw::QRealMonitorWnd", s_arrText[nParam - 1]);
 }
 
+QString CLivePtzControl::FailureNotice(const QString& strText, int nCode, const std::string& strReason)
+{
+    // The platform's words are untrusted: one line of printable text, cut to a notice's length.
+    QString strWords = QString::fromUtf8(strReason.data(), static_cast<int>(strReason.size()));
+    for (QChar& ch : strWords)
+        if (!ch.isPrint())
+            ch = QLatin1Char(' ');
+    strWords = strWords.simplified().left(kMaxReasonChars);
+    if (strWords.isEmpty())
+        return Velmo::CErrorCode::GetErrorCodeInfo(strText, nCode, true, false);
+    return QStringLiteral("%1: %2 %3")
+        .arg(strText, strWords, QCoreApplication::translate("Velmo::CErrorCode", "(error code %1)").arg(nCode));
+}
+
 void CLivePtzControl::ShowFailure(const std::shared_ptr<Mekan::CPtzParam>& pParam)
 {
     if (!pParam)
@@ -279,7 +293,7 @@ void CLivePtzControl::ShowFailure(const std::shared_ptr<Mekan::CPtzParam>& pPara
     const QString strText = FailureText(pParam->GetParam());
     if (strText.isEmpty() || pParam->GetEnable())
         return;
-    const QString strNotice = Velmo::CErrorCode::GetErrorCodeInfo(strText, pParam->GetEventResult(), true, false);
+    const QString strNotice = FailureNotice(strText, pParam->GetEventResult(), pParam->GetReason());
     PTZ_LOG("Lvw::QRealMonitorWnd::OnNotifPtzSiteFailResult", kvl::DPrintLog::LevelError, "%s",
             strNotice.toUtf8().constData());
     RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strNotice);

@@ -85,6 +85,10 @@ public:
     void ShowFailure(const std::shared_ptr<Mekan::CPtzParam>& pParam);
     // The notice text of a failed direction (1 to 8), translated; empty for anything else.
     static QString FailureText(int nParam);
+    // The notice of a refused movement: the direction's text, the platform's reason when it gave one (made
+    // one printable line of at most kMaxReasonChars), else the meaning of the code, and the code.
+    static QString FailureNotice(const QString& strText, int nCode, const std::string& strReason);
+    static constexpr int kMaxReasonChars = 200;
 
     // Host thread: a preset list read for a cell; handed to OnShowPrePoint on the GUI thread.
     void TakePrePoints(const std::shared_ptr<Mekan::CPtzParam>& pParam);

@@ -79,25 +79,30 @@ int CLiveViewSaver::SaveView()
         return 0;
     }
 
+    RunDialog(pGroups, view);
+    return 0;
+}
+
+void CLiveViewSaver::RunDialog(Quorin::CGroupManagerExternal* pGroups, const Quorin::View_Node& view)
+{
     Velmo::CViewTreeSortFilterProxyModel* pModel = ViewTreeModel();
     pModel->Refresh(); // folders added elsewhere appear while the dialog is open
     CSaveTaskDlg* pDlg = new CSaveTaskDlg(m_context.Grid());
     pDlg->SetViewTreeModel(pModel);
+    // The dialog stays open while the platform stores the view, so that a name it refuses can be mended in
+    // place; it closes (accepted) once the view is stored.
+    pDlg->SetStoreInPlace(true);
+    connect(pDlg, &CSaveTaskDlg::sgnStoreAsked, this, [this, pGroups, view](QString strName, QString strFolderId) {
+        Quorin::View_Node named = view;
+        named.strName = strName.toUtf8().toStdString();
+        Store(pGroups, strFolderId, named);
+    });
+    m_pDlg = pDlg;
     // The dialog may outlive this call only as a pointer the modal loop holds: guard against the window going.
     QPointer<CSaveTaskDlg> pGuard(pDlg);
-    const int nAnswer = pDlg->exec();
-    if (pGuard == nullptr)
-        return 0;
-    QString strName;
-    QString strFolderId;
-    pDlg->GetInput(strName, strFolderId);
-    delete pDlg;
-    if (nAnswer != QDialog::Accepted)
-        return 0;
-
-    view.strName = strName.toUtf8().toStdString();
-    Store(pGroups, strFolderId, view);
-    return 0;
+    pDlg->exec();
+    if (pGuard != nullptr)
+        delete pDlg;
 }
 
 void CLiveViewSaver::Store(Quorin::CGroupManagerExternal* pGroups, const QString& strFolderId, Quorin::View_Node view)
@@ -123,12 +128,14 @@ void CLiveViewSaver::OnStored()
         WriteOperationLog();
         if (m_pModel != nullptr)
             m_pModel->Refresh();
-    } else if (stored.nResult == Quorin::View_NameExists) {
-        Notify(CSaveViewRules::MessageOf(CSaveViewRules::Check_NotUnique));
     } else {
         VIEW_LOG("OnStored", kLogError, "the platform did not store the view (%d)", stored.nResult);
-        Notify(tr("Failed to save the view."));
+        // The dialog still open shows the refusal in place; one closed meanwhile leaves a notice.
+        if (m_pDlg == nullptr)
+            Notify(CSaveTaskDlg::RefusalText(stored.nResult));
     }
+    if (m_pDlg != nullptr)
+        m_pDlg->OnStoreResult(stored.nResult);
     emit sgnViewSaved(stored.nResult, strName);
 }
 

@@ -16,13 +16,15 @@ class CViewTreeSortFilterProxyModel;
 namespace Lvw {
 
 class CCellContext;
+class CSaveTaskDlg;
 
 // The live window's "save view" command: the window's live cells become a view description, the operator
 // names it and picks its folder in CSaveTaskDlg (modal), and the channel directory stores it. Storing asks
-// the platform, so it runs on the thread pool and the window stays responsive; its end is reported on the
-// GUI thread: the operation log takes the "Add view node" entry when the view was stored, the view tree is
-// fetched again so the new view appears, and a refusal is shown to the operator (a name the folder already
-// holds as "The view name has been exist.").
+// the platform, so it runs on the thread pool and the window stays responsive; the dialog stays open until
+// the platform answers. Its end is reported on the GUI thread: the operation log takes the "Add view node"
+// entry when the view was stored (the dialog then closes), the view tree is fetched again so the new view
+// appears, and a refusal is shown in the dialog with the name still typed (a name the folder already holds
+// as "The view name has been exist."), or as a notice when the operator closed the dialog meanwhile.
 //
 // A member of the window and its child object (named "CLiveViewSaver"); GUI thread only.
 class CLiveViewSaver : public QObject
@@ -58,6 +60,8 @@ private:
         int nResult = -1;
         Quorin::View_Node view;
     };
+    // The modal dialog; OK (input checked) stores the view while the dialog stays open.
+    void RunDialog(Quorin::CGroupManagerExternal* pGroups, const Quorin::View_Node& view);
     void Store(Quorin::CGroupManagerExternal* pGroups, const QString& strFolderId, Quorin::View_Node view);
     void WriteOperationLog() const;
     void Notify(const QString& strText) const;
@@ -66,6 +70,7 @@ private:
     Velmo::CViewTreeSortFilterProxyModel* m_pModel = nullptr; // child of the saver
     Quorin::CGroupManagerExternal* m_pModelGroups = nullptr;  // the directory m_pModel was made for
     QFutureWatcher<Stored> m_watcher;
+    QPointer<CSaveTaskDlg> m_pDlg; // the dialog open now (null once closed)
 };
 
 } // namespace Lvw

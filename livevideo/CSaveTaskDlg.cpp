@@ -1,8 +1,10 @@
 #include "livevideo/CSaveTaskDlg.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStyle>
 
+#include "quorin/ViewInfo.h"
 #include "ui_CSaveTaskDlg.h"
 #include "velmo/CViewTreeSortFilterProxyModel.h"
 #include "velmo/VelmoSkin.h"
@@ -72,7 +74,45 @@ void CSaveTaskDlg::OnBtnClickedOk()
         Refuse(eCheck);
         return;
     }
-    accept();
+    if (!m_bStoreInPlace) {
+        accept();
+        return;
+    }
+    if (m_bStoring)
+        return;
+    m_bStoring = true;
+    SetOkEnabled(false);
+    m_pUi->label_tip->setText(tr("Saving..."));
+    emit sgnStoreAsked(strName, strFolderId);
+}
+
+void CSaveTaskDlg::OnStoreResult(int nResult)
+{
+    if (!m_bStoring)
+        return;
+    m_bStoring = false;
+    SetOkEnabled(true);
+    if (nResult == 0) {
+        accept();
+        return;
+    }
+    if (nResult == Quorin::View_NameExists) {
+        Refuse(CSaveViewRules::Check_NotUnique);
+        return;
+    }
+    m_pUi->label_tip->setText(RefusalText(nResult));
+}
+
+QString CSaveTaskDlg::RefusalText(int nResult)
+{
+    if (nResult == Quorin::View_NameExists)
+        return CSaveViewRules::MessageOf(CSaveViewRules::Check_NotUnique);
+    return QCoreApplication::translate("Lvw::QRealMonitorWnd", "Failed to save the view.");
+}
+
+void CSaveTaskDlg::SetOkEnabled(bool bEnabled)
+{
+    SetButtonEnable(QDialogButtonBox::Ok, bEnabled);
 }
 
 void CSaveTaskDlg::Refuse(CSaveViewRules::Check eCheck)

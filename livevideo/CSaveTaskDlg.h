@@ -21,7 +21,10 @@ namespace Lvw {
 // moves the focus to the field at fault (a name at fault gets the red frame) and keeps the dialog open; otherwise the
 // dialog is accepted. Line breaks typed or pasted into the name become blanks. The folder list is refilled from the
 // view tree model whenever its list opens and whenever the model is reset (a fetch of the tree ended), keeping the
-// chosen folder when it is still there. Thread: GUI thread.
+// chosen folder when it is still there.
+// With SetStoreInPlace(true) a checked OK does not close the dialog: it asks for the store (sgnStoreAsked), shows
+// "Saving..." with OK disabled, and OnStoreResult brings the platform's answer: stored closes the dialog accepted, a
+// refusal shows in the red line with the name still typed and OK enabled again. Thread: GUI thread.
 class CSaveTaskDlg : public RuRAV::KvCustomDialog
 {
     Q_OBJECT
@@ -35,6 +38,16 @@ public:
     void GetInput(QString& strName, QString& strFolderId) const;
     // The message line (empty until a check failed).
     QString GetTip() const;
+    // OK asks for the store instead of closing the dialog (see above).
+    void SetStoreInPlace(bool bOn) { m_bStoreInPlace = bOn; }
+    // The platform's answer to the store asked: 0 stored, else the directory's result.
+    void OnStoreResult(int nResult);
+    // The words of a refused store: a name the folder holds, or a failure.
+    static QString RefusalText(int nResult);
+
+signals:
+    // OK with input that passed the checks, in store-in-place mode: the name (trimmed) and the folder's id.
+    void sgnStoreAsked(QString strName, QString strFolderId);
 
 public slots:
     void OnBtnClickedOk();
@@ -52,9 +65,12 @@ private:
     void FillFolderList();
     void Refuse(CSaveViewRules::Check eCheck);
     void SetNameError(bool bError);
+    void SetOkEnabled(bool bEnabled);
 
     QPointer<Velmo::CViewTreeSortFilterProxyModel> m_pViewTreeModel;
     Ui::CSaveTaskDlg* m_pUi = nullptr;
+    bool m_bStoreInPlace = false;
+    bool m_bStoring = false;
 };
 
 } // namespace Lvw

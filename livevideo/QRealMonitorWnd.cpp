@@ -7,9 +7,11 @@
 #include <QFontMetrics>
 
 #include "livevideo/CCellToolBarRules.h"
+#include "livevideo/CPicSearchRight.h"
 #include "livevideo/LiveCells.h"
 #include "livevideo/LiveLog.h"
 #include "livevideo/CRealMonitorWndToolBar.h"
+#include "livevideo/CRightsWatch.h"
 #include "livevideo/QRMRClickAction.h"
 #include "livevideo/QRealMonitorMenu.h"
 #include "lumora/CPreviewExternal.h"
@@ -153,10 +155,9 @@ void QRealMonitorWnd::SetUpTourAndOverlays()
     tourHooks.closeAll = [this] { CloseAllVideo(0); };
     tourHooks.stopped = [this] { emit sgnTourStopped(); };
     tourHooks.notice = [this](const QString& strText) { m_context.Notice(strText); };
-    tourHooks.findView = [this](const QString& strCode, Lumora::TourView_t& view) {
-        return m_fnFindView ? m_fnFindView(strCode, view) : FindTourView(strCode, view);
-    };
+    tourHooks.viewFinder = [this] { return TourViewFinder(); };
     m_pTour.reset(new CCellTour(m_services, this, tourHooks));
+    WatchRights();
 }
 
 void QRealMonitorWnd::SetUpMenu()
@@ -252,6 +253,7 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
     Mekan::CDeviceFunctionManagerExternal* pDeviceFunction = m_services.DeviceFunction();
     m_pPtz->Attach(pDeviceFunction ? pDeviceFunction->GetPtz() : nullptr, this);
     TakeLocalRecordRight();
+    m_pRightsWatch->Attach(m_services.Login());
     m_quickPlayback.Attach();
     AttachFisheyeRealizer(Velmo::CFisheyeRealizer::Instance());
     m_splitTrace.LoadLayouts();
@@ -261,6 +263,14 @@ int QRealMonitorWnd::InitLogic(Orvex::CInterfaceSetManager* pManager)
 }
 
 // ---- local and device recording ----
+
+void QRealMonitorWnd::WatchRights()
+{
+    m_pRightsWatch = new CRightsWatch(this);
+    connect(
+        m_pRightsWatch, &CRightsWatch::sgnRightsChanged, this, [this] { TakeLocalRecordRight(); },
+        Qt::QueuedConnection);
+}
 
 void QRealMonitorWnd::TakeLocalRecordRight()
 {
@@ -338,6 +348,7 @@ int QRealMonitorWnd::Uninit()
     QCoreApplication::sendPostedEvents(&m_quickPlayback, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_services.UnRegisterObserver(this);
+    m_pRightsWatch->Detach();
     m_pPtz->Detach(this);
     AttachFisheyeRealizer(nullptr);
     m_services.Forget();
@@ -512,6 +523,7 @@ void QRealMonitorWnd::UpdateVideoWndToolBar(Velmo::CVideoWndToolBar* pBar)
     sources.fnPlaybackRunning = [this](int nWnd) { return m_quickPlayback.IsRunning(nWnd); };
     sources.fnPlaybackRecording = [this](int nWnd) { return m_quickPlayback.IsRecording(nWnd); };
     m_toolBarSwitches.bOperEnabled = m_bOperEnabled;
+    sources.fnPicSearchRight = [this] { return CPicSearchRight::IsHeld(m_services.Login()); };
     sources.fnTalkRunStatus = [this] {
         return m_services.AudioTalk() ? m_services.AudioTalk()->RunStatus() : Vocel::Talk_Run_Idle;
     };
@@ -1272,9 +1284,18 @@ void QRealMonitorWnd::OnDealFirstDataParse(long nObjectHandle, int iStreamManufa
     ApplyIvsConfig(pInfo->nWndIndex);
 }
 
-bool QRealMonitorWnd::FindTourView(const QString& strCode, Lumora::TourView_t& view) const
+CTourViewResolver::FindView QRealMonitorWnd::TourViewFinder() const
 {
+    if (m_fnFindView)
+        return m_fnFindView;
+    // The lookup runs on the thread pool: it holds the directory, not the window.
     Quorin::CGroupManagerExternal* pGroups = m_services.Groups();
+    return [pGroups](const QString& strCode, Lumora::TourView_t& view) { return FindTourView(pGroups, strCode, view); };
+}
+
+bool QRealMonitorWnd::FindTourView(Quorin::CGroupManagerExternal* pGroups, const QString& strCode,
+                                   Lumora::TourView_t& view)
+{
     Quorin::View_Node node;
     if (pGroups == nullptr || !pGroups->GetViewInfoByCode(strCode.toStdString(), node))
         return false;

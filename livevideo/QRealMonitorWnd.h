@@ -59,6 +59,7 @@ namespace Lvw {
 
 class QWndRClickAction;
 class QRMRClickAction;
+class CRightsWatch;
 
 // The live-video window: a play window whose cells show the live streams of channels. It takes its host
 // services from the registry (InitLogic), makes one host preview object per opened cell, and turns the
@@ -333,7 +334,9 @@ public:
     // (seconds per page, stream type). Every cell is closed first; the steps arrive as the sgnTour signals.
     // 0, -4 for an empty list, -3 without a tour object, -1 when the host refuses the group.
     int StartChannelTour(const QStringList& listChannel, int nValueA, int nValueB);
-    // A tour of saved views (codes), nValue seconds each. 0, or -1 (empty list, no tour object, no view).
+    // A tour of saved views (codes), nValue seconds each. The views are looked up on the thread pool and the
+    // tour starts once they are known (none known: the notice "Failed to start the view tour." and
+    // sgnTourStopped). 0 while they are looked up, or -1 (empty list, no tour object).
     int StartViewTour(const QStringList& listView, int nValue);
     // Stops and destroys the running tour and emits sgnTourStopped; nothing without a tour.
     void StopTour();
@@ -341,7 +344,8 @@ public:
     void DestroyTourObject(Lumora::CPreviewTourExternal* pTour);
     Lumora::CPreviewTourExternal* GetTour() const { return m_pTour->Tour(); }
     bool IsTourRunning() const { return m_pTour->IsRunning(); }
-    // Where a view tour finds the saved views by code (by default the channel directory's GetViewInfoByCode).
+    // Where a view tour finds the saved views by code (by default the channel directory's GetViewInfoByCode);
+    // called on a thread of the pool.
     using TourViewLookup = std::function<bool(const QString& strCode, Lumora::TourView_t& view)>;
     void SetTourViewLookup(TourViewLookup fnFind) { m_fnFindView = std::move(fnFind); }
     // Overlays of a cell's stream: toggle (nWnd -1: the selected cell), set, or set both from the local
@@ -530,6 +534,9 @@ private:
     void OnAudioButton(int nWnd);
     // Recording: whether the operator may record locally, from the login's rights (or the light module's).
     void TakeLocalRecordRight();
+    // Rights the login manager learns after InitLogic (it fetches them ahead) are taken again.
+    void WatchRights();
+    CRightsWatch* m_pRightsWatch = nullptr; // child of the window
 
     CLiveServices m_services;
     CLiveCellTable m_cells;
@@ -561,8 +568,10 @@ private:
     bool m_bOperEnabled = true;
     // Preview tour and intelligent overlays.
     void EmitTourStep(const Lumora::CPreviewTourParam& param);
-    // The channel directory's saved view of this code, as a view tour shows it.
-    bool FindTourView(const QString& strCode, Lumora::TourView_t& view) const;
+    // The lookup a view tour runs on the thread pool: the test's lookup when set, else the directory's.
+    CTourViewResolver::FindView TourViewFinder() const;
+    // The channel directory's saved view of this code, as a view tour shows it; any thread.
+    static bool FindTourView(Quorin::CGroupManagerExternal* pGroups, const QString& strCode, Lumora::TourView_t& view);
     TourViewLookup m_fnFindView;
     std::unique_ptr<CCellTour> m_pTour;
     CCellIvs m_ivs;

@@ -64,6 +64,7 @@ void CSimOperationsApi::Register(httplib::Server& server)
     server.Get("/sim/rights", [this](const Request& q, Response& r) { OnSimRights(q, r); });
     server.Get("/sim/operationLog", [this](const Request& q, Response& r) { OnSimOperationLog(q, r); });
     server.Get("/sim/deviceRecords", [this](const Request& q, Response& r) { OnSimDeviceRecords(q, r); });
+    server.Post("/sim/rights/hold", [this](const Request& q, Response& r) { OnSimRightsHold(q, r); });
 }
 
 bool CSimOperationsApi::Accept(const httplib::Request& req, httplib::Response& res, std::string& strUser,
@@ -109,8 +110,32 @@ void CSimOperationsApi::OnRights(const httplib::Request& req, httplib::Response&
     std::string strUser;
     if (!CSimHttpApi::CheckSession(m_platform.Sessions(), req, res, false, &strUser))
         return;
+    WaitRightsHold();
     const Json::Value data = CSimRights::ForUser(strUser);
     CSimHttpApi::SendEnvelope(res, 200, kCodeSuccess, "success", &data);
+}
+
+void CSimOperationsApi::WaitRightsHold()
+{
+    std::unique_lock<std::mutex> lock(m_mutexHold);
+    if (m_nHoldMs <= 0)
+        return;
+    m_cvHold.wait_for(lock, std::chrono::milliseconds(m_nHoldMs), [this] { return m_nHoldMs <= 0; });
+}
+
+void CSimOperationsApi::OnSimRightsHold(const httplib::Request& req, httplib::Response& res)
+{
+    long long nMs = 0;
+    if (!CSimNumber::ParseWhole(req.get_param_value("ms"), 0, 120000, nMs)) {
+        SendBad(res, "ms must be a whole number from 0 to 120000");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutexHold);
+        m_nHoldMs = nMs;
+    }
+    m_cvHold.notify_all();
+    SendOk(res);
 }
 
 void CSimOperationsApi::OnOperationLog(const httplib::Request& req, httplib::Response& res)

@@ -3,6 +3,9 @@
 #include "CSimDeviceRecorder.h"
 #include "CSimOperationLog.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <httplib.h>
 #include <json/json.h>
 
@@ -19,6 +22,9 @@ class CSimPlatform;
 //   GET  /sim/rights?user=NAME                      what that account's rights request answers
 //   GET  /sim/operationLog                          CSimOperationLog::ToJson
 //   GET  /sim/deviceRecords                         CSimDeviceRecorder::ToJson
+//   POST /sim/rights/hold?ms=N                      rights requests wait N ms (at most 120000) before they
+//                                                   are answered, as a platform that does not answer; 0
+//                                                   answers the waiting ones at once and ends the hold
 // Handlers run on the server's worker threads.
 class CSimOperationsApi
 {
@@ -42,6 +48,9 @@ private:
     void OnSimRights(const httplib::Request& req, httplib::Response& res);
     void OnSimOperationLog(const httplib::Request& req, httplib::Response& res);
     void OnSimDeviceRecords(const httplib::Request& req, httplib::Response& res);
+    void OnSimRightsHold(const httplib::Request& req, httplib::Response& res);
+    // Waits while a hold of rights requests lasts.
+    void WaitRightsHold();
 
     // The token's user and the JSON object body; false with the answer sent.
     bool Accept(const httplib::Request& req, httplib::Response& res, std::string& strUser, Json::Value& body) const;
@@ -51,6 +60,9 @@ private:
     CSimPlatform& m_platform;
     CSimOperationLog m_log;
     CSimDeviceRecorder m_recorder;
+    std::mutex m_mutexHold;
+    std::condition_variable m_cvHold;
+    long long m_nHoldMs = 0;
 };
 
 } // namespace PyrandelSim

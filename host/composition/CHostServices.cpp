@@ -114,6 +114,8 @@ int CHostServices::Start(const std::string& strServer, const std::string& strUse
     impl.pLocalDBManager.reset(new Arkiv::CLocalDBManager(impl.options.session.strWorkDir));
 
     impl.pUserManager->GetLoginManagerImpl()->StartWatchdog();
+    // Ahead of any question: the page asks for rights on the GUI thread and must not wait for them.
+    impl.pUserManager->GetLoginManagerImpl()->StartRights();
     CServiceDirectory::Instance().Announce(impl.Services());
     impl.bAnnounced = true;
     return Platform_Ok;
@@ -129,6 +131,7 @@ void CHostServices::Stop()
     // Threads first (watchdog, directory refresh), then the objects they call, then the session.
     if (impl.pUserManager) {
         impl.pUserManager->GetLoginManagerImpl()->StopWatchdog();
+        impl.pUserManager->GetLoginManagerImpl()->StopRights();
         impl.pUserManager->GetLoginManagerImpl()->UnRegisterObserver(impl.pRefresher.get());
     }
     impl.pLocalDBManager.reset();

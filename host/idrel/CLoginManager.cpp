@@ -22,6 +22,8 @@ CLoginManager::CLoginManager(std::shared_ptr<Orvex::CPlatformSession> pSession, 
 CLoginManager::~CLoginManager()
 {
     StopWatchdog();
+    // Before the observers go: the store's thread notifies them.
+    StopRights();
 }
 
 void CLoginManager::StartWatchdog()
@@ -61,6 +63,8 @@ bool CLoginManager::CheckConnection()
         nReason = m_pSession->Reauthorize(&strMessage, pCancel);
         if (nReason == Orvex::Platform_Ok) {
             HOST_LOG_INFO("platform token renewed for %s", m_pSession->GetServer().c_str());
+            // A new login may come with other rights.
+            m_menuRights.RefreshLater();
             reply = m_pSession->Request("GET", kProbePath, {}, std::string(), true, 0, pCancel);
             nReason = reply.nError;
             strMessage = reply.strMessage;
@@ -83,6 +87,7 @@ void CLoginManager::SetConnected(bool bConnected, int nReason, const std::string
         return;
     if (bConnected) {
         HOST_LOG_INFO("connection to the platform %s is back", m_pSession->GetServer().c_str());
+        m_menuRights.RefreshLater();
         Notify(std::make_shared<CLoginParam>(CLoginParam::Event_Reconnect, 0));
     } else {
         HOST_LOG_ERROR("connection to the platform %s lost (%s): %s", m_pSession->GetServer().c_str(),

@@ -45,7 +45,15 @@ public:
     int GetLoginInfo(LoginInfo& info) override;
     bool IsConnected() override;
 
-    // The user's rights (CMenuRightStore; defined in CLoginManagerRights.cpp).
+    // The user's rights (CMenuRightStore; defined in CLoginManagerRights.cpp). StartRights fetches them ahead
+    // on the store's thread (the login) and keeps them; a reconnection or a renewed token fetches them
+    // again. Observers get CLoginParam(Event_RightsChanged, 0) on the store's thread whenever fetched
+    // rights differ from those kept (the first rights included). The questions never wait on the platform:
+    // while the rights are unknown every right counts as not held. StopRights (and the destructor) cut a
+    // fetch in flight and join the store's thread.
+    void StartRights();
+    void StopRights();
+    bool AreRightsKnown() const { return m_menuRights.IsKnown(); }
     int GetMenuRight(const std::string& strSubService, std::vector<MenuRight_t>& vecRight) override;
     bool GetMenuRightExist(const std::string& strRight) override;
     int QuerySubServiceExist(const std::string& strSubService) override;

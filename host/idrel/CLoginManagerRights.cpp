@@ -1,6 +1,18 @@
 #include "idrel/CLoginManager.h"
 
+#include "idrel/CLoginParam.h"
+
 namespace Idrel {
+
+void CLoginManager::StartRights()
+{
+    m_menuRights.Start([this] { Notify(std::make_shared<CLoginParam>(CLoginParam::Event_RightsChanged, 0)); });
+}
+
+void CLoginManager::StopRights()
+{
+    m_menuRights.Stop();
+}
 
 int CLoginManager::GetMenuRight(const std::string& strSubService, std::vector<MenuRight_t>& vecRight)
 {

@@ -81,6 +81,21 @@ bool CMenuRights::Parse(const Json::Value& data, std::string& strError)
     return true;
 }
 
+bool CMenuRights::SameAs(const CMenuRights& other) const
+{
+    if (m_setSubService != other.m_setSubService || m_mapRight.size() != other.m_mapRight.size())
+        return false;
+    for (const auto& item : m_mapRight) {
+        const auto it = other.m_mapRight.find(item.first);
+        if (it == other.m_mapRight.end() || it->second.size() != item.second.size())
+            return false;
+        for (size_t i = 0; i < item.second.size(); ++i)
+            if (it->second[i].llId != item.second[i].llId || it->second[i].strCode != item.second[i].strCode)
+                return false;
+    }
+    return true;
+}
+
 bool CMenuRights::HasSubService(const std::string& strSubService) const
 {
     return m_setSubService.count(strSubService) != 0 || m_mapRight.count(strSubService) != 0;

@@ -26,6 +26,8 @@ public:
     bool GetMenuRight(const std::string& strSubService, std::vector<MenuRight_t>& vecRight) const;
     // "<sub-service>_<code>" held, or strRight held as a code under any sub-service.
     bool HasRight(const std::string& strRight) const;
+    // The same sub-services and entries (ids and codes, in order).
+    bool SameAs(const CMenuRights& other) const;
 
 private:
     std::set<std::string> m_setSubService;

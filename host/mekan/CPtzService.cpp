@@ -230,10 +230,10 @@ void CPtzService::ExecuteMovement(const Orvex::CPlatformSession& session, const 
     HOST_LOG_ERROR("PTZ %s %d (%s) of \"%s\" failed: %d %s", bDirection ? "direction" : "operation", command.nValue,
                    command.bStop ? "stop" : "start", command.strChannel.c_str(), nResult,
                    reply.HasAnswer() ? reply.GetApiDesc().c_str() : reply.strMessage.c_str());
-    NotifyFailure(command, nResult);
+    NotifyFailure(command, nResult, reply.HasAnswer() ? reply.GetApiDesc() : std::string());
 }
 
-void CPtzService::NotifyFailure(const SCommand& command, int nResult)
+void CPtzService::NotifyFailure(const SCommand& command, int nResult, const std::string& strReason)
 {
     int nEvent = CPtzParam::Event_PtzSiteFail;
     int nParam = command.nValue;
@@ -247,6 +247,7 @@ void CPtzService::NotifyFailure(const SCommand& command, int nResult)
     pParam->SetParam(nParam);
     pParam->SetStop(command.bStop);
     pParam->SetCameraId(command.strChannel);
+    pParam->SetReason(strReason);
     if (nEvent == CPtzParam::Event_PtzSiteFail)
         pParam->SetEnable(m_repeatFilter.IsRepeat(command.strChannel, nParam, nResult, CPtzRepeatFilter::Clock::now()));
     else

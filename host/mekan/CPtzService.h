@@ -86,7 +86,8 @@ private:
     void ExecuteQuery(const Orvex::CPlatformSession& session, const SCommand& command);
     void ExecuteGoto(const Orvex::CPlatformSession& session, const SCommand& command);
     void ExecuteAdd(const Orvex::CPlatformSession& session, const SCommand& command);
-    void NotifyFailure(const SCommand& command, int nResult);
+    // strReason: the platform's own words for a refusal (its answer's "desc"), empty when it gave none.
+    void NotifyFailure(const SCommand& command, int nResult, const std::string& strReason = std::string());
     std::shared_ptr<Orvex::CPlatformSession> FindSession() const;
     static int NextSeq();
     // 0 for success, else the platform's code, the HTTP status, or minus the transport error.

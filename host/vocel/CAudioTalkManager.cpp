@@ -202,6 +202,15 @@ int CAudioTalkManager::CloseSession(int nSessionId)
                : Talk_Result_Failed;
 }
 
+int CAudioTalkManager::CloseBrokenSession(int nSessionId)
+{
+    const Orvex::PlatformReply reply = m_pSession->Request("DELETE",
+                                                           kSessionsPath + ("/" + std::to_string(nSessionId)));
+    if (reply.HasAnswer() && (reply.GetApiCode() == CTalkSessionAnswer::kCodeNotFound || reply.nHttpStatus == 404))
+        return kSessionGone;
+    return reply.HasAnswer() && reply.IsSuccess() ? 0 : Talk_Result_Failed;
+}
+
 void CAudioTalkManager::DoStart(const std::shared_ptr<Talk>& pTalk)
 {
     Lvw::Audio_Type_e eType;
@@ -322,10 +331,16 @@ void CAudioTalkManager::DoRestart(const std::shared_ptr<Talk>& pTalk, int nBroke
         DoEnd(pTalk, CAudioTalkManagerParam::Event_TalkStreamException, Talk_Result_Connect);
         return;
     }
-    ++pTalk->nRestarts;
     pTalk->pAudio->Stop();
-    // The platform may still hold the broken session.
-    CloseSession(nBrokenSessionId);
+    // The platform may still hold the broken session. One it no longer knows was ended by the platform (the
+    // silence rule, the device hung up) while a direction's connection broke: the talk ends, it does not
+    // start again.
+    if (CloseBrokenSession(nBrokenSessionId) == kSessionGone) {
+        HOST_LOG_INFO("talk with %s: the platform ended session %d", pTalk->strTarget.c_str(), nBrokenSessionId);
+        DoEnd(pTalk, CAudioTalkManagerParam::Event_TalkStreamTimeOut, 0);
+        return;
+    }
+    ++pTalk->nRestarts;
     long format[3] = {0, 0, 0};
     int nSessionId = 0;
     int nResult = OpenSession(*pTalk, static_cast<int>(pTalk->format[0]), static_cast<int>(pTalk->format[1]),

@@ -87,6 +87,9 @@ private:
                                             std::shared_ptr<IAudioSink> pSpeaker);
     int OpenSession(const Talk& talk, int nAudioType, int nBits, int nRate, int& nSessionId, long (&format)[3]);
     int CloseSession(int nSessionId);
+    // CloseSession for a session whose connection broke: kSessionGone when the platform no longer knows it.
+    static constexpr int kSessionGone = 1;
+    int CloseBrokenSession(int nSessionId);
     void Emit(const Talk& talk, int nEventType, int nResult, const long (&format)[3], long nOldSessionId = 0);
     std::string SettingsFile() const;
 

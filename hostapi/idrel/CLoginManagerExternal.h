@@ -12,7 +12,8 @@ class IObserver;
 namespace Idrel {
 
 // The client's login session. Observers receive CLoginParam (business 10) when the platform connection is
-// lost (event 3) and when it returns (event 2, result 0), on a thread of the manager's own.
+// lost (event 3), when it returns (event 2, result 0) and when the user's rights became known or changed
+// (event 4, result 0), on a thread of the manager's own.
 class CLoginManagerExternal
 {
 public:
@@ -25,9 +26,11 @@ public:
     virtual int GetLoginInfo(LoginInfo& info) = 0;
     virtual bool IsConnected() = 0;
 
-    // Rights of the logged-in user, from the platform's account rights. They are fetched once, on the
-    // first question (a blocking request on the asking thread), and kept; a fetch that fails is retried
-    // at the next question after a short pause, and meanwhile every right counts as not held.
+    // Rights of the logged-in user, from the platform's account rights. They are fetched ahead (at the
+    // login, again after a reconnection and from time to time) on a thread of the manager's own and kept;
+    // the questions answer from what is kept and never wait on the platform, so they may be asked on the
+    // GUI thread. While the rights are unknown (not fetched yet, or the platform does not answer) every
+    // right counts as not held; event 4 tells when they become known or change.
     // The defaults here answer "not held" for clients without rights.
 
     // The menu rights listed under strSubService. 0 when the platform names that sub-service (the list

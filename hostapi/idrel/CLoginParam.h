@@ -11,7 +11,9 @@ public:
     {
         Event_Login = 1,
         Event_Reconnect = 2,
-        Event_Disconnect = 3
+        Event_Disconnect = 3,
+        // The user's rights became known or changed: what the rights questions answer is new.
+        Event_RightsChanged = 4
     };
     CLoginParam(int nEventType, int nEventResult)
         : Orvex::BaseParam(Orvex::Business_Login, nEventType, nEventResult)

@@ -41,6 +41,9 @@ public:
     bool GetEnable() const { return m_bEnable; }
     bool IsStop() const { return m_bStop; }
     const std::string& GetCameraId() const { return m_strCameraId; }
+    // Event_PtzSiteFail: the platform's own words for its refusal ("the channel has no PTZ"), as the
+    // platform sent them (untrusted text); empty when it did not answer or gave none.
+    const std::string& GetReason() const { return m_strReason; }
     // Event_PrePointList: the cell that asked, the guard preset and the presets.
     int GetWndNo() const { return m_nWndNo; }
     const CruisePresetInfo_t& GetGuard() const { return m_guard; }
@@ -50,6 +53,7 @@ public:
     void SetEnable(bool bEnable) { m_bEnable = bEnable; }
     void SetStop(bool bStop) { m_bStop = bStop; }
     void SetCameraId(const std::string& strCameraId) { m_strCameraId = strCameraId; }
+    void SetReason(const std::string& strReason) { m_strReason = strReason; }
     void SetPrePoints(int nWndNo, const CruisePresetInfo_t& guard, const PrePointInfoVec& vecPrePoint)
     {
         m_nWndNo = nWndNo;
@@ -63,6 +67,7 @@ private:
     bool m_bEnable = false;
     bool m_bStop = false;
     std::string m_strCameraId;
+    std::string m_strReason;
     int m_nWndNo = -1;
     CruisePresetInfo_t m_guard;
     PrePointInfoVec m_vecPrePoint;

@@ -2,7 +2,9 @@
 // the right button's press on a cell to the first paint of that cell's menu (built afresh from the cell's
 // state each time), over BENCH_CLICKS clicks (default 40) spread over the cells. Prints min, median, 90th
 // percentile and max in milliseconds. BENCH_STREAM sets the stream type (1 main 1280x720, 2 sub 640x360;
-// default 1).
+// default 1). By default the platform does not answer rights requests for the whole run (the simulator holds
+// them), as the menu must show at once then too; BENCH_RIGHTS_HELD=0 lets it answer. The window's start
+// (InitLogic) is timed as well.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,15 +62,22 @@ int main(int argc, char** argv)
     const int nClicks = qEnvironmentVariableIsSet("BENCH_CLICKS") ? qEnvironmentVariableIntValue("BENCH_CLICKS") : 40;
     const int nStream = qEnvironmentVariableIsSet("BENCH_STREAM") ? qEnvironmentVariableIntValue("BENCH_STREAM") : 1;
 
+    const bool bRightsHeld = !qEnvironmentVariableIsSet("BENCH_RIGHTS_HELD")
+                             || qEnvironmentVariableIntValue("BENCH_RIGHTS_HELD") != 0;
+
     PyrandelTest::CSimServices platform;
-    if (!PyrandelBench::StartPlatform(platform))
+    PyrandelTest::CSimServices::Options options;
+    options.nRightsHoldMs = bRightsHeld ? 120000 : 0;
+    if (!PyrandelBench::StartPlatform(platform, options))
         return 1;
     const QStringList listChannel = PyrandelBench::StreamingChannels();
     Orvex::CInterfaceSetManager registry;
     Lvw::QRealMonitorWnd window(nullptr, 1);
     window.SetUseType(7);
     window.Init(kCells);
+    const auto tInit = Clock::now();
     window.InitLogic(&registry);
+    const double dInitMs = std::chrono::duration<double, std::milli>(Clock::now() - tInit).count();
     window.SetSplit(kCells);
     window.InitRClickMenu(true, nullptr);
     window.resize(1280, 720);
@@ -129,11 +138,12 @@ int main(int argc, char** argv)
     }
     const auto Print = [&](const char* szWhat, std::vector<double> vecMs) {
         std::sort(vecMs.begin(), vecMs.end());
-        std::printf("%s, %d cells playing (stream %d), %zu clicks: min %.1f ms, median %.1f ms, 90%% %.1f ms, "
-                    "max %.1f ms (goal <= 50 ms)\n",
-                    szWhat, kCells, nStream, vecMs.size(), vecMs.front(), vecMs[vecMs.size() / 2],
-                    vecMs[vecMs.size() * 9 / 10], vecMs.back());
+        std::printf("%s, %d cells playing (stream %d), rights %s, %zu clicks: min %.1f ms, median %.1f ms, "
+                    "90%% %.1f ms, max %.1f ms (goal: median <= 50 ms, max <= 100 ms)\n",
+                    szWhat, kCells, nStream, bRightsHeld ? "not answered" : "answered", vecMs.size(), vecMs.front(),
+                    vecMs[vecMs.size() / 2], vecMs[vecMs.size() * 9 / 10], vecMs.back());
     };
+    std::printf("window start (InitLogic), rights %s: %.1f ms\n", bRightsHeld ? "not answered" : "answered", dInitMs);
     Print("right-click to menu built and shown", watch.vecBuiltMs);
     Print("right-click to menu painted", watch.vecMs);
     return 0;

@@ -22,6 +22,14 @@ bool CSimServices::Start(const Options& options, QString* pError)
     simOptions.extraArgs = options.simArgs;
     if (!m_sim.Start(simOptions, pError))
         return false;
+    std::string strHold;
+    if (options.nRightsHoldMs > 0
+        && Request("POST", "/sim/rights/hold?ms=" + std::to_string(options.nRightsHoldMs), "", strHold) != 200) {
+        if (pError)
+            *pError = QString::fromStdString("the simulator does not hold rights requests: " + strHold);
+        return false;
+    }
+    m_bRightsHeld = options.nRightsHoldMs > 0;
     m_strOldDir = QDir::currentPath();
     QDir::setCurrent(m_work.path());
     QFile config(m_work.filePath("Localcfg.ini"));
@@ -46,12 +54,22 @@ bool CSimServices::Start(const Options& options, QString* pError)
     return true;
 }
 
+bool CSimServices::ReleaseRights() const
+{
+    std::string strAnswer;
+    return Request("POST", "/sim/rights/hold?ms=0", "", strAnswer) == 200;
+}
+
 void CSimServices::Stop()
 {
     if (m_pServices) {
         m_pServices->Stop();
         m_pServices.reset();
     }
+    // A held request would keep the simulator from ending promptly.
+    if (m_bRightsHeld)
+        ReleaseRights();
+    m_bRightsHeld = false;
     m_sim.Stop();
     if (!m_strOldDir.isEmpty()) {
         QDir::setCurrent(m_strOldDir);

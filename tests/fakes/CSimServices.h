@@ -28,6 +28,9 @@ public:
         int nWatchdogIntervalMs = 500;
         std::string strUser = "admin";
         std::string strPassword = "admin123";
+        // > 0: from before the login the simulator holds every rights request this long (at most 120000 ms)
+        // before it answers, as a platform that does not answer them; ReleaseRights() ends the hold.
+        int nRightsHoldMs = 0;
     };
 
     CSimServices();
@@ -47,6 +50,8 @@ public:
 
     // POST /sim/alarms with one alarm object or an array; false (with the answer) unless it answers 200.
     bool Publish(const Json::Value& alarms, std::string* pAnswer = nullptr) const;
+    // Rights requests held by the simulator are answered now, and later ones at once.
+    bool ReleaseRights() const;
     // GET /sim/handled parsed; null on failure.
     Json::Value Handled() const;
     // A plain request to the simulator (no token): status (0 when it did not answer) and body.
@@ -58,6 +63,7 @@ private:
     QTemporaryDir m_work;
     QString m_strOldDir;
     std::unique_ptr<Orvex::CHostServices> m_pServices;
+    bool m_bRightsHeld = false;
 };
 
 } // namespace PyrandelTest

@@ -30,6 +30,7 @@ void CLiveSimFixture::StartPlatform(const LiveOptions& options)
     }
     simOptions.strUser = options.strUser;
     simOptions.strPassword = options.strPassword;
+    simOptions.nRightsHoldMs = options.nRightsHoldMs;
     QString strError;
     ASSERT_TRUE(m_platform.Start(simOptions, &strError)) << strError.toStdString();
 }

@@ -34,7 +34,8 @@ protected:
         int nUseType = 7;
         int nSplit = 4;
         QSize size{800, 600};
-        bool bShow = true; // shown (and exposed) before it is initialised
+        bool bShow = true;     // shown (and exposed) before it is initialised
+        int nRightsHoldMs = 0; // CSimServices::Options::nRightsHoldMs
     };
 
     // Starts the simulator and logs in (StartPlatform), then makes the window (MakeWindow). Call it under

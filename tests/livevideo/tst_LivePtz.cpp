@@ -305,6 +305,32 @@ TEST_F(LivePtzTest, AFailureIsShownOnlyForARegisteredSequenceAndOnlyOnce)
     EXPECT_TRUE(Lvw::CLivePtzControl::FailureText(9).isEmpty());
 }
 
+// A refusal shows the platform's reason instead of the meaning of its code, which the client may not know.
+TEST(LivePtzFailureNotice, ThePlatformsReasonAsOnePrintableLine)
+{
+    const QString strText = QStringLiteral("Failed to control PTZ direction Up");
+    struct Case
+    {
+        const char* szWhat;
+        std::string strReason;
+        QString strExpected;
+    };
+    const Case arrCases[] = {
+        {"the platform's words", "the channel has no PTZ",
+         "Failed to control PTZ direction Up: the channel has no PTZ (error code 1403)"},
+        {"no words: the code's meaning", "", "Failed to control PTZ direction Up: Unknown error (error code 1403)"},
+        {"blanks only: the code's meaning", " \t ",
+         "Failed to control PTZ direction Up: Unknown error (error code 1403)"},
+        {"line breaks and controls become blanks", "no\r\nPTZ\x1b[31m here",
+         "Failed to control PTZ direction Up: no PTZ [31m here (error code 1403)"},
+        {"cut to a notice's length", std::string(500, 'x'),
+         "Failed to control PTZ direction Up: " + QString(Lvw::CLivePtzControl::kMaxReasonChars, 'x')
+             + " (error code 1403)"},
+    };
+    for (const Case& c : arrCases)
+        EXPECT_EQ(Lvw::CLivePtzControl::FailureNotice(strText, 1403, c.strReason), c.strExpected) << c.szWhat;
+}
+
 TEST_F(LivePtzTest, PresetsAreKeptForTheSelectedCellsChannelOnly)
 {
     m_pGrid->SetWndVideoSelected(0);

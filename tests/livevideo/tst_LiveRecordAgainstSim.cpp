@@ -262,8 +262,7 @@ TEST_F(LiveRecordAgainstSimTest, QuickPlaybackPlaysTheRecentPastAndItsSnapshotAn
 // of the live stream or of the cell's quick playback, must end as one the operator stopped: a completed file,
 // its catalogue row, its operation-log entry and its notice.
 class LiveRecordWindowClosedTest : public LiveRecordAgainstSimTest, public ::testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P(LiveRecordWindowClosedTest, ARecordingRunningWhenTheWindowClosesIsCataloguedLoggedAndAnnounced)
 {

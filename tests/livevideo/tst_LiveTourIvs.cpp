@@ -2,10 +2,16 @@
 // of the host's tour and previews, what it relays, and the edge cases of both.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include <QSignalSpy>
+#include <QThread>
 
 #include "CLogReader.h"
 #include "LiveWndFixture.h"
+#include "WaitFor.h"
 #include "lumora/CPreviewTourExternal.h"
 #include "lumora/CPreviewTourParam.h"
 #include "orvex/CObserverList.h"
@@ -186,9 +192,78 @@ TEST_F(LiveTourTest, ViewToursLookTheViewsUp)
         return true;
     });
     ASSERT_EQ(m_pWnd->StartViewTour({"V1", "gone", "V2"}, 9), 0);
+    ASSERT_TRUE(PyrandelTest::WaitFor([&] { return m_pWnd->IsTourRunning(); }));
     ASSERT_EQ(Tour()->m_viewGroup.vecView.size(), 2u) << "a view the directory does not know is left out";
     EXPECT_EQ(Tour()->m_viewGroup.vecView[1].strCode, "V2");
     EXPECT_EQ(Tour()->m_viewGroup.nValue, 9);
+
+    // None of the views known: no tour runs, and the operator and the page are told.
+    QSignalSpy spyNotice(&Notices(), SIGNAL(SignalNotificationAdded(QString)));
+    QSignalSpy spyStopped(m_pWnd, SIGNAL(sgnTourStopped()));
+    ASSERT_EQ(m_pWnd->StartViewTour({"gone"}, 9), 0);
+    ASSERT_TRUE(PyrandelTest::WaitFor([&] { return spyStopped.count() > 0; }));
+    EXPECT_EQ(m_pWnd->GetTour(), nullptr);
+    EXPECT_FALSE(m_pWnd->IsTourRunning());
+    ASSERT_EQ(spyNotice.count(), 1);
+    EXPECT_EQ(spyNotice.at(0).at(0).toString(), "Failed to start the view tour.");
+}
+
+// A view's lookup asks the platform: it runs on the thread pool while the GUI thread goes on, and a window
+// closed before the views are known neither starts a tour nor touches what is gone.
+TEST_F(LiveTourTest, ViewsAreLookedUpOffTheGuiThreadAndAWindowClosedMeanwhileIsSafe)
+{
+    struct SGate
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bOpen = false;
+        std::atomic<int> nLookups{0};
+        std::atomic<bool> bOnGuiThread{false};
+    };
+    auto pGate = std::make_shared<SGate>();
+    const auto Lookup = [pGate](const QString& strCode, Lumora::TourView_t& view) {
+        pGate->bOnGuiThread = pGate->bOnGuiThread || QThread::currentThread() == qApp->thread();
+        ++pGate->nLookups;
+        std::unique_lock<std::mutex> lock(pGate->mutex);
+        // Bounded: a lookup on the GUI thread must fail the test, not hang it.
+        pGate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return pGate->bOpen; });
+        view.strCode = strCode.toStdString();
+        view.nSplit = 4;
+        view.mapCell[0] = {"C1", 1};
+        return true;
+    };
+    const auto Open = [pGate] {
+        {
+            std::lock_guard<std::mutex> lock(pGate->mutex);
+            pGate->bOpen = true;
+        }
+        pGate->cv.notify_all();
+    };
+
+    m_pWnd->SetTourViewLookup(Lookup);
+    ASSERT_EQ(m_pWnd->StartViewTour({"V1", "V2"}, 9), 0);
+    EXPECT_FALSE(pGate->bOnGuiThread) << "the GUI thread waited for the view's lookup";
+    EXPECT_FALSE(m_pWnd->IsTourRunning()) << "a tour without its views runs";
+    Open();
+    ASSERT_TRUE(PyrandelTest::WaitFor([&] { return m_pWnd->IsTourRunning(); }));
+    EXPECT_EQ(Tour()->m_viewGroup.vecView.size(), 2u);
+    EXPECT_FALSE(pGate->bOnGuiThread);
+
+    // A second window closes while its lookup is held.
+    pGate->bOpen = false;
+    const size_t nToursBefore = m_vecTour.size();
+    auto* pOther = NewWindow();
+    pOther->SetTourViewLookup(Lookup);
+    const int nLookupsBefore = pGate->nLookups;
+    ASSERT_EQ(pOther->StartViewTour({"V3"}, 9), 0);
+    ASSERT_TRUE(PyrandelTest::WaitFor([&] { return pGate->nLookups > nLookupsBefore; }));
+    pOther->Uninit();
+    Open(); // the lookup ends after its window let go of it
+    delete pOther;
+    Deliver();
+    ASSERT_EQ(m_vecTour.size(), nToursBefore + 1);
+    EXPECT_NE(m_vecTour.back()->m_nState, Lumora::CPreviewTourExternal::State_Running);
+    EXPECT_TRUE(m_vecTour.back()->m_viewGroup.vecView.empty()) << "a closed window's tour got its views";
 }
 
 TEST_F(LiveTourTest, StepsOfTheOwnTourAreRelayed)

@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 #include "LiveWndFixture.h"
 #include "livevideo/CSaveTaskDlg.h"
@@ -287,10 +290,13 @@ protected:
         m_pSpySaved.reset(new QSignalSpy(&m_pWnd->GetViewSaver(), SIGNAL(sgnViewSaved(int, QString))));
     }
 
-    // While the next SaveView runs its dialog: fills it and presses OK (or Cancel when strName is null).
-    void AnswerDialog(const QString& strName, const QString& strFolderId)
+    // While the next SaveView runs its dialog: fills it and presses OK (or Cancel when strName is null). The
+    // dialog waits for the platform's answer; one still open then is handed to fnStillOpen (a refusal shown in
+    // place; without it that is a failure) and cancelled.
+    void AnswerDialog(const QString& strName, const QString& strFolderId,
+                      std::function<void(Lvw::CSaveTaskDlg*)> fnStillOpen = nullptr)
     {
-        QTimer::singleShot(0, m_pWnd, [this, strName, strFolderId]() {
+        QTimer::singleShot(0, m_pWnd, [this, strName, strFolderId, fnStillOpen]() {
             auto* pDlg = m_pWnd->findChild<Lvw::CSaveTaskDlg*>();
             if (pDlg == nullptr) {
                 ADD_FAILURE() << "no save-view dialog";
@@ -309,10 +315,18 @@ protected:
             pDlg->findChild<QLineEdit*>("lineEdit")->setText(strName);
             auto* pBox = pDlg->findChild<QComboBox*>("cmbDir");
             pBox->setCurrentIndex(pBox->findData(strFolderId));
+            QPointer<Lvw::CSaveTaskDlg> pGuard(pDlg);
+            const int nSavedBefore = m_pSpySaved->count();
             pDlg->GetButton(QDialogButtonBox::Ok)->click();
-            if (pDlg->isVisible()) {
-                ADD_FAILURE() << "the dialog refused: " << pDlg->GetTip().toStdString();
-                pDlg->reject();
+            // A store asked for keeps the dialog open until the platform answers.
+            if (pDlg->GetTip() == "Saving...")
+                PyrandelTest::WaitFor([&] { return m_pSpySaved->count() > nSavedBefore; });
+            if (pGuard != nullptr && pGuard->isVisible()) {
+                if (fnStillOpen)
+                    fnStillOpen(pGuard);
+                else
+                    ADD_FAILURE() << "the dialog refused: " << pGuard->GetTip().toStdString();
+                pGuard->reject();
             }
         });
     }
@@ -363,18 +377,28 @@ TEST_F(SaveViewCommandTest, CancelOrARefusalStoresAndLogsNothingAndTheOperatorIs
     EXPECT_TRUE(m_bDialogShown);
     EXPECT_TRUE(m_services.m_group.AddedViews().empty());
 
-    // The platform refuses: the name was taken in the meantime, or it fails.
+    // The platform refuses: the name was taken in the meantime, or it fails. The dialog stays open with the
+    // refusal in its red line and the name still typed; nothing goes to the notification area.
     const std::pair<int, QString> refusals[] = {{Quorin::View_NameExists, "The view name has been exist."},
                                                 {Quorin::View_UnknownFolder, "Failed to save the view."},
                                                 {-1, "Failed to save the view."}};
     for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.first);
         m_services.m_group.SetAddViewResult(refusal.first);
         m_pSpySaved->clear();
-        AnswerDialog("Late shift", "F3");
+        m_spyNotice.clear();
+        bool bShownInPlace = false;
+        AnswerDialog("Late shift", "F3", [&](Lvw::CSaveTaskDlg* pDlg) {
+            bShownInPlace = true;
+            EXPECT_EQ(pDlg->GetTip(), refusal.second);
+            EXPECT_EQ(pDlg->findChild<QLineEdit*>("lineEdit")->text(), "Late shift");
+            EXPECT_TRUE(pDlg->GetButton(QDialogButtonBox::Ok)->isEnabled()) << "the operator may try again";
+        });
         EXPECT_EQ(m_pWnd->SaveView(), 0);
         ASSERT_TRUE(WaitSaved());
         EXPECT_EQ(m_pSpySaved->at(0).at(0).toInt(), refusal.first);
-        EXPECT_TRUE(Notices().contains(refusal.second)) << Notices().join('|').toStdString();
+        EXPECT_TRUE(bShownInPlace) << "the refusal closed the dialog";
+        EXPECT_TRUE(Notices().isEmpty()) << Notices().join('|').toStdString();
     }
     EXPECT_TRUE(m_services.m_user.OperationLog().empty()) << "nothing was added";
 }

@@ -200,12 +200,9 @@ TEST_F(SplitInfoFileTest, EachLoginTakesOnlyItsOwnEntries)
         QStringList listMine;
     };
     const SCase aCase[] = {
-        {"1", "10.0.0.1:8443", {"C1"}},
-        {"11", "10.0.0.1:8443", {"C11"}},
-        {"3", "10.0.0.1:8443", {}},
-        {"5", "10.0.0.1:8443", {"C5"}},
-        {"1", "10.0.0.1:844", {}},
-        {"10.0.0.1:8443", "1", {"C1"}}, // the fields' order was never checked
+        {"1", "10.0.0.1:8443", {"C1"}}, {"11", "10.0.0.1:8443", {"C11"}},
+        {"3", "10.0.0.1:8443", {}},     {"5", "10.0.0.1:8443", {"C5"}},
+        {"1", "10.0.0.1:844", {}},      {"10.0.0.1:8443", "1", {"C1"}}, // the fields' order was never checked
     };
     for (const SCase& c : aCase) {
         CSplitInfoFile file(Path());

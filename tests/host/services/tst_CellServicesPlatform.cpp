@@ -104,7 +104,9 @@ TEST_F(CellServicesPlatformTest, RightsPerAccount)
     };
     for (const SCase& row : {SCase{"admin", "admin123", true}, SCase{"operator", "operator123", false}}) {
         Idrel::CUserManager user(SessionOf(row.m_szUser, row.m_szPassword), 60000);
-        Idrel::CLoginManagerExternal* pLogin = user.GetLoginManager();
+        Idrel::CLoginManager* pLogin = user.GetLoginManagerImpl();
+        pLogin->StartRights();
+        ASSERT_TRUE(PyrandelTest::WaitFor([&] { return pLogin->AreRightsKnown(); })) << row.m_szUser;
         EXPECT_EQ(pLogin->GetMenuRightExist("vsl_002005"), row.m_bLocalRecord) << row.m_szUser;
         EXPECT_TRUE(pLogin->GetMenuRightExist("vsl_002002")) << row.m_szUser;
         EXPECT_EQ(pLogin->QuerySubServiceExist("videoex"), 0) << row.m_szUser;
@@ -122,11 +124,14 @@ TEST_F(CellServicesPlatformTest, RightsOfAnUnreachablePlatformAreNotHeldAndNotAs
     auto pSession = SessionOf(kUser, kPassword);
     Idrel::CUserManager user(pSession, 60000);
     m_sim.Stop();
-    Idrel::CLoginManagerExternal* pLogin = user.GetLoginManager();
-    EXPECT_FALSE(pLogin->GetMenuRightExist("vsl_002005"));
+    Idrel::CLoginManager* pLogin = user.GetLoginManagerImpl();
+    pLogin->StartRights();
+    ASSERT_TRUE(PyrandelTest::WaitFor(
+        [&] { return LogText().find("the user's rights could not be read") != std::string::npos; }));
     const std::string strAfterFirst = LogText();
-    EXPECT_NE(strAfterFirst.find("the user's rights could not be read"), std::string::npos) << strAfterFirst;
-    // Within the retry pause the next questions answer from what is known, without another request.
+    EXPECT_FALSE(pLogin->GetMenuRightExist("vsl_002005"));
+    EXPECT_FALSE(pLogin->AreRightsKnown());
+    // Within the retry pause the questions answer from what is known, without another request.
     EXPECT_EQ(pLogin->QuerySubServiceExist("vsl"), -1);
     std::vector<Idrel::MenuRight_t> vecRight;
     EXPECT_EQ(pLogin->GetMenuRight("vsl", vecRight), -1);
