@@ -2,11 +2,18 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
 namespace Lumora {
+
+namespace {
+
+constexpr int kLineAlign = 64;
+
+} // namespace
 
 CFrameConverter::CFrameConverter() = default;
 
@@ -53,13 +60,20 @@ QImage CFrameConverter::Convert(const AVFrame* pFrame, const QRect& rcRegion, co
                                      static_cast<AVPixelFormat>(pSource->format), outSize.width(), outSize.height(),
                                      AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     QImage image;
-    if (m_pScaler != nullptr)
-        image = QImage(outSize, QImage::Format_RGB32);
-    if (!image.isNull()) {
-        uint8_t* aDest[4] = {image.bits(), nullptr, nullptr, nullptr};
-        const int aDestStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        if (sws_scale(m_pScaler, pSource->data, pSource->linesize, 0, pSource->height, aDest, aDestStride) <= 0)
-            image = QImage();
+    // The scaler's vector code writes whole blocks: each line gets room up to an aligned stride, and a
+    // spare line; the image keeps the buffer and frees it when its last copy goes.
+    const int nStride = (outSize.width() * 4 + kLineAlign - 1) / kLineAlign * kLineAlign;
+    uint8_t* pBuffer = m_pScaler == nullptr ? nullptr
+                                            : static_cast<uint8_t*>(av_malloc(static_cast<size_t>(nStride)
+                                                                              * static_cast<size_t>(outSize.height() + 1)));
+    if (pBuffer != nullptr) {
+        uint8_t* aDest[4] = {pBuffer, nullptr, nullptr, nullptr};
+        const int aDestStride[4] = {nStride, 0, 0, 0};
+        if (sws_scale(m_pScaler, pSource->data, pSource->linesize, 0, pSource->height, aDest, aDestStride) > 0)
+            image = QImage(pBuffer, outSize.width(), outSize.height(), nStride, QImage::Format_RGB32, &av_free,
+                           pBuffer);
+        else
+            av_free(pBuffer);
     }
     av_frame_free(&pSource);
     return image;
