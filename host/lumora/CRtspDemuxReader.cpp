@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include "lumora/CAvLogBridge.h"
 #include "lumora/PreviewTypes.h"
 
 namespace Lumora {
@@ -42,7 +43,10 @@ constexpr int kCloseTimeoutMs = 2000;
 
 } // namespace
 
-CRtspDemuxReader::CRtspDemuxReader() = default;
+CRtspDemuxReader::CRtspDemuxReader()
+{
+    CAvLogBridge::Install();
+}
 
 CRtspDemuxReader::~CRtspDemuxReader()
 {

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "lumora/CAvLogBridge.h"
 #include "lumora/CFrameConverter.h"
 #include "lumora/CRtspStreamRun.h"
 #include "lumora/CVideoDecoder.h"
@@ -60,6 +61,27 @@ TEST(MediaUrl, TheLoggedUrlHoldsNoTicketOrCredentials)
         EXPECT_EQ(strLogged, row.szLogged) << row.szUrl;
         EXPECT_EQ(strLogged.find("SECRET"), std::string::npos) << row.szUrl;
     }
+}
+
+TEST(MediaUrl, FfmpegsLinesLoseTicketsAndCredentials)
+{
+    const struct
+    {
+        const char* szLine;
+        const char* szLogged;
+    } rows[] = {
+        {"method DESCRIBE failed: 401 Unauthorized\n", "method DESCRIBE failed: 401 Unauthorized"},
+        {"Opening rtsp://127.0.0.1:554/ch?ticket=SECRET for reading", "Opening rtsp://127.0.0.1:554/ch for reading"},
+        {"url 'rtsps://u:SECRET@h/p?x=1' failed", "url 'rtsps://h/p' failed"},
+        {"Session ticket=SECRET&x=1 refused", "Session ticket=...&x=1 refused"},
+        {"ends with ://", "ends with ://"},
+    };
+    for (const auto& row : rows) {
+        const std::string strLogged = Lumora::CAvLogBridge::Scrub(row.szLine);
+        EXPECT_EQ(strLogged, row.szLogged);
+        EXPECT_EQ(strLogged.find("SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(Lumora::CAvLogBridge::Scrub(std::string(1000, 'x')).size(), 300u);
 }
 
 TEST(MediaUrl, TheBodyAsksForTheStreamAndModeAndPlaybackWindow)
