@@ -59,8 +59,9 @@ bool CVideoDecoder::Open(const AVCodecParameters* pParameters, std::string& strE
         return false;
     }
     m_pContext->thread_count = ThreadsFor(pParameters->width, pParameters->height, std::thread::hardware_concurrency());
+    // Frame threads: AV_CODEC_FLAG_LOW_DELAY would turn them off, so the delay is theirs (a picture per
+    // extra thread) and nothing more: no reordering buffer beyond what the stream declares.
     m_pContext->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
     m_pContext->skip_frame = AVDISCARD_DEFAULT;
     nRet = avcodec_open2(m_pContext, pCodec, nullptr);
     if (nRet < 0) {

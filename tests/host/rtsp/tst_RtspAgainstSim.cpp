@@ -49,11 +49,12 @@ double ChangedShare(const QImage& a, const QImage& b)
 class RtspAgainstSim : public testing::Test
 {
 protected:
+    virtual QStringList SimArgs() const { return {"--rtsp-port", "0"}; }
     void SetUp() override
     {
         m_strOldLogFile = kvl::DPrintLog::instance()->GetLogFile();
         PyrandelTest::CSimServices::Options options;
-        options.simArgs << "--rtsp-port" << "0";
+        options.simArgs = SimArgs();
         QString strError;
         ASSERT_TRUE(m_sim.Start(options, &strError)) << strError.toStdString();
         kvl::DPrintLog::instance()->SetLogFile(m_sim.WorkDir().toStdString() + "/pyrandel.log");
@@ -198,6 +199,29 @@ TEST_F(RtspAgainstSim, NeitherTheTokenNorATicketReachesTheLog)
     ASSERT_FALSE(strToken.empty());
     EXPECT_FALSE(text.contains(QByteArray::fromStdString(strToken)));
     EXPECT_FALSE(text.contains("ticket="));
+}
+
+// A platform handing out rtsps:// URLs: FFmpeg's RTSP reader cannot be told to check the server's
+// certificate, so the session is refused rather than spoken unverified, with the cell's failure.
+class RtspsAgainstSim : public RtspAgainstSim
+{
+protected:
+    QStringList SimArgs() const override { return {"--rtsp-port", "0", "--rtsps"}; }
+};
+
+TEST_F(RtspsAgainstSim, AnUnverifiableRtspsSessionIsRefusedWithTheCellsFailure)
+{
+    CCountingSink surface;
+    Lumora::CPreviewExternal* pPreview = Open(kH264, &surface, 2);
+    const int nHandle = pPreview->GetObjectHandle();
+    ASSERT_TRUE(WaitUntil([&] { return m_log.Has(nHandle, CPreviewParam::Event_GetStreamResult); }, 60000));
+    EXPECT_EQ(m_log.First(nHandle, CPreviewParam::Event_GetStreamResult).nResult,
+              CPreviewParam::StreamResult_PullFailed);
+    EXPECT_EQ(surface.Frames(), 0);
+    Destroy(pPreview);
+    QFile log(m_sim.WorkDir() + "/pyrandel.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("rtsps:// cannot be verified"));
 }
 
 } // namespace RtspTest

@@ -94,7 +94,9 @@ TEST_F(CRtspPlayerFixture, ACloseWhileTheServerHoldsTheAnswerReturnsAtOnce)
     m_mapCodec["cam"] = "h264";
     m_mapSource["cam"] = server.Url();
     Lumora::CPreviewContext::Settings settings = m_pManager->GetSettings();
-    settings.nRequestTimeoutMs = 600000; // the server would hold the thread for ten minutes
+    // The server would hold the thread for ten minutes: only the close can end the wait.
+    settings.nRequestTimeoutMs = 600000;
+    settings.nStallTimeoutMs = 600000;
     m_pManager->SetSettings(settings);
     CCountingSink surface;
     Lumora::CPreviewExternal* pPreview = Open("cam", &surface);
