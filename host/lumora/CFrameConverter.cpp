@@ -63,9 +63,10 @@ QImage CFrameConverter::Convert(const AVFrame* pFrame, const QRect& rcRegion, co
     // The scaler's vector code writes whole blocks: each line gets room up to an aligned stride, and a
     // spare line; the image keeps the buffer and frees it when its last copy goes.
     const int nStride = (outSize.width() * 4 + kLineAlign - 1) / kLineAlign * kLineAlign;
-    uint8_t* pBuffer = m_pScaler == nullptr ? nullptr
-                                            : static_cast<uint8_t*>(av_malloc(static_cast<size_t>(nStride)
-                                                                              * static_cast<size_t>(outSize.height() + 1)));
+    uint8_t* pBuffer = m_pScaler == nullptr
+                           ? nullptr
+                           : static_cast<uint8_t*>(
+                               av_malloc(static_cast<size_t>(nStride) * static_cast<size_t>(outSize.height() + 1)));
     if (pBuffer != nullptr) {
         uint8_t* aDest[4] = {pBuffer, nullptr, nullptr, nullptr};
         const int aDestStride[4] = {nStride, 0, 0, 0};

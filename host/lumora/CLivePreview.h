@@ -108,8 +108,8 @@ private:
     // With m_mutex held.
     int StartRun(bool bStreamChange);
     // The run of an H.264 or H.265 channel (over RTSP).
-    std::shared_ptr<IStreamRun> MakeRtspRun(const std::shared_ptr<Orvex::CPlatformSession>& pSession,
-                                            int nObjectHandle, int nStreamType, bool bStreamChange);
+    std::shared_ptr<IStreamRun> MakeRtspRun(const std::shared_ptr<Orvex::CPlatformSession>& pSession, int nObjectHandle,
+                                            int nStreamType, bool bStreamChange);
     void StopRun(bool bReportClose);
     bool ApplySurface(NativeHandle hWnd);
     bool OnPresenterThread() const;

@@ -44,7 +44,7 @@ private:
     int m_nTimeBaseNum = 1;
     int m_nTimeBaseDen = 90000;
     bool m_bStarted = false;
-    int64_t m_nBase = 0;        // the first packet's stamp, in the stream's time base
+    int64_t m_nBase = 0; // the first packet's stamp, in the stream's time base
     int64_t m_nLastDtsMs = INT64_MIN;
     int64_t m_nLastPtsMs = 0;
     int64_t m_nFirstMs = 0;

@@ -32,10 +32,10 @@ public:
 
     struct Options
     {
-        int nOpenTimeoutMs = 10000; // from the connect to the description of the stream
-        int nReadTimeoutMs = 10000; // between two packets
+        int nOpenTimeoutMs = 10000;   // from the connect to the description of the stream
+        int nReadTimeoutMs = 10000;   // between two packets
         bool bAllowLocalFile = false; // tests and benchmarks: a path instead of rtsp:// or rtsps://
-        std::string strCaFile; // rtsps://: the extra trusted certificates (PEM)
+        std::string strCaFile;        // rtsps://: the extra trusted certificates (PEM)
     };
 
     CRtspDemuxReader();
@@ -49,6 +49,8 @@ public:
     Result Read(AVPacket* pPacket, std::string& strError);
     // Any thread: the blocking call in progress and every later one end with Result_Stopped.
     void Stop();
+    // The reading thread: ends the session (TEARDOWN, bounded; none after Stop) and frees it.
+    void Close();
 
     // After a successful Open.
     const AVCodecParameters* CodecParameters() const;
@@ -67,7 +69,6 @@ private:
     void ArmDeadline(int nMs);
     Result ResultOf(int nAvError, std::string& strError);
     void PaceLocalFile(const AVPacket* pPacket);
-    void Close();
 
     AVFormatContext* m_pContext = nullptr;
     int m_nStream = -1;

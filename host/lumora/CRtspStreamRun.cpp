@@ -178,6 +178,8 @@ void CRtspStreamRun::Execute()
     }
     Emit(CPreviewParam::Event_StreamRequesting, 0);
     const Result result = Play();
+    // On this thread: a session that ended on its own says TEARDOWN here, not where the run is dropped.
+    m_reader.Close();
     const int nLevel = result.eOutcome == Outcome_Stopped ? kvl::DPrintLog::LevelDebug : kvl::DPrintLog::LevelInfo;
     HOST_LOG(nLevel, "preview %d (channel %s, stream %d): %s%s%s; %llu pictures decoded, %llu late ones not shown",
              m_config.nObjectHandle, m_config.query.strChannelId.c_str(), m_config.query.nStreamType,
@@ -219,8 +221,8 @@ CRtspStreamRun::Result CRtspStreamRun::AskUrl(std::string& strUrl, bool& bForced
         return result;
     }
     Orvex::CMediaUrlRequest::Query query = m_config.query;
-    Orvex::CMediaUrlRequest::Result answer =
-        Orvex::CMediaUrlRequest::Ask(*m_pSession, query, m_config.nRequestTimeoutMs, &m_cancel);
+    Orvex::CMediaUrlRequest::Result answer = Orvex::CMediaUrlRequest::Ask(*m_pSession, query,
+                                                                          m_config.nRequestTimeoutMs, &m_cancel);
     if (!answer.IsOk() && answer.nError == Orvex::Platform_Ok && answer.nHttpStatus == 403
         && query.nStreamType != StreamType_Main && m_config.bMainOnRefusedSub && !IsClosing()) {
         HOST_LOG_INFO("preview %d (channel %s): stream %d refused, the main stream is asked for instead",
@@ -451,8 +453,7 @@ void CRtspStreamRun::OfferPicture(const AVFrame* pFrame)
     if (pRef == nullptr)
         return;
     std::shared_ptr<AVFrame> pShared(pRef, [](AVFrame* p) { av_frame_free(&p); });
-    m_pStatus->frameTap.OfferPicture([pShared] { return EncodeJpeg(pShared.get()); },
-                                     m_pStatus->nFrameTimeMs.load());
+    m_pStatus->frameTap.OfferPicture([pShared] { return EncodeJpeg(pShared.get()); }, m_pStatus->nFrameTimeMs.load());
 }
 
 void CRtspStreamRun::ShowPicture(AVFrame* pFrame)

@@ -65,9 +65,9 @@ public:
     // Whether a picture lagging nLagMs behind the stream's pace is shown, given the lag bounds. Plain rule.
     enum Pace
     {
-        Pace_Show,     // on time
-        Pace_Drop,     // late: decoded for the pictures that follow, not shown
-        Pace_KeyOnly,  // far behind: decode only key frames until caught up
+        Pace_Show,    // on time
+        Pace_Drop,    // late: decoded for the pictures that follow, not shown
+        Pace_KeyOnly, // far behind: decode only key frames until caught up
     };
     static Pace PaceOf(long long nLagMs, bool bKeyOnlyNow);
 
@@ -77,9 +77,9 @@ private:
         Outcome_Stopped,
         Outcome_ConnectFailed,
         Outcome_RequestTimeout,
-        Outcome_HttpError,     // the URL request was refused (nHttpStatus, nApiCode)
-        Outcome_RtspRefused,   // the RTSP server refused the session
-        Outcome_NotAStream,    // garbage, or no H.264/H.265 in the session
+        Outcome_HttpError,   // the URL request was refused (nHttpStatus, nApiCode)
+        Outcome_RtspRefused, // the RTSP server refused the session
+        Outcome_NotAStream,  // garbage, or no H.264/H.265 in the session
         Outcome_Ended,
         Outcome_Stalled,
         Outcome_BadData,

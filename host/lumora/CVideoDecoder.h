@@ -16,9 +16,9 @@ class CVideoDecoder
 public:
     enum Result
     {
-        Result_Frame,  // pFrame holds a picture
-        Result_Again,  // the decoder wants more packets
-        Result_Error,  // the packet or the stream is damaged (a few in a row are bad data)
+        Result_Frame, // pFrame holds a picture
+        Result_Again, // the decoder wants more packets
+        Result_Error, // the packet or the stream is damaged (a few in a row are bad data)
     };
 
     CVideoDecoder();

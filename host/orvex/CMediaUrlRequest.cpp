@@ -67,8 +67,7 @@ std::string CMediaUrlRequest::LoggableUrl(const std::string& strUrl)
         const size_t nHostStart = nSchemeEnd + 3;
         const size_t nPathStart = strOut.find('/', nHostStart);
         const size_t nAt = strOut.rfind('@', nPathStart == std::string::npos ? std::string::npos : nPathStart);
-        if (nAt != std::string::npos && nAt >= nHostStart
-            && (nPathStart == std::string::npos || nAt < nPathStart))
+        if (nAt != std::string::npos && nAt >= nHostStart && (nPathStart == std::string::npos || nAt < nPathStart))
             strOut.erase(nHostStart, nAt + 1 - nHostStart);
     }
     for (char& c : strOut) {
@@ -83,8 +82,8 @@ CMediaUrlRequest::Result CMediaUrlRequest::Ask(const CPlatformSession& session, 
                                                const CCancelFlag* pCancel)
 {
     Result result;
-    const PlatformReply reply = session.Request("POST", kUrlPath, CPlatformSession::QueryList(), BodyOf(query),
-                                                true, nTimeoutMs, pCancel);
+    const PlatformReply reply = session.Request("POST", kUrlPath, CPlatformSession::QueryList(), BodyOf(query), true,
+                                                nTimeoutMs, pCancel);
     result.nError = reply.nError;
     result.nHttpStatus = reply.nHttpStatus;
     if (!reply.HasAnswer()) {
@@ -105,7 +104,8 @@ CMediaUrlRequest::Result CMediaUrlRequest::Ask(const CPlatformSession& session, 
     }
     if (!IsAcceptableUrl(strUrl)) {
         result.nError = Platform_BadReply;
-        result.strProblem = "the answer's URL is no rtsp:// or rtsps:// URL (" + LoggableUrl(strUrl).substr(0, 80) + ")";
+        result.strProblem = "the answer's URL is no rtsp:// or rtsps:// URL (" + LoggableUrl(strUrl).substr(0, 80)
+                            + ")";
         return result;
     }
     result.nExpiresSec = kvl::CJsonReader::IntOr(reply.GetData(), "expires", 0);

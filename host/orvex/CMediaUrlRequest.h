@@ -17,19 +17,19 @@ public:
     struct Query
     {
         std::string strChannelId;
-        int nStreamType = 1;      // 1 main, 2 sub stream 1, 3 sub stream 2
-        bool bPlayback = false;   // a recorded window instead of the live stream
-        int64_t nStartTime = 0;   // playback: seconds since 1970
-        int64_t nEndTime = 0;     // playback
-        double dSpeed = 1.0;      // playback
+        int nStreamType = 1;    // 1 main, 2 sub stream 1, 3 sub stream 2
+        bool bPlayback = false; // a recorded window instead of the live stream
+        int64_t nStartTime = 0; // playback: seconds since 1970
+        int64_t nEndTime = 0;   // playback
+        double dSpeed = 1.0;    // playback
     };
 
     struct Result
     {
-        int nError = 0;       // Orvex::PlatformError of the exchange (Platform_Ok: an answer arrived)
-        int nHttpStatus = 0;  // of the answer
-        int nApiCode = 0;     // the envelope's code
-        std::string strUrl;   // rtsp:// or rtsps://, set only on success
+        int nError = 0;      // Orvex::PlatformError of the exchange (Platform_Ok: an answer arrived)
+        int nHttpStatus = 0; // of the answer
+        int nApiCode = 0;    // the envelope's code
+        std::string strUrl;  // rtsp:// or rtsps://, set only on success
         int nExpiresSec = 0;
         std::string strProblem; // why there is no URL, for the log (never the URL's ticket)
 

@@ -75,7 +75,8 @@ protected:
     void SetUp() override
     {
         PyrandelTest::CSimServices::Options options;
-        options.simArgs << "--rtsp-port" << "0";
+        options.simArgs << "--rtsp-port"
+                        << "0";
         QString strError;
         ASSERT_TRUE(m_sim.Start(options, &strError)) << strError.toStdString();
         kvl::DPrintLog::instance()->SetLogFile(m_sim.WorkDir().toStdString() + "/pyrandel.log");
@@ -120,7 +121,8 @@ protected:
         while (timer.elapsed() < 60000) {
             bool bAll = true;
             for (int i = 0; i < nCells; ++i) {
-                if (vecFirstMs[static_cast<size_t>(i)] < 0 && vecCell[static_cast<size_t>(i)]->GetPaintedFrameCount() > 0)
+                if (vecFirstMs[static_cast<size_t>(i)] < 0
+                    && vecCell[static_cast<size_t>(i)]->GetPaintedFrameCount() > 0)
                     vecFirstMs[static_cast<size_t>(i)] = timer.elapsed();
                 bAll = bAll && vecFirstMs[static_cast<size_t>(i)] >= 0;
             }
@@ -172,9 +174,9 @@ protected:
             return -1.0;
         const double dBefore = ProcessCpuSeconds(RUSAGE_CHILDREN);
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-rtsp_transport", "tcp", "-threads", "1", "-i",
-                                QString::fromStdString(url.strUrl), "-t", QString::number(dSeconds), "-f", "null",
-                                "-"});
+        ffmpeg.start("ffmpeg",
+                     {"-hide_banner", "-loglevel", "error", "-rtsp_transport", "tcp", "-threads", "1", "-i",
+                      QString::fromStdString(url.strUrl), "-t", QString::number(dSeconds), "-f", "null", "-"});
         ffmpeg.waitForFinished(static_cast<int>(dSeconds * 1000) + 60000);
         return ProcessCpuSeconds(RUSAGE_CHILDREN) - dBefore;
     }

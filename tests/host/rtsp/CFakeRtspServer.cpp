@@ -21,7 +21,7 @@ namespace {
 int CollectPacket(void* pOpaque, uint8_t* pData, int nSize)
 {
     static_cast<std::vector<std::string>*>(pOpaque)->emplace_back(reinterpret_cast<const char*>(pData),
-                                                                 static_cast<size_t>(nSize));
+                                                                  static_cast<size_t>(nSize));
     return nSize;
 }
 
@@ -223,7 +223,8 @@ void CFakeRtspServer::PlayRtp(int nSocket)
     for (const std::string& strPacket : m_vecRtp) {
         if (m_bStop.load() || strPacket.size() < 12)
             return;
-        const bool bRtcp = static_cast<unsigned char>(strPacket[1]) >= 200 && static_cast<unsigned char>(strPacket[1]) <= 204;
+        const bool bRtcp = static_cast<unsigned char>(strPacket[1]) >= 200
+                           && static_cast<unsigned char>(strPacket[1]) <= 204;
         uint32_t nStamp = 0;
         memcpy(&nStamp, strPacket.data() + 4, 4);
         if (!bRtcp && nStamp != nLastStamp) {

@@ -17,11 +17,11 @@ class CFakeRtspServer
 public:
     enum Mode
     {
-        Mode_Garbage,        // any request gets binary noise, then the connection closes
-        Mode_Unauthorized,   // DESCRIBE: 401, no WWW-Authenticate
-        Mode_WrongSdp,       // DESCRIBE: 200 with a session of audio only
-        Mode_Silent,         // reads, never answers
-        Mode_StopMidStream,  // plays the clip, closes after nStopAfterPictures
+        Mode_Garbage,       // any request gets binary noise, then the connection closes
+        Mode_Unauthorized,  // DESCRIBE: 401, no WWW-Authenticate
+        Mode_WrongSdp,      // DESCRIBE: 200 with a session of audio only
+        Mode_Silent,        // reads, never answers
+        Mode_StopMidStream, // plays the clip, closes after nStopAfterPictures
     };
 
     CFakeRtspServer();

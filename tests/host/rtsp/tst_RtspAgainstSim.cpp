@@ -112,8 +112,7 @@ TEST_F(RtspAgainstSim, H264AndH265CellsPaintMovingPicturesAndTheTitleNamesTheRea
         CCountingSink surface;
         Lumora::CPreviewExternal* pPreview = Open(row.szChannel, &surface, row.nStream);
         const int nHandle = pPreview->GetObjectHandle();
-        ASSERT_TRUE(WaitUntil([&] { return surface.Frames() >= 3; }, 60000))
-            << "events " << m_log.Of(nHandle).size();
+        ASSERT_TRUE(WaitUntil([&] { return surface.Frames() >= 3; }, 60000)) << "events " << m_log.Of(nHandle).size();
         const QImage first = surface.LastImage();
         const int nThen = surface.Frames();
         ASSERT_TRUE(WaitUntil([&] { return surface.Frames() >= nThen + 10; }, 60000));

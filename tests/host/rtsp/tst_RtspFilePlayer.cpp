@@ -27,8 +27,7 @@ struct CodecRow
 };
 
 class RtspFilePlayer : public CRtspPlayerFixture, public testing::WithParamInterface<CodecRow>
-{
-};
+{};
 
 // Pictures differ when the clip moves: the share of pixels that changed between two pictures.
 double ChangedShare(const QImage& a, const QImage& b)
@@ -170,8 +169,9 @@ TEST_P(RtspFilePlayer, ARecordingCopiesThePacketsIntoMatroskaFromAKeyFrame)
     EXPECT_TRUE(bFound) << "the recorded packets are not the clip's";
     // The file plays from its first packet: it is a key frame.
     QString strFirst;
-    CTestMedia::Run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1", "-show_entries",
-                                "packet=flags", "-of", "csv=p=0", strFile},
+    CTestMedia::Run("ffprobe",
+                    {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1", "-show_entries",
+                     "packet=flags", "-of", "csv=p=0", strFile},
                     &strFirst);
     EXPECT_TRUE(strFirst.trimmed().startsWith("K")) << strFirst.toStdString();
     Destroy(pPreview);
@@ -180,7 +180,9 @@ TEST_P(RtspFilePlayer, ARecordingCopiesThePacketsIntoMatroskaFromAKeyFrame)
 INSTANTIATE_TEST_SUITE_P(Codecs, RtspFilePlayer,
                          testing::Values(CodecRow{"h264", Lumora::DemuxDecType_H264, "h264"},
                                          CodecRow{"h265", Lumora::DemuxDecType_H265, "hevc"}),
-                         [](const testing::TestParamInfo<CodecRow>& param) { return std::string(param.param.szCodec); });
+                         [](const testing::TestParamInfo<CodecRow>& param) {
+                             return std::string(param.param.szCodec);
+                         });
 
 TEST_F(CRtspPlayerFixture, BrokenInputEndsWithTheCellsFailureAndNoCrash)
 {

@@ -24,8 +24,7 @@ struct RefusalRow
 };
 
 class RtspHostileServer : public CRtspPlayerFixture, public testing::WithParamInterface<RefusalRow>
-{
-};
+{};
 
 } // namespace
 

@@ -109,10 +109,10 @@ TEST(RtspPace, LatePicturesAreDroppedAndFarBehindOnlyKeyFramesDecoded)
         bool bKeyOnlyNow;
         CRtspStreamRun::Pace ePace;
     } rows[] = {
-        {0, false, CRtspStreamRun::Pace_Show},      {250, false, CRtspStreamRun::Pace_Show},
-        {251, false, CRtspStreamRun::Pace_Drop},    {1500, false, CRtspStreamRun::Pace_Drop},
+        {0, false, CRtspStreamRun::Pace_Show},       {250, false, CRtspStreamRun::Pace_Show},
+        {251, false, CRtspStreamRun::Pace_Drop},     {1500, false, CRtspStreamRun::Pace_Drop},
         {1501, false, CRtspStreamRun::Pace_KeyOnly}, {600, true, CRtspStreamRun::Pace_KeyOnly},
-        {200, true, CRtspStreamRun::Pace_Show},     {5000, true, CRtspStreamRun::Pace_KeyOnly},
+        {200, true, CRtspStreamRun::Pace_Show},      {5000, true, CRtspStreamRun::Pace_KeyOnly},
     };
     for (const auto& row : rows)
         EXPECT_EQ(CRtspStreamRun::PaceOf(row.nLagMs, row.bKeyOnlyNow), row.ePace)
