@@ -218,7 +218,7 @@ bool CLocalRecorder::WriteCoded(const CFrameTap::FramePtr& pPacket, bool& bOpen)
         }
         bOpen = true;
         HOST_LOG_INFO("recording channel %s into %s (%dx%d, stream copy)", m_strChannelId.c_str(),
-                      m_strFilePath.c_str(), pPacket->pCoded->nWidth, pPacket->pCoded->nHeight);
+                      m_strFilePath.c_str(), pPacket->pCoded->nWidth.load(), pPacket->pCoded->nHeight.load());
         m_fnEvent(CPreviewParam::Event_RecordStart, CPreviewParam::StreamResult_Ok, CPreviewParam::RecordInfo_t());
         impl.nFirstFrameMs = pPacket->nFrameTimeMs;
     }

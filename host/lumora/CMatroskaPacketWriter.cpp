@@ -49,6 +49,10 @@ bool CMatroskaPacketWriter::Open(const std::string& strPath, const CCodedStream&
         strError = "the stream has no time base";
         return false;
     }
+    if (stream.nWidth.load() <= 0 || stream.nHeight.load() <= 0) {
+        strError = "the stream's picture size is not known yet";
+        return false;
+    }
     const QString strFolder = QFileInfo(QString::fromStdString(strPath)).absolutePath();
     if (!QDir().mkpath(strFolder)) {
         strError = "the folder " + strFolder.toStdString() + " cannot be made";
@@ -71,8 +75,8 @@ bool CMatroskaPacketWriter::Open(const std::string& strPath, const CCodedStream&
     AVCodecParameters* pPar = pStream->codecpar;
     pPar->codec_type = AVMEDIA_TYPE_VIDEO;
     pPar->codec_id = static_cast<AVCodecID>(stream.nCodecId);
-    pPar->width = stream.nWidth;
-    pPar->height = stream.nHeight;
+    pPar->width = stream.nWidth.load();
+    pPar->height = stream.nHeight.load();
     if (!stream.extradata.isEmpty()) {
         const int nSize = stream.extradata.size();
         pPar->extradata = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(nSize) + AV_INPUT_BUFFER_PADDING_SIZE));

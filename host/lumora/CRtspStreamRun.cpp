@@ -426,12 +426,10 @@ long long CRtspStreamRun::LagMs(const AVFrame* pFrame)
 void CRtspStreamRun::OnFrame(AVFrame* pFrame)
 {
     ++m_nDecoded;
-    if (m_pCoded && (m_pCoded->nWidth != pFrame->width || m_pCoded->nHeight != pFrame->height)) {
-        // The SDP need not say the size: the first picture does, and later recordings carry it.
-        auto pCoded = std::make_shared<CCodedStream>(*m_pCoded);
-        pCoded->nWidth = pFrame->width;
-        pCoded->nHeight = pFrame->height;
-        m_pCoded = pCoded;
+    if (m_pCoded) {
+        // The SDP need not say the size: the first picture does, for the recordings of every packet.
+        m_pCoded->nWidth = pFrame->width;
+        m_pCoded->nHeight = pFrame->height;
     }
     m_pStatus->nPictureWidth = pFrame->width;
     m_pStatus->nPictureHeight = pFrame->height;

@@ -128,7 +128,7 @@ private:
     // Player thread only.
     CVideoDecoder m_decoder;
     CFrameConverter m_converter;
-    std::shared_ptr<const CCodedStream> m_pCoded;
+    std::shared_ptr<CCodedStream> m_pCoded; // its picture size set by this thread
     std::string m_strHost; // the RTSP server, for the results
     int m_nPort = 0;
     bool m_bFirstPacket = false;
