@@ -78,6 +78,7 @@ bool CFakeRtspServer::PrepareRtp(const std::string& strClip)
             ++nPictures;
         }
         av_packet_free(&pPacket);
+        av_write_trailer(pOut); // frees the muxer's packet buffer
     }
     if (pOut != nullptr) {
         if (pOut->pb != nullptr) {
