@@ -107,7 +107,7 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_bIvs = ivs.isIntegral() && ivs.asInt() != 0;
             const Json::Value flags = channel.get("flags", 0);
             entry.m_bFisheye = flags.isIntegral() && (flags.asInt() & 1) != 0;
-            if (!ReadBehaviour(channel, entry, strError))
+            if (!ReadBehaviour(channel, entry, strError) || !ReadCodec(channel, entry, strError))
                 return false;
             if (!m_mapChannelIndex.emplace(entry.m_strCode, m_vecChannels.size()).second) {
                 strError = "channel code " + entry.m_strCode + " appears twice";
@@ -159,6 +159,31 @@ bool CSimDeviceCatalog::ReadBehaviour(Json::Value& channel, SChannel& entry, std
         entry.m_eLive = ELiveBehaviour::Offline;
     }
     return true;
+}
+
+bool CSimDeviceCatalog::ReadCodec(const Json::Value& channel, SChannel& entry, std::string& strError)
+{
+    const Json::Value codec = channel.get("codec", Json::Value());
+    if (codec.isNull())
+        return true;
+    for (ECodec eCodec : {ECodec::Mjpeg, ECodec::H264, ECodec::H265}) {
+        if (codec.isString() && codec.asString() == CodecName(eCodec)) {
+            entry.m_eCodec = eCodec;
+            return true;
+        }
+    }
+    strError = "channel " + entry.m_strCode + ": codec must be one of mjpeg, h264, h265";
+    return false;
+}
+
+const char* CSimDeviceCatalog::CodecName(ECodec eCodec)
+{
+    switch (eCodec) {
+    case ECodec::Mjpeg: return "mjpeg";
+    case ECodec::H264: return "h264";
+    case ECodec::H265: return "h265";
+    }
+    return "mjpeg";
 }
 
 const char* CSimDeviceCatalog::BehaviourName(ELiveBehaviour eBehaviour)
@@ -230,7 +255,9 @@ std::vector<CSimDeviceCatalog::SChannel> CSimDeviceCatalog::AlarmSources() const
 {
     std::vector<SChannel> vecSources;
     std::copy_if(m_vecChannels.begin(), m_vecChannels.end(), std::back_inserter(vecSources), [](const SChannel& c) {
-        return c.m_bOnline && c.m_nKind == kThermalKind && c.m_eLive == ELiveBehaviour::Normal;
+        // RTSP channels stay out too: a client that plays MJPEG only still shows every demo alarm's video.
+        return c.m_bOnline && c.m_nKind == kThermalKind && c.m_eLive == ELiveBehaviour::Normal
+               && c.m_eCodec == ECodec::Mjpeg;
     });
     return vecSources;
 }

@@ -24,6 +24,13 @@ public:
         Refuses,      // 403
     };
 
+    enum class ECodec
+    {
+        Mjpeg,
+        H264,
+        H265,
+    };
+
     static constexpr int kThermalKind = 1026;
     static constexpr double kDefaultDropAfterSec = 8.0;
 
@@ -47,6 +54,9 @@ public:
         int m_nTalkAudioType = 0;
         bool m_bIvs = false; // "ivs": 1, live video carries intelligent-video metadata (CSimIvsMetadata)
         bool m_bFisheye = false;                         // "flags" bit 0: a fisheye camera
+        // "codec": how all the channel's streams come. Mjpeg over HTTP(S) (the default), or H.264 / H.265 over
+        // RTSP through a URL from POST /videoService/media/url.
+        ECodec m_eCodec = ECodec::Mjpeg;
     };
 
     // strPath empty: the built-in data. Returns false with a reason when the data is unusable.
@@ -69,11 +79,15 @@ public:
 
     // The name of a behaviour as the data file spells it.
     static const char* BehaviourName(ELiveBehaviour eBehaviour);
+    // The codec as the tree spells it: "mjpeg", "h264", "h265".
+    static const char* CodecName(ECodec eCodec);
 
 private:
     bool ReadDevices(const Json::Value& devices, std::string& strError);
     // Reads and then removes the simulator's own members of one channel.
     static bool ReadBehaviour(Json::Value& channel, SChannel& entry, std::string& strError);
+    // Reads "codec" (kept in the tree: clients need it); an unknown codec refuses the catalog.
+    static bool ReadCodec(const Json::Value& channel, SChannel& entry, std::string& strError);
     bool ReadPlans(const Json::Value& plans, std::string& strError);
 
     Json::Value m_tree;

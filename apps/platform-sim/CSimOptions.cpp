@@ -74,6 +74,8 @@ bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& st
          }},
         {"--picture-size", [this](const std::string& s) { return ParseSize(s, m_nPictureWidth, m_nPictureHeight); }},
         {"--fps", [this](const std::string& s) { return ParseInt(s, 1, kMaxFps, m_nFps); }},
+        {"--rtsp-port", [this](const std::string& s) { return ParseInt(s, 0, 65535, m_nRtspPort); }},
+        {"--rtsp-ticket-seconds", [this](const std::string& s) { return ParseInt(s, 0, 3600, m_nRtspTicketSec); }},
         {"--devices",
          [this](const std::string& s) {
              m_strDevicesFile = s;
@@ -92,12 +94,12 @@ bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& st
             strName = strName.substr(0, nEq);
             bHasValue = true;
         }
-        if (strName == "--http" || strName == "--help" || strName == "-h") {
+        if (strName == "--http" || strName == "--help" || strName == "-h" || strName == "--rtsps") {
             if (bHasValue) {
                 strError = strName + " takes no value";
                 return false;
             }
-            (strName == "--http" ? m_bHttp : m_bHelp) = true;
+            (strName == "--http" ? m_bHttp : strName == "--rtsps" ? m_bRtsps : m_bHelp) = true;
             continue;
         }
         const auto it = mapValued.find(strName);
@@ -116,6 +118,10 @@ bool CSimOptions::Parse(const std::vector<std::string>& vecArgs, std::string& st
             strError = "bad value for " + strName + ": \"" + strValue + "\"";
             return false;
         }
+    }
+    if (m_bRtsps && m_bHttp) {
+        strError = "--rtsps needs the API's certificate: it cannot go with --http";
+        return false;
     }
     return true;
 }
@@ -136,6 +142,9 @@ std::string CSimOptions::Usage()
            "  --picture-size WxH   size of generated snapshots (default 1920x1080)\n"
            "  --fps N              frames per second of live and recorded video (1 to 30, default 10)\n"
            "  --devices FILE       device catalog to serve instead of the built-in one\n"
+           "  --rtsp-port N        port of the H.264/H.265 RTSP server (default 8554; 0 picks a free port)\n"
+           "  --rtsp-ticket-seconds N   how long an RTSP URL's ticket stays good (0 to 3600, default 30)\n"
+           "  --rtsps              hand out rtsps:// URLs (RTSP over TLS with the API's certificate)\n"
            "  --help               this text\n";
 }
 

@@ -22,6 +22,9 @@ public:
     int m_nPictureHeight = 1080;
     int m_nFps = 10;              // frames per second of live and recorded video
     std::string m_strDevicesFile; // empty: the built-in device catalog
+    int m_nRtspPort = 8554;       // H.264 / H.265 over RTSP; 0 picks a free port
+    int m_nRtspTicketSec = 30;    // how long an RTSP URL's ticket stays good
+    bool m_bRtsps = false;        // RTSP over TLS with the API's certificate (HTTPS only)
     bool m_bHelp = false;
 
     // Reads the arguments after the program name. On a bad argument returns false and says why.

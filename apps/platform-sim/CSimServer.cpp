@@ -14,6 +14,8 @@
 // Video locks.
 #include "CSimLockApi.h"
 #include "CSimViewsApi.h"
+#include "CSimMediaUrlApi.h"
+#include "CSimRtspServer.h"
 
 #include <httplib.h>
 
@@ -58,6 +60,26 @@ CSimServer::CSimServer(CSimOptions options)
 CSimServer::~CSimServer()
 {
     Stop();
+}
+
+int CSimServer::RtspPort() const
+{
+    return m_pRtsp ? m_pRtsp->Port() : 0;
+}
+
+bool CSimServer::StartRtsp(std::string& strError)
+{
+    CSimRtspServer::SSettings settings;
+    settings.m_strBind = m_options.m_strBind;
+    settings.m_nPort = m_options.m_nRtspPort;
+    settings.m_strHostForUrl = HostForUrl();
+    settings.m_ticketLifetime = std::chrono::seconds(m_options.m_nRtspTicketSec);
+    if (m_options.m_bRtsps && m_pCertificate) {
+        settings.m_strCertificate = m_pCertificate->CertificatePath();
+        settings.m_strKey = m_pCertificate->KeyPath();
+    }
+    m_pRtsp = std::make_unique<CSimRtspServer>(*m_pPlatform, settings);
+    return m_pRtsp->Start(strError);
 }
 
 std::string CSimServer::CertificatePath() const
@@ -145,7 +167,8 @@ bool CSimServer::Start(std::string& strError)
         return false;
     }
     ConfigureServer();
-    if (!Bind(strError)) {
+    if (!Bind(strError) || !StartRtsp(strError)) {
+        m_pRtsp.reset();
         m_pServer.reset();
         return false;
     }
@@ -175,6 +198,8 @@ bool CSimServer::Start(std::string& strError)
     // Saved views
     m_pViews = std::make_unique<CSimViewsApi>(*m_pPlatform);
     m_pViews->Register(*m_pServer);
+    m_pMediaUrl = std::make_unique<CSimMediaUrlApi>(*m_pPlatform, *m_pRtsp);
+    m_pMediaUrl->Register(*m_pServer);
     m_pApi->Register(*m_pServer);
 
     // The socket already listens, so clients may connect before this thread gets going. Stop
@@ -210,6 +235,8 @@ void CSimServer::Stop()
         m_pTalk->Shutdown();
     if (m_pStreams)
         m_pStreams->Shutdown();
+    if (m_pRtsp)
+        m_pRtsp->Stop();
     if (m_pServer)
         m_pServer->stop();
     if (m_threadListen.joinable())

@@ -26,6 +26,8 @@ class CSimTalkBook;
 // Video locks.
 class CSimLockApi;
 class CSimViewsApi;
+class CSimRtspServer;
+class CSimMediaUrlApi;
 
 // The whole simulator as one object: Start prepares the data folder (certificate, accounts),
 // binds, and serves on a thread of its own; Stop ends it. Tests run it in-process on port 0.
@@ -54,11 +56,14 @@ public:
     CSimStreamHub& Streams() { return *m_pStreams; }
     // Talk sessions and the audio they carried; valid after a successful Start.
     CSimTalkBook& Talk() { return *m_pTalk; }
+    // The port of the H.264/H.265 RTSP server; valid after a successful Start.
+    int RtspPort() const;
 
 private:
     bool CreateServer(std::string& strError);
     void ConfigureServer();
     bool Bind(std::string& strError);
+    bool StartRtsp(std::string& strError);
     std::string HostForUrl() const;
 
     CSimOptions m_options;
@@ -76,6 +81,9 @@ private:
     // Video locks.
     std::unique_ptr<CSimLockApi> m_pLocks;
     std::unique_ptr<CSimViewsApi> m_pViews; // saved views
+    // H.264 / H.265 over RTSP and the URLs of it.
+    std::unique_ptr<CSimRtspServer> m_pRtsp;
+    std::unique_ptr<CSimMediaUrlApi> m_pMediaUrl;
     std::unique_ptr<CSimScenario> m_pScenario;
     std::thread m_threadListen;
     std::atomic<bool> m_bListenEnded{false};

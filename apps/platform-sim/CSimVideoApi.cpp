@@ -94,6 +94,14 @@ const CSimDeviceCatalog::SChannel* CSimVideoApi::FindChannel(const httplib::Requ
     return pChannel;
 }
 
+bool CSimVideoApi::RefuseRtspChannel(const CSimDeviceCatalog::SChannel& channel, httplib::Response& res)
+{
+    if (channel.m_eCodec == CSimDeviceCatalog::ECodec::Mjpeg)
+        return false;
+    SendError(res, 403, kCodeRefused, "the channel sends RTSP video: ask /videoService/media/url");
+    return true;
+}
+
 bool CSimVideoApi::ReadStream(const httplib::Request& req, httplib::Response& res,
                               const CSimDeviceCatalog::SChannel& channel, int& nStream)
 {
@@ -142,7 +150,7 @@ void CSimVideoApi::OnLive(const httplib::Request& req, httplib::Response& res)
         return;
     const CSimDeviceCatalog::SChannel* pChannel = FindChannel(req, res);
     int nStream = kMainStream;
-    if (!pChannel || !ReadStream(req, res, *pChannel, nStream))
+    if (!pChannel || RefuseRtspChannel(*pChannel, res) || !ReadStream(req, res, *pChannel, nStream))
         return;
     CSimMjpegStream::SPlan plan;
     plan.m_nFps = m_nFps;
@@ -173,7 +181,8 @@ void CSimVideoApi::OnPlayback(const httplib::Request& req, httplib::Response& re
     long long nStart = 0;
     long long nEnd = 0;
     double dSpeed = 1.0;
-    if (!pChannel || !ReadStream(req, res, *pChannel, nStream) || !ReadWindow(req, res, nStart, nEnd, dSpeed))
+    if (!pChannel || RefuseRtspChannel(*pChannel, res) || !ReadStream(req, res, *pChannel, nStream)
+        || !ReadWindow(req, res, nStart, nEnd, dSpeed))
         return;
     // Recordings live on the platform's storage: they play whatever the camera does now.
     CSimMjpegStream::SPlan plan;

@@ -50,6 +50,8 @@ private:
 
     // The channel named by the query; null with 400 (missing) or 404 (unknown) answered.
     const CSimDeviceCatalog::SChannel* FindChannel(const httplib::Request& req, httplib::Response& res) const;
+    // An H.264 or H.265 channel comes over RTSP only: true with 403/1403 answered for it.
+    static bool RefuseRtspChannel(const CSimDeviceCatalog::SChannel& channel, httplib::Response& res);
     // The stream asked for (1 when absent); false with 400 answered for anything but 1, 2 or 3, and
     // with 403/1403 for a sub stream the channel has no right to (see HasStreamRight).
     static bool ReadStream(const httplib::Request& req, httplib::Response& res,

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     std::cout << "PYRANDEL_SIM_PORT=" << server.Port() << std::endl;
     if (!options.m_bHttp)
         std::cout << "PYRANDEL_SIM_CERT=" << server.CertificatePath() << std::endl;
+    std::cout << "PYRANDEL_SIM_RTSP_PORT=" << server.RtspPort() << std::endl;
     std::cerr << "pyrandel-platform-sim: serving " << options.Scheme() << "://" << options.m_strBind << ":"
               << server.Port() << std::endl;
 

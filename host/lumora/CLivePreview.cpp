@@ -13,6 +13,7 @@
 #include "lumora/CPreviewPresenter.h"
 #include "lumora/CPreviewStatus.h"
 #include "lumora/CPreviewSound.h"
+#include "lumora/CRtspStreamRun.h"
 #include "orvex/CPlatformSession.h"
 #include "velmo/CFisheyeLayout.h"
 
@@ -57,7 +58,7 @@ CLivePreview::~CLivePreview()
     m_pStatus->pacing.Stop();
     StopSound();
     EndCaptureAndRecord();
-    std::shared_ptr<CLiveStreamRun> pRun;
+    std::shared_ptr<IStreamRun> pRun;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         pRun = std::move(m_pRun);
@@ -136,7 +137,7 @@ int CLivePreview::SetPreviewVideoParam(const std::string& strChannelId, NativeHa
 
 int CLivePreview::OpenVideo()
 {
-    std::shared_ptr<CLiveStreamRun> pOld;
+    std::shared_ptr<IStreamRun> pOld;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_param.strChannelId.empty()) {
@@ -170,6 +171,14 @@ int CLivePreview::StartRun(bool bStreamChange)
     }
     const int nStreamType = IsStreamType(m_param.nStreamType) ? m_param.nStreamType : StreamType_Main;
     const CPreviewContext::Settings settings = m_pContext->GetSettings();
+    const std::string strCodec = m_pContext->ChannelCodec(m_param.strChannelId);
+    if (strCodec == "h264" || strCodec == "h265") {
+        const int nHandle = CPreviewContext::NextObjectHandle();
+        m_pRun = MakeRtspRun(pSession, nHandle, nStreamType, bStreamChange);
+        m_pRun->Start();
+        m_bOpened = true;
+        return 0;
+    }
 
     CMjpegStreamReader::Request request;
     request.strHost = pSession->GetHost();
@@ -204,6 +213,30 @@ int CLivePreview::StartRun(bool bStreamChange)
     return 0;
 }
 
+std::shared_ptr<IStreamRun> CLivePreview::MakeRtspRun(const std::shared_ptr<Orvex::CPlatformSession>& pSession,
+                                                      int nObjectHandle, int nStreamType, bool bStreamChange)
+{
+    const CPreviewContext::Settings settings = m_pContext->GetSettings();
+    CRtspStreamRun::Config config;
+    config.nObjectHandle = nObjectHandle;
+    config.bStreamChange = bStreamChange;
+    config.query.strChannelId = m_param.strChannelId;
+    config.query.nStreamType = nStreamType;
+    FillUrlQuery(config.query);
+    config.nRequestTimeoutMs = settings.nRequestTimeoutMs;
+    config.nStallTimeoutMs = settings.nStallTimeoutMs;
+    config.strFixedSource = m_pContext->FixedSource(m_param.strChannelId, nStreamType);
+    config.nGeneration = ++m_pStatus->nGeneration;
+    m_nObjectHandle = nObjectHandle;
+    m_pStatus->ResetStream();
+    m_pStatus->nState = VideoState_Requesting;
+    m_pStatus->nVisibleState = VideoState_Requesting;
+    HOST_LOG_INFO("preview %d: channel %s, stream %d (RTSP), for module \"%s\", URL from %s%s:%d", nObjectHandle,
+                  m_param.strChannelId.c_str(), nStreamType, m_param.strModuleName.c_str(),
+                  pSession->GetUrlScheme().c_str(), pSession->GetHost().c_str(), pSession->GetPort());
+    return std::make_shared<CRtspStreamRun>(config, pSession, m_pContext, m_pStatus, m_pLink);
+}
+
 std::string CLivePreview::BuildTarget(const std::string& strChannelId, int nStreamType) const
 {
     return std::string(kLivePath) + "?"
@@ -215,7 +248,7 @@ int CLivePreview::CloseVideo()
     // The sound goes with the stream; a recording's file is completed and reported before the stream's close.
     StopSound();
     EndCaptureAndRecord();
-    std::shared_ptr<CLiveStreamRun> pRun;
+    std::shared_ptr<IStreamRun> pRun;
     bool bWasOpened = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -242,7 +275,7 @@ int CLivePreview::ExchangeStreamType(int nStreamType)
 {
     if (!IsStreamType(nStreamType))
         return -1;
-    std::shared_ptr<CLiveStreamRun> pOld;
+    std::shared_ptr<IStreamRun> pOld;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bOpened)

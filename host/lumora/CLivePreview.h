@@ -7,11 +7,12 @@
 #include "lumora/CFrameTap.h"
 #include "lumora/CLocalRecorder.h"
 #include "lumora/CPreviewExternal.h"
+#include "orvex/CMediaUrlRequest.h"
 
 namespace Lumora {
 
 class CCaptureWorker;
-class CLiveStreamRun;
+class IStreamRun;
 class CPresenterLink;
 class CPreviewSound;
 class CPreviewContext;
@@ -96,6 +97,9 @@ protected:
     // Path and query of the stream request for a channel and stream type: the live stream here; a
     // player of recordings asks for its window instead. Called with the preview's lock held.
     virtual std::string BuildTarget(const std::string& strChannelId, int nStreamType) const;
+    // What an RTSP channel's URL is asked for: the live stream here; a player of recordings asks for its
+    // window instead. Called with the preview's lock held.
+    virtual void FillUrlQuery(Orvex::CMediaUrlRequest::Query& query) const { (void)query; }
     // Whether the stream has the channel's live sound to play (a player of recordings has none: its
     // sound is only a flag).
     virtual bool HasLiveSound() const { return true; }
@@ -103,6 +107,9 @@ protected:
 private:
     // With m_mutex held.
     int StartRun(bool bStreamChange);
+    // The run of an H.264 or H.265 channel (over RTSP).
+    std::shared_ptr<IStreamRun> MakeRtspRun(const std::shared_ptr<Orvex::CPlatformSession>& pSession, int nObjectHandle,
+                                            int nStreamType, bool bStreamChange);
     void StopRun(bool bReportClose);
     bool ApplySurface(NativeHandle hWnd);
     bool OnPresenterThread() const;
@@ -121,7 +128,7 @@ private:
     VideoRouteParam m_route;
     bool m_bSurfaceFound = true;
     bool m_bOpened = false;
-    std::shared_ptr<CLiveStreamRun> m_pRun;
+    std::shared_ptr<IStreamRun> m_pRun;
     std::atomic<int> m_nObjectHandle;
     std::atomic<bool> m_bSound{false};
     // The channel's sound while it is open; never taken with m_mutex held.

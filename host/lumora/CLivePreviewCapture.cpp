@@ -101,7 +101,7 @@ int CLivePreview::StartRecording(const LocalRecordInfo& info, CLocalRecorder::Ev
     }
     m_pRecorder = std::make_shared<CLocalRecorder>(info, GetPreviewCode(), std::move(fnEvent));
     m_pStatus->frameTap.SetSink(m_pRecorder);
-    m_pRecorder->Start(m_pStatus->frameTap.Newest());
+    m_pRecorder->Start(m_pStatus->frameTap.StartFrames());
     return 0;
 }
 

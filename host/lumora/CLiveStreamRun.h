@@ -9,6 +9,7 @@
 #include "lumora/CIvsOverlay.h"
 #include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CMjpegStreamReader.h"
+#include "lumora/IStreamRun.h"
 
 namespace Lumora {
 
@@ -20,7 +21,9 @@ class CPreviewStatus;
 // One stream of a preview object on a thread of its own, from the request to its end: reads the
 // stream, decodes the pictures, hands them to the surface and reports every result to the manager's
 // observers from this thread. A new run is made for every open and every stream change.
-class CLiveStreamRun : public CMjpegStreamReader::IListener, public std::enable_shared_from_this<CLiveStreamRun>
+class CLiveStreamRun : public IStreamRun,
+                       public CMjpegStreamReader::IListener,
+                       public std::enable_shared_from_this<CLiveStreamRun>
 {
 public:
     struct Config
@@ -42,11 +45,11 @@ public:
     CLiveStreamRun(const CLiveStreamRun&) = delete;
     CLiveStreamRun& operator=(const CLiveStreamRun&) = delete;
 
-    void Start();
+    void Start() override;
     // Ends the stream and waits for the thread; from then on the run reports nothing. With
     // bReportClose the thread's last act is Event_CloseStreamResult. Called on the run's own thread
     // (an observer closing from NotifyObserver) it cannot wait: the thread then ends on its own.
-    void Close(bool bReportClose);
+    void Close(bool bReportClose) override;
 
 private:
     void Execute();

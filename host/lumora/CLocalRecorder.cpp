@@ -7,6 +7,7 @@
 #include "kvl/HostLog.h"
 #include "lumora/CJpegFrameDecoder.h"
 #include "lumora/CMatroskaJpegWriter.h"
+#include "lumora/CMatroskaPacketWriter.h"
 #include "lumora/CRecordClock.h"
 
 namespace Lumora {
@@ -33,6 +34,8 @@ bool EndsWithNoCase(const std::string& strText, const std::string& strEnd)
 struct CLocalRecorder::Impl
 {
     CMatroskaJpegWriter writer;
+    CMatroskaPacketWriter packetWriter; // a coded stream's file instead
+    bool bCoded = false;
     CRecordClock clock;
     CFrameTap::FramePtr pPending; // written once the next picture tells how long it shows
     int64_t nPendingPts = 0;
@@ -64,11 +67,13 @@ std::string CLocalRecorder::FilePathOf(const std::string& strGiven)
     return EndsWithNoCase(strGiven, kExtension) ? strGiven : strGiven + kExtension;
 }
 
-void CLocalRecorder::Start(CFrameTap::FramePtr pFirst)
+void CLocalRecorder::Start(std::vector<CFrameTap::FramePtr> vecFirst)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (pFirst)
-        m_queue.push_back(std::move(pFirst));
+    for (CFrameTap::FramePtr& pFirst : vecFirst) {
+        if (pFirst)
+            m_queue.push_back(std::move(pFirst));
+    }
     m_pImpl->nReceived = static_cast<unsigned>(m_queue.size());
     m_bActive = true;
     m_thread = std::thread([this] { Run(); });
@@ -94,8 +99,15 @@ void CLocalRecorder::OnFrame(const CFrameTap::FramePtr& pFrame)
     if (m_bStopping)
         return;
     ++m_pImpl->nReceived; // like nDropped, read by the recording thread only after it stopped taking pictures
+    // A coded packet needs those before it back to its key frame: after a drop, the rest of that group goes too.
+    if (pFrame->pCoded && m_bDropToKeyFrame && !pFrame->bKeyFrame) {
+        ++m_pImpl->nDropped;
+        return;
+    }
+    m_bDropToKeyFrame = false;
     if (m_queue.size() >= kMaxQueued) {
         ++m_pImpl->nDropped; // read by the recording thread only after it stopped taking pictures
+        m_bDropToKeyFrame = pFrame->pCoded != nullptr;
         return;
     }
     m_queue.push_back(pFrame);
@@ -122,6 +134,11 @@ void CLocalRecorder::Run()
             pFrame = std::move(m_queue.front());
             m_queue.pop_front();
         }
+        if (pFrame->pCoded || impl.bCoded) {
+            if (!WriteCoded(pFrame, bOpen))
+                break;
+            continue;
+        }
         if (!CFrameTap::IsJpeg(pFrame->bytes)) {
             if (impl.nSkippedNotJpeg++ == 0)
                 HOST_LOG_ERROR("recording %s: a picture of %d bytes is no JPEG; such pictures are left out",
@@ -144,6 +161,8 @@ void CLocalRecorder::Run()
             impl.nFirstFrameMs = pFrame->nFrameTimeMs;
         impl.nLastFrameMs = pFrame->nFrameTimeMs;
     }
+    if (!bOpen && impl.bCoded && !impl.packetWriter.IsOpen() && !m_bActive.load())
+        return; // the file could not be made: reported already
     if (!bOpen) {
         HOST_LOG_ERROR("recording %s: ended before the stream sent a picture; no file was made", m_strFilePath.c_str());
         m_bActive = false;
@@ -162,20 +181,55 @@ bool CLocalRecorder::OpenFile(const CFrameTap::Frame& first)
         || size.width() <= 0 || size.height() <= 0)
         size = QSize(0, 0); // the players read each picture's own size
     if (!m_pImpl->writer.Open(m_strFilePath, size.width(), size.height(), strError)) {
-        HOST_LOG_ERROR("recording of channel %s: %s", m_strChannelId.c_str(), strError.c_str());
-        m_bActive = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStopping = true;
-            m_queue.clear();
-        }
-        m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed,
-                  CPreviewParam::RecordInfo_t());
+        ReportOpenFailed(strError);
         return false;
     }
     HOST_LOG_INFO("recording channel %s into %s (%dx%d)", m_strChannelId.c_str(), m_strFilePath.c_str(), size.width(),
                   size.height());
     m_fnEvent(CPreviewParam::Event_RecordStart, CPreviewParam::StreamResult_Ok, CPreviewParam::RecordInfo_t());
+    return true;
+}
+
+void CLocalRecorder::ReportOpenFailed(const std::string& strError)
+{
+    HOST_LOG_ERROR("recording of channel %s: %s", m_strChannelId.c_str(), strError.c_str());
+    m_bActive = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopping = true;
+        m_queue.clear();
+    }
+    m_fnEvent(CPreviewParam::Event_RecordFileFailed, CPreviewParam::StreamResult_Failed, CPreviewParam::RecordInfo_t());
+}
+
+bool CLocalRecorder::WriteCoded(const CFrameTap::FramePtr& pPacket, bool& bOpen)
+{
+    Impl& impl = *m_pImpl;
+    if (!pPacket->pCoded)
+        return true; // a JPEG picture among a coded stream's packets (the stream changed): left out
+    impl.bCoded = true;
+    if (!bOpen) {
+        if (!pPacket->bKeyFrame)
+            return true; // the file starts with a key frame
+        std::string strError;
+        if (!impl.packetWriter.Open(m_strFilePath, *pPacket->pCoded, strError)) {
+            ReportOpenFailed(strError);
+            return false;
+        }
+        bOpen = true;
+        HOST_LOG_INFO("recording channel %s into %s (%dx%d, stream copy)", m_strChannelId.c_str(),
+                      m_strFilePath.c_str(), pPacket->pCoded->nWidth.load(), pPacket->pCoded->nHeight.load());
+        m_fnEvent(CPreviewParam::Event_RecordStart, CPreviewParam::StreamResult_Ok, CPreviewParam::RecordInfo_t());
+        impl.nFirstFrameMs = pPacket->nFrameTimeMs;
+    }
+    std::string strError;
+    if (!impl.packetWriter.Write(*pPacket, strError)) {
+        HOST_LOG_ERROR("recording %s: a packet cannot be written (%s); the file is completed", m_strFilePath.c_str(),
+                       strError.c_str());
+        impl.bWriteFailed = true;
+        return false;
+    }
+    impl.nLastFrameMs = pPacket->nFrameTimeMs;
     return true;
 }
 
@@ -198,7 +252,8 @@ void CLocalRecorder::Finish()
     if (impl.pPending && !impl.bWriteFailed)
         WritePending(impl.nLastDurationMs);
     std::string strError;
-    const bool bFinished = impl.writer.Finish(strError) && !impl.bWriteFailed;
+    const bool bFinished = (impl.bCoded ? impl.packetWriter.Finish(strError) : impl.writer.Finish(strError))
+                           && !impl.bWriteFailed;
     if (!strError.empty())
         HOST_LOG_ERROR("recording %s: the file cannot be completed (%s)", m_strFilePath.c_str(), strError.c_str());
     unsigned nDropped = 0;
@@ -216,7 +271,7 @@ void CLocalRecorder::Finish()
     info.strFilePath = m_strFilePath;
     info.nStartTimeMs = impl.nFirstFrameMs;
     info.nEndTimeMs = impl.nLastFrameMs;
-    info.nFrameCount = impl.writer.FrameCount();
+    info.nFrameCount = impl.bCoded ? impl.packetWriter.FrameCount() : impl.writer.FrameCount();
     info.nFramesReceived = nReceived;
     info.nRecordParam = m_info.nRecordParam;
     HOST_LOG_INFO("recording %s finished: %u pictures", m_strFilePath.c_str(), info.nFrameCount);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lumora/CFrameTap.h"
 #include "lumora/CPreviewParam.h"
@@ -22,6 +23,9 @@ namespace Lumora {
 // Stop(), at the end of the stream, or when the disk refuses a write. Pictures that are no JPEG are
 // left out (one log line per recording); when the disk falls more than kMaxQueued pictures behind,
 // newer pictures are dropped (counted in the log) rather than held in memory.
+// A coded stream (H.264, H.265: frames with pCoded) is copied packet by packet into the file
+// (CMatroskaPacketWriter), without decoding: the file begins with a key frame, and packets dropped for a
+// slow disk are followed by those up to the next key frame, so the file never shows broken pictures.
 class CLocalRecorder : public CFrameTap::ISink
 {
 public:
@@ -36,8 +40,9 @@ public:
     // The file the recording writes: the given path with ".mkv" unless it ends so.
     static std::string FilePathOf(const std::string& strGiven);
 
-    // Starts the thread; pFirst (may be null) is the picture shown when the recording began.
-    void Start(CFrameTap::FramePtr pFirst);
+    // Starts the thread; vecFirst (CFrameTap::StartFrames) is what the stream showed when the recording
+    // began: the newest picture, or a coded stream's packets since its last key frame.
+    void Start(std::vector<CFrameTap::FramePtr> vecFirst);
     // Asks the recording to end; returns at once.
     void Stop();
     // Ends the recording and waits until its file is finished and its results are out. Not from the
@@ -53,6 +58,9 @@ public:
 private:
     void Run();
     bool OpenFile(const CFrameTap::Frame& first);
+    // A coded stream's packet; false when the recording is to end.
+    bool WriteCoded(const CFrameTap::FramePtr& pPacket, bool& bOpen);
+    void ReportOpenFailed(const std::string& strError);
     void WritePending(int64_t nDurationMs);
     void Finish();
 
@@ -65,6 +73,7 @@ private:
     std::condition_variable m_cv;
     std::deque<CFrameTap::FramePtr> m_queue;
     bool m_bStopping = false;
+    bool m_bDropToKeyFrame = false; // a coded packet was dropped: so are the others up to a key frame
     std::thread m_thread;
     std::atomic<bool> m_bActive{false};
 

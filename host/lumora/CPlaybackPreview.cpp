@@ -70,3 +70,16 @@ std::string CPlaybackPreview::BuildTarget(const std::string& strChannelId, int n
 }
 
 } // namespace Lumora
+
+namespace Lumora {
+
+void CPlaybackPreview::FillUrlQuery(Orvex::CMediaUrlRequest::Query& query) const
+{
+    std::lock_guard<std::mutex> lock(m_mutexWindow);
+    query.bPlayback = true;
+    query.nStartTime = m_nStartTime;
+    query.nEndTime = m_nEndTime;
+    query.dSpeed = m_dSpeed;
+}
+
+} // namespace Lumora

@@ -30,6 +30,7 @@ public:
 
 protected:
     std::string BuildTarget(const std::string& strChannelId, int nStreamType) const override;
+    void FillUrlQuery(Orvex::CMediaUrlRequest::Query& query) const override;
     // Recordings carry no sound.
     bool HasLiveSound() const override { return false; }
 

@@ -5,6 +5,8 @@
 #include "lumora/CPreviewLock.h"
 #include "lumora/CStreamWatchdog.h"
 #include "orvex/CPlatformSession.h"
+#include "orvex/CServiceDirectory.h"
+#include "quorin/CGroupManager.h"
 
 namespace Lumora {
 
@@ -46,6 +48,42 @@ void CPreviewContext::SetSettings(const Settings& settings)
 void CPreviewContext::SetSessionProvider(SessionProvider fnProvider)
 {
     m_sessionLookup.SetProvider(std::move(fnProvider));
+}
+
+void CPreviewContext::SetCodecProvider(CodecProvider fnProvider)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fnCodec = std::move(fnProvider);
+}
+
+std::string CPreviewContext::ChannelCodec(const std::string& strChannelId) const
+{
+    CodecProvider fnCodec;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fnCodec = m_fnCodec;
+    }
+    if (fnCodec)
+        return fnCodec(strChannelId);
+    // The host's own directory knows the tree's codec member; another directory implementation does not.
+    auto* pGroups = dynamic_cast<Quorin::CGroupManager*>(Orvex::CServiceDirectory::Instance().Get().pGroupManager);
+    return pGroups != nullptr ? pGroups->GetChannelCodec(strChannelId) : std::string("mjpeg");
+}
+
+void CPreviewContext::SetSourceProvider(SourceProvider fnProvider)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fnSource = std::move(fnProvider);
+}
+
+std::string CPreviewContext::FixedSource(const std::string& strChannelId, int nStreamType) const
+{
+    SourceProvider fnSource;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fnSource = m_fnSource;
+    }
+    return fnSource ? fnSource(strChannelId, nStreamType) : std::string();
 }
 
 std::shared_ptr<Orvex::CPlatformSession> CPreviewContext::FindSession() const

@@ -32,6 +32,11 @@ public:
     };
     using NotifyFunction = std::function<void(const std::shared_ptr<Orvex::BaseParam>&)>;
     using SessionProvider = Orvex::CSessionLookup::Provider;
+    // How a channel's streams come: "mjpeg", "h264" or "h265" (the device tree's "codec" member).
+    using CodecProvider = std::function<std::string(const std::string& strChannelId)>;
+    // Tests and benchmarks: a file (or URL) an RTSP channel's stream is read from instead of the URL the
+    // platform hands out; empty: ask the platform.
+    using SourceProvider = std::function<std::string(const std::string& strChannelId, int nStreamType)>;
 
     explicit CPreviewContext(NotifyFunction fnNotify);
     ~CPreviewContext();
@@ -50,6 +55,13 @@ public:
     std::shared_ptr<Orvex::CPlatformSession> FindSession() const;
     void SetSessionProvider(SessionProvider fnProvider);
 
+    // The channel's codec; by default from the device directory announced in the service directory
+    // ("mjpeg" without one). Any thread.
+    std::string ChannelCodec(const std::string& strChannelId) const;
+    void SetCodecProvider(CodecProvider fnProvider);
+    std::string FixedSource(const std::string& strChannelId, int nStreamType) const;
+    void SetSourceProvider(SourceProvider fnProvider);
+
     CStreamWatchdog& Watchdog() { return *m_pWatchdog; }
     // The video locks the previews ask for; results reach the observers through Notify.
     CPreviewLock& Locks() { return *m_pLocks; }
@@ -63,6 +75,8 @@ private:
     NotifyFunction m_fnNotify;
     Settings m_settings;
     Orvex::CSessionLookup m_sessionLookup;
+    CodecProvider m_fnCodec;   // guarded by m_mutex
+    SourceProvider m_fnSource; // guarded by m_mutex
     std::unique_ptr<CStreamWatchdog> m_pWatchdog;
     // Last, so it goes first: its thread's last results still find the notification path.
     std::unique_ptr<CPreviewLock> m_pLocks;

@@ -111,6 +111,16 @@ void CPreviewManager::SetSessionProvider(CPreviewContext::SessionProvider fnProv
     m_pContext->SetSessionProvider(std::move(fnProvider));
 }
 
+void CPreviewManager::SetCodecProvider(CPreviewContext::CodecProvider fnProvider)
+{
+    m_pContext->SetCodecProvider(std::move(fnProvider));
+}
+
+void CPreviewManager::SetSourceProvider(CPreviewContext::SourceProvider fnProvider)
+{
+    m_pContext->SetSourceProvider(std::move(fnProvider));
+}
+
 size_t CPreviewManager::PreviewCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -40,6 +40,10 @@ public:
     // The platform session to play from; by default the session of the user manager announced in the
     // service directory.
     void SetSessionProvider(CPreviewContext::SessionProvider fnProvider);
+    // A channel's codec; by default the device directory's (CPreviewContext::ChannelCodec).
+    void SetCodecProvider(CPreviewContext::CodecProvider fnProvider);
+    // Tests and benchmarks: where RTSP channels are read from instead of the platform's URL.
+    void SetSourceProvider(CPreviewContext::SourceProvider fnProvider);
 
     size_t PreviewCount() const;
 

@@ -25,7 +25,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CPlaybackPreview.cpp)
 
 # Snapshots and local recordings (Matroska through libavformat) of the live player.
-pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CLivePreviewCapture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CFrameTap.cpp
@@ -61,3 +61,14 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CFisheyeHeader.cpp
   ${HOSTAPI_DIR}/lumora/IFrameFilter.h
   ${HOSTAPI_DIR}/lumora/FisheyeFrameRequest.h)
+# H.264 and H.265 over RTSP: the channel's one-time URL, the session read, decoded and converted for
+# the surface on the run's own thread; recordings copy its packets.
+list(APPEND HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/IStreamRun.h
+  ${CMAKE_CURRENT_LIST_DIR}/CCodedStream.h
+  ${CMAKE_CURRENT_LIST_DIR}/CRtspStreamRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRtspDemuxReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CAvLogBridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVideoDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFrameConverter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CMatroskaPacketWriter.cpp)

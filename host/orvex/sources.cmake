@@ -9,6 +9,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CTlsClientSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTrustStoreCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CInterfaceSetManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CMediaUrlRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CObserverList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPlatformSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CServiceDirectory.cpp

@@ -103,6 +103,9 @@ bool CDeviceDirectory::FromJson(const Json::Value& data, CDeviceDirectory& direc
             info.nFlags = UInt(channel, "flags");
             info.nSubStreamRight = Int(channel, "subStreamRight");
             info.nIndex = static_cast<int>(entry.vecChannelCode.size());
+            const std::string strCodec = Text(channel, "codec");
+            if (!strCodec.empty() && strCodec != "mjpeg")
+                directory.m_mapCodec.emplace(info.strCode, strCodec.substr(0, 16));
             entry.vecChannelCode.push_back(info.strCode);
             directory.m_mapChannel.emplace(info.strCode, info);
         }
@@ -116,6 +119,12 @@ const ChannelInfo* CDeviceDirectory::FindChannel(const std::string& strCode) con
 {
     const auto it = m_mapChannel.find(strCode);
     return it == m_mapChannel.end() ? nullptr : &it->second;
+}
+
+std::string CDeviceDirectory::ChannelCodec(const std::string& strCode) const
+{
+    const auto it = m_mapCodec.find(strCode);
+    return it == m_mapCodec.end() ? std::string("mjpeg") : it->second;
 }
 
 const DeviceInfoAll* CDeviceDirectory::FindDevice(const std::string& strCode) const
@@ -134,7 +143,8 @@ bool CDeviceDirectory::operator==(const CDeviceDirectory& other) const
     }
     for (const auto& item : m_mapChannel) {
         const ChannelInfo* pOther = other.FindChannel(item.first);
-        if (pOther == nullptr || !SameChannel(item.second, *pOther))
+        if (pOther == nullptr || !SameChannel(item.second, *pOther)
+            || ChannelCodec(item.first) != other.ChannelCodec(item.first))
             return false;
     }
     return true;

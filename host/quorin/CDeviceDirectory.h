@@ -21,6 +21,9 @@ public:
 
     const ChannelInfo* FindChannel(const std::string& strCode) const;
     const DeviceInfoAll* FindDevice(const std::string& strCode) const;
+    // How the channel's streams come: its "codec" member as sent ("h264", "h265"), "mjpeg" when absent
+    // or for an unknown channel.
+    std::string ChannelCodec(const std::string& strCode) const;
     const std::vector<DeviceInfoAll>& GetDevices() const { return m_vecDevice; }
     size_t GetChannelCount() const { return m_mapChannel.size(); }
 
@@ -31,6 +34,7 @@ private:
     std::vector<DeviceInfoAll> m_vecDevice;
     std::unordered_map<std::string, size_t> m_mapDeviceIndex;
     std::unordered_map<std::string, ChannelInfo> m_mapChannel;
+    std::unordered_map<std::string, std::string> m_mapCodec; // channels whose codec is not MJPEG
 };
 
 } // namespace Quorin

@@ -100,6 +100,11 @@ bool CGroupManager::GetChannelInfoByCode(const std::string& strCode, ChannelInfo
     return true;
 }
 
+std::string CGroupManager::GetChannelCodec(const std::string& strCode) const
+{
+    return Snapshot()->ChannelCodec(strCode);
+}
+
 int CGroupManager::GetChannelInfoByChannelID(const std::string& strChannelId, ChannelInfo& info)
 {
     return GetChannelInfoByCode(strChannelId, info) ? 0 : -1;

@@ -32,6 +32,8 @@ public:
     void SetAutoRefreshInterval(int nMs);
 
     bool GetChannelInfoByCode(const std::string& strCode, ChannelInfo& info) override;
+    // The channel's codec as the tree says (CDeviceDirectory::ChannelCodec); any thread.
+    std::string GetChannelCodec(const std::string& strCode) const;
     int GetChannelInfoByChannelID(const std::string& strChannelId, ChannelInfo& info) override;
     int GetChannelInfoByChannelID(const std::vector<std::string>& vecChannelId,
                                   std::vector<ChannelInfo>& vecInfo) override;

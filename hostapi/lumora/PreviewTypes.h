@@ -38,7 +38,9 @@ enum VideoState
 enum DemuxDecType
 {
     DemuxDecType_Unknown = 0,
+    DemuxDecType_H264 = 2,
     DemuxDecType_Mjpeg = 3,
+    DemuxDecType_H265 = 12,
 };
 
 // Stream types of a channel.

@@ -139,9 +139,9 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(vecInfo[0].strCode, "1000006$1$0$0");
 
     const auto vecDevice = m_pManager->GetAllDevices();
-    ASSERT_EQ(vecDevice.size(), 8u);
+    ASSERT_EQ(vecDevice.size(), 9u);
     EXPECT_EQ(vecDevice.front().info.strCode, "1000001");
-    EXPECT_EQ(vecDevice.back().info.strCode, "1000008");
+    EXPECT_EQ(vecDevice.back().info.strCode, "1000009");
 }
 
 class GroupManagerOnFakePlatform : public testing::Test
