@@ -88,6 +88,7 @@ private:
     static void OnClientConnected(GstRTSPServer*, GstRTSPClient* pClient, gpointer pSelf);
     static GstRTSPStatusCode OnPreDescribe(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
     static GstRTSPStatusCode OnPreSetup(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
+    static void OnPlay(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
     static void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* pMedia, gpointer pSelf);
     void ConfigureMedia(GstRTSPMedia* pMedia);
 
