@@ -1,12 +1,16 @@
 // H.264 and H.265 cameras over RTSP: the URL request, the tickets, what a player reads, and how sessions end.
 #include "CRtspExchange.h"
 #include "CRtspReader.h"
+#include "CSimDeviceCatalog.h"
 #include "CSimRtspTickets.h"
 #include "CSimTestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -141,6 +145,52 @@ TEST(RtspTicketsTest, TicketsAreGoodOnceForTheirPathWithinTheirLifetime)
     CSimRtspTickets::SGrant none;
     EXPECT_EQ(tickets.Take("", strPath, t0, none), CSimRtspTickets::ETake::Unknown);
     EXPECT_NE(tickets.Issue(grant, t0), tickets.Issue(grant, t0));
+}
+
+TEST(RtspCatalogTest, CodecIsReadKeptInTheTreeAndCheckedAtStart)
+{
+    using PyrandelSim::CSimDeviceCatalog;
+    const std::string strHead = R"({"devices":[{"code":"D","name":"D","type":1,"kind":1026,"online":1,"channels":[)"
+                                R"({"code":"D$1$0$0","name":"C","online":1,"kind":1026,"type":1,"flags":0,)"
+                                R"("subStreamRight":1)";
+    const std::string strTail = "}]}]}";
+    struct SCase
+    {
+        const char* m_szExtra;
+        bool m_bLoads;
+        CSimDeviceCatalog::ECodec m_eCodec;
+    };
+    const SCase aCases[] = {
+        {"", true, CSimDeviceCatalog::ECodec::Mjpeg},
+        {R"(,"codec":"mjpeg")", true, CSimDeviceCatalog::ECodec::Mjpeg},
+        {R"(,"codec":"h264")", true, CSimDeviceCatalog::ECodec::H264},
+        {R"(,"codec":"h265")", true, CSimDeviceCatalog::ECodec::H265},
+        {R"(,"codec":"H264")", false, CSimDeviceCatalog::ECodec::Mjpeg},
+        {R"(,"codec":264)", false, CSimDeviceCatalog::ECodec::Mjpeg},
+    };
+    QTemporaryDir dir;
+    const std::string strPath = dir.path().toStdString() + "/devices.json";
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.m_szExtra);
+        std::ofstream(strPath) << strHead + c.m_szExtra + strTail;
+        CSimDeviceCatalog catalog;
+        std::string strError;
+        ASSERT_EQ(catalog.Load(strPath, strError), c.m_bLoads) << strError;
+        if (!c.m_bLoads) {
+            EXPECT_NE(strError.find("D$1$0$0"), std::string::npos) << strError;
+            continue;
+        }
+        EXPECT_EQ(catalog.FindChannel("D$1$0$0")->m_eCodec, c.m_eCodec);
+        const Json::Value& channel = catalog.Tree()["devices"][0]["channels"][0];
+        EXPECT_EQ(channel.get("codec", "mjpeg").asString(), CSimDeviceCatalog::CodecName(c.m_eCodec));
+    }
+    // The built-in catalog: the RTSP channels are no demo alarm's source.
+    CSimDeviceCatalog builtIn;
+    std::string strError;
+    ASSERT_TRUE(builtIn.Load("", strError)) << strError;
+    EXPECT_EQ(builtIn.FindChannel(kH265)->m_eCodec, CSimDeviceCatalog::ECodec::H265);
+    for (const auto& source : builtIn.AlarmSources())
+        EXPECT_EQ(source.m_eCodec, CSimDeviceCatalog::ECodec::Mjpeg) << source.m_strCode;
 }
 
 TEST_F(RtspTest, LiveUrlsPlayTheirCodecAtTheirStreamSize)
@@ -357,4 +407,26 @@ TEST_F(RtspTest, PlaybackRunsItsWindowAtItsSpeedAndEnds)
         EXPECT_TRUE(result.m_bFirstIsKey);
     }
     EXPECT_EQ(LiveSessions(), 0);
+}
+
+TEST(RtspOverTlsTest, RtspsUrlsPlayOverTlsWithTheApisCertificate)
+{
+    CSimTestHarness sim(true);
+    sim.Options().m_bRtsps = true;
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    Json::Value body(Json::objectValue);
+    body["channel"] = kH264;
+    body["stream"] = 2;
+    const auto res = sim.Post("/videoService/media/url", CSimTestHarness::Compact(body), sim.Login());
+    ASSERT_TRUE(res && res->status == 200);
+    const std::string strUrl = CSimTestHarness::ParseJson(res->body)["data"]["url"].asString();
+    EXPECT_EQ(strUrl.rfind("rtsps://127.0.0.1:" + std::to_string(sim.Server().RtspPort()) + "/", 0), 0u) << strUrl;
+    const auto result = CRtspReader::Read(strUrl, 25, kLimit);
+    ASSERT_EQ(result.m_nOpenError, 0);
+    EXPECT_EQ(result.m_strCodec, "h264");
+    EXPECT_EQ(result.m_nWidth, 640);
+    EXPECT_EQ(result.m_nPackets, 25);
+    // Plain RTSP on the TLS port gets nowhere.
+    CRtspExchange plain("127.0.0.1", sim.Server().RtspPort());
+    EXPECT_EQ(plain.Send("DESCRIBE", "rtsp" + strUrl.substr(5)).m_nStatus, 0);
 }
