@@ -108,7 +108,7 @@ std::string CSimRtspServer::Unavailable(CSimDeviceCatalog::ECodec eCodec) const
 {
     if (eCodec == CSimDeviceCatalog::ECodec::Mjpeg)
         return "MJPEG is not served over RTSP";
-    if (!m_pServer)
+    if (!m_bRunning)
         return "the RTSP server is not running";
     const auto it = m_mapUnavailable.find(eCodec);
     return it == m_mapUnavailable.end() ? std::string() : it->second;
@@ -234,11 +234,13 @@ bool CSimRtspServer::Start(std::string& strError)
         g_main_context_pop_thread_default(m_pContext);
     });
     m_threadPace = std::thread([this] { Pace(); });
+    m_bRunning = true;
     return true;
 }
 
 void CSimRtspServer::Stop()
 {
+    m_bRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_mutexSessions);
         m_bStop = true;

@@ -103,6 +103,7 @@ private:
     GSource* m_pSource = nullptr;
     std::thread m_threadLoop;
     int m_nPort = 0;
+    std::atomic<bool> m_bRunning{false}; // read by URL requests on the HTTP server's threads
 
     std::mutex m_mutexClips;
     std::map<std::string, std::shared_ptr<CSimEncodedClip>> m_mapClips;
