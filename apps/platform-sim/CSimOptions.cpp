@@ -142,7 +142,8 @@ std::string CSimOptions::Usage()
            "  --picture-size WxH   size of generated snapshots (default 1920x1080)\n"
            "  --fps N              frames per second of live and recorded video (1 to 30, default 10)\n"
            "  --devices FILE       device catalog to serve instead of the built-in one\n"
-           "  --rtsp-port N        port of the H.264/H.265 RTSP server (default 8554; 0 picks a free port)\n"
+           "  --rtsp-port N        port of the H.264/H.265 RTSP server (default 8554, or a free\n"
+           "                       one with --port 0; 0 picks a free port)\n"
            "  --rtsp-ticket-seconds N   how long an RTSP URL's ticket stays good (0 to 3600, default 30)\n"
            "  --rtsps              hand out rtsps:// URLs (RTSP over TLS with the API's certificate)\n"
            "  --help               this text\n";

@@ -22,7 +22,7 @@ public:
     int m_nPictureHeight = 1080;
     int m_nFps = 10;              // frames per second of live and recorded video
     std::string m_strDevicesFile; // empty: the built-in device catalog
-    int m_nRtspPort = 8554;       // H.264 / H.265 over RTSP; 0 picks a free port
+    int m_nRtspPort = -1;         // H.264 / H.265 over RTSP; 0 picks a free port; -1: see RtspPort()
     int m_nRtspTicketSec = 30;    // how long an RTSP URL's ticket stays good
     bool m_bRtsps = false;        // RTSP over TLS with the API's certificate (HTTPS only)
     bool m_bHelp = false;
@@ -35,6 +35,10 @@ public:
     std::string AccountsFile() const;
     // The host name other programs are told to use for this simulator.
     std::string PublicHost() const;
+    // The RTSP port to listen on: the one given, else 8554, or a free one (0) when --port picks a free one,
+    // so that simulators started for tests side by side do not fight over 8554.
+    int RtspPort() const { return m_nRtspPort >= 0 ? m_nRtspPort : (m_nPort == 0 ? 0 : kDefaultRtspPort); }
+    static constexpr int kDefaultRtspPort = 8554;
     std::string Scheme() const { return m_bHttp ? "http" : "https"; }
 
 private:

@@ -4,6 +4,11 @@
 #include "CSimPlatform.h"
 #include "CSimRtspSession.h"
 
+#pragma push_macro("signals")
+#undef signals
+#include <gst/app/gstappsrc.h>
+#pragma pop_macro("signals")
+
 #include <iostream>
 
 namespace PyrandelSim {
@@ -103,7 +108,7 @@ std::string CSimRtspServer::Unavailable(CSimDeviceCatalog::ECodec eCodec) const
 {
     if (eCodec == CSimDeviceCatalog::ECodec::Mjpeg)
         return "MJPEG is not served over RTSP";
-    if (!m_pServer)
+    if (!m_bRunning)
         return "the RTSP server is not running";
     const auto it = m_mapUnavailable.find(eCodec);
     return it == m_mapUnavailable.end() ? std::string() : it->second;
@@ -229,11 +234,13 @@ bool CSimRtspServer::Start(std::string& strError)
         g_main_context_pop_thread_default(m_pContext);
     });
     m_threadPace = std::thread([this] { Pace(); });
+    m_bRunning = true;
     return true;
 }
 
 void CSimRtspServer::Stop()
 {
+    m_bRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_mutexSessions);
         m_bStop = true;
@@ -318,6 +325,7 @@ void CSimRtspServer::OnClientConnected(GstRTSPServer*, GstRTSPClient* pClient, g
 {
     g_signal_connect(pClient, "pre-describe-request", G_CALLBACK(&CSimRtspServer::OnPreDescribe), pSelf);
     g_signal_connect(pClient, "pre-setup-request", G_CALLBACK(&CSimRtspServer::OnPreSetup), pSelf);
+    g_signal_connect(pClient, "play-request", G_CALLBACK(&CSimRtspServer::OnPlay), pSelf);
 }
 
 GstRTSPStatusCode CSimRtspServer::OnPreDescribe(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf)
@@ -357,6 +365,19 @@ GstRTSPStatusCode CSimRtspServer::OnPreSetup(GstRTSPClient* pClient, GstRTSPCont
     return g_object_get_data(G_OBJECT(pClient), kGrantKey) ? GST_RTSP_STS_OK : GST_RTSP_STS_UNAUTHORIZED;
 }
 
+void CSimRtspServer::OnPlay(GstRTSPClient* pClient, GstRTSPContext*, gpointer pSelf)
+{
+    auto* pServer = static_cast<CSimRtspServer*>(pSelf);
+    std::lock_guard<std::mutex> lock(pServer->m_mutexSessions);
+    for (const auto& pSession : pServer->m_vecSessions) {
+        GstRTSPClient* pOwner = pSession->Client();
+        if (pOwner == pClient)
+            pSession->MarkPlaying();
+        if (pOwner)
+            g_object_unref(pOwner);
+    }
+}
+
 void CSimRtspServer::OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* pMedia, gpointer pSelf)
 {
     static_cast<CSimRtspServer*>(pSelf)->ConfigureMedia(pMedia);
@@ -367,21 +388,23 @@ void CSimRtspServer::ConfigureMedia(GstRTSPMedia* pMedia)
     GstRTSPContext* pContext = gst_rtsp_context_get_current();
     GstRTSPClient* pClient = pContext ? pContext->client : nullptr;
     auto* pGrant = pClient ? static_cast<SClientGrant*>(g_object_get_data(G_OBJECT(pClient), kGrantKey)) : nullptr;
-    if (!pGrant || pGrant->m_bMediaBuilt) {
-        // One ticket, one session: a second media of the same DESCRIBE gets nothing.
-        std::cerr << "platform-sim: RTSP media without a ticket of its own; closing the connection" << std::endl;
-        if (pClient)
-            CloseLater(pClient, 0);
-        return;
-    }
-    pGrant->m_bMediaBuilt = true;
     GstElement* pElement = gst_rtsp_media_get_element(pMedia);
     GstElement* pAppSrc = gst_bin_get_by_name_recurse_up(GST_BIN(pElement), "src");
     gst_object_unref(pElement);
-    if (!pAppSrc) {
-        CloseLater(pClient, 0);
+    if (!pAppSrc)
+        return;
+    if (!pGrant || pGrant->m_bMediaBuilt) {
+        // A SETUP that skipped DESCRIBE builds its media before any hook sees it: the media ends before it
+        // starts, so the request fails at once. One ticket, one session: a second media gets nothing either.
+        std::cerr << "platform-sim: RTSP media without a ticket of its own refused" << std::endl;
+        // An error on the bus fails the preparation at once (an end of stream would leave it waiting).
+        GError* pError = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED, "no ticket");
+        gst_element_post_message(pAppSrc, gst_message_new_error(GST_OBJECT(pAppSrc), pError, nullptr));
+        g_error_free(pError);
+        gst_object_unref(pAppSrc);
         return;
     }
+    pGrant->m_bMediaBuilt = true;
     auto pSession = std::make_shared<CSimRtspSession>(pAppSrc, Clip(pGrant->m_grant), pGrant->m_grant,
                                                       pGrant->m_pViewer, pClient);
     gst_object_unref(pAppSrc);

@@ -88,6 +88,7 @@ private:
     static void OnClientConnected(GstRTSPServer*, GstRTSPClient* pClient, gpointer pSelf);
     static GstRTSPStatusCode OnPreDescribe(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
     static GstRTSPStatusCode OnPreSetup(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
+    static void OnPlay(GstRTSPClient* pClient, GstRTSPContext* pContext, gpointer pSelf);
     static void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* pMedia, gpointer pSelf);
     void ConfigureMedia(GstRTSPMedia* pMedia);
 
@@ -102,6 +103,7 @@ private:
     GSource* m_pSource = nullptr;
     std::thread m_threadLoop;
     int m_nPort = 0;
+    std::atomic<bool> m_bRunning{false}; // read by URL requests on the HTTP server's threads
 
     std::mutex m_mutexClips;
     std::map<std::string, std::shared_ptr<CSimEncodedClip>> m_mapClips;

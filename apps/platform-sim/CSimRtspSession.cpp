@@ -79,8 +79,29 @@ CSimRtspSession::EStep CSimRtspSession::Step()
     return Push();
 }
 
+void CSimRtspSession::BackToKeyFrame()
+{
+    // The key frame at or before the position, so that the first picture comes at once.
+    for (int nBack = 0; nBack < CSimEncodedClip::kLoopFrames && m_nIndex > 0; ++nBack, --m_nIndex) {
+        GstBuffer* pUnit = nullptr;
+        GstCaps* pCaps = nullptr;
+        bool bKey = false;
+        if (m_pClip->Unit(m_nIndex, pUnit, bKey, pCaps) != CSimEncodedClip::EUnit::Ready)
+            continue;
+        gst_buffer_unref(pUnit);
+        gst_caps_unref(pCaps);
+        if (bKey)
+            return;
+    }
+}
+
 CSimRtspSession::EStep CSimRtspSession::Push()
 {
+    if (m_bPlaying && !m_bPlayingSeen) {
+        m_bPlayingSeen = true;
+        BackToKeyFrame();
+        m_bResync = true;
+    }
     // At most one loop's worth of looking for a key frame per step.
     for (int nLook = 0; nLook < CSimEncodedClip::kLoopFrames; ++nLook) {
         GstBuffer* pUnit = nullptr;

@@ -44,6 +44,9 @@ public:
     };
     EStep Step();
 
+    // The client's PLAY was answered: frames sent before reached nobody, so the next one sent is a key frame.
+    void MarkPlaying() { m_bPlaying = true; }
+
     // The media was unprepared (TEARDOWN, the connection closed): the session has nothing left to do.
     void MarkGone() { m_bGone = true; }
 
@@ -57,6 +60,7 @@ private:
     static void OnNeedData(GstAppSrc*, guint, gpointer pDemand);
     static void OnEnoughData(GstAppSrc*, gpointer pDemand);
     EStep Push();
+    void BackToKeyFrame();
 
     GstElement* const m_pAppSrc;
     const std::shared_ptr<CSimEncodedClip> m_pClip;
@@ -72,6 +76,8 @@ private:
     };
     const std::shared_ptr<SDemand> m_pDemand = std::make_shared<SDemand>();
     std::atomic<bool> m_bGone{false};
+    std::atomic<bool> m_bPlaying{false};
+    bool m_bPlayingSeen = false; // pacing thread
     // Pacing thread only.
     uint64_t m_nIndex = 0;
     bool m_bResync = true; // wait for a key frame

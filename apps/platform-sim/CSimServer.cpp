@@ -71,7 +71,7 @@ bool CSimServer::StartRtsp(std::string& strError)
 {
     CSimRtspServer::SSettings settings;
     settings.m_strBind = m_options.m_strBind;
-    settings.m_nPort = m_options.m_nRtspPort;
+    settings.m_nPort = m_options.RtspPort();
     settings.m_strHostForUrl = HostForUrl();
     settings.m_ticketLifetime = std::chrono::seconds(m_options.m_nRtspTicketSec);
     if (m_options.m_bRtsps && m_pCertificate) {
