@@ -27,7 +27,7 @@
 #include "kvl/DPrintLog.h"
 #include "lumora/CPreviewExternal.h"
 #include "lumora/CPreviewManager.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CMediaUrlRequest.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/CSessionLookup.h"

@@ -27,7 +27,7 @@
 #include "livevideo/CRealMonitorWndToolBar.h"
 #include "livevideo/CSaveTaskDlg.h"
 #include "livevideo/QRealMonitorWnd.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CPlatformSession.h"
 #include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"

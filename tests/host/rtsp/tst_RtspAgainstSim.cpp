@@ -14,7 +14,7 @@
 #include "lumora/CLivePreview.h"
 #include "lumora/CPreviewManager.h"
 #include "lumora/CPreviewParam.h"
-#include "orvex/CHostServices.h"
+#include "composition/CHostServices.h"
 #include "orvex/CPlatformSession.h"
 #include "orvex/CSessionLookup.h"
 
