@@ -445,7 +445,7 @@ int QRealMonitorWnd::OpenVideoByWId(QString strChannelId, int iStreamType, int n
     pInfo->strChannelName = QString::fromStdString(channel.strName);
     pInfo->nChannelExtra = channel.nIndex;
     pInfo->nChnFlags = channel.nFlags;
-    pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
+    pInfo->bChnFlag = channel.nExtraKind == kChannelKindFlag;
     if (m_services.IsOnDeviceType(strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
     m_fisheye.OnPreviewOpened(*pInfo);
