@@ -23,6 +23,7 @@
 #include "livevideo/CPtzPrePointAction.h"
 #include "livevideo/QPtzBtnMgr.h"
 #include "livevideo/QRMRClickAction.h"
+#include "livevideo/QRealMonitorMenu.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "quorin/CGroupManagerExternal.h"
 #include "velmo/CFisheyeCorrector.h"
@@ -320,8 +321,9 @@ TEST_F(MenuReachAgainstSimTest, EachKindOfCellOffersOnlyWhatWorksThere)
     };
     for (const Row& row : rows) {
         ASSERT_NO_FATAL_FAILURE(OpenAsPage(row.szChannel, 0));
-        if (QString(row.szChannel) == kFisheye)
+        if (QString(row.szChannel) == kFisheye) {
             ASSERT_TRUE(WaitFor([&] { return Info(0)->bFishOpen; }));
+        }
         const QStringList listMenu = MenuOf(0);
         const std::string strMenu = listMenu.join('|').toStdString();
         for (const QString& strEntry : row.listOffered)
