@@ -123,11 +123,11 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
                                          {"1000006$1$0$0", 0, 0, 0, 0},
                                          {"1000020$1$0$0", 0, 0, 1, 1}};
     for (const CapabilityRow& row : aCapability) {
-        Quorin::ChannelInfo channel;
-        ASSERT_TRUE(m_pManager->GetChannelInfoByCode(row.szChannel, channel)) << row.szChannel;
-        EXPECT_EQ(channel.nExtraKind, row.nExtraKind) << row.szChannel;
-        EXPECT_EQ(channel.nAudio, row.nAudio) << row.szChannel;
-        EXPECT_EQ(channel.nSplitTrace, row.nSplitTrace) << row.szChannel;
+        Quorin::ChannelInfo read;
+        ASSERT_TRUE(m_pManager->GetChannelInfoByCode(row.szChannel, read)) << row.szChannel;
+        EXPECT_EQ(read.nExtraKind, row.nExtraKind) << row.szChannel;
+        EXPECT_EQ(read.nAudio, row.nAudio) << row.szChannel;
+        EXPECT_EQ(read.nSplitTrace, row.nSplitTrace) << row.szChannel;
         Quorin::DeviceInfo owner;
         ASSERT_TRUE(m_pManager->GetDevInfoByChnID(row.szChannel, owner)) << row.szChannel;
         EXPECT_EQ(owner.nParam, row.nDeviceParam) << row.szChannel;
