@@ -44,8 +44,8 @@ using Command = std::function<int(Call_t&)>;
 void Tell(const char* szText, int nWnd)
 {
     const QString strText = QCoreApplication::translate("Lvw::QRealMonitorMenu", szText);
-    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::CLiveMenuDispatch", "", 6, "cell %d: %s",
-                                    nWnd, strText.toUtf8().constData());
+    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::CLiveMenuDispatch", "", 6, "cell %d: %s", nWnd,
+                                    strText.toUtf8().constData());
     RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
 }
 

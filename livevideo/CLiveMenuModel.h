@@ -61,16 +61,16 @@ struct LiveMenuFacts_t
     // 3 both) and whether it streams sound; a channel the directory does not know counts as 0 and silent.
     int nSubStreamRight = 0;
     bool bChannelAudio = false;
-    bool bLinkCaseService = false;  // the user has the sub-service "tz"
-    bool bViolateService = false;   // the user has the sub-service "sca"
-    bool bPlaybackRight = false;    // the menu right "vsl_002002" (held without a login manager)
-    bool bPlaybackJump = false;     // the client offers the jump to the playback module
+    bool bLinkCaseService = false; // the user has the sub-service "tz"
+    bool bViolateService = false;  // the user has the sub-service "sca"
+    bool bPlaybackRight = false;   // the menu right "vsl_002002" (held without a login manager)
+    bool bPlaybackJump = false;    // the client offers the jump to the playback module
     // The modules the client has beside this one (Velmo::PluginJump_Param::HasModule): an entry that hands
     // its work to a module is offered only where that module is there to take it.
-    bool bPlaybackModule = false;    // "playback": takes "Switch to Playback"
-    bool bCaseModule = false;        // "caseLink": takes the snapshot linked to a case
-    bool bViolationModule = false;   // "violation": takes "Submit Violate Event"
-    bool bAlarmWndModule = false;    // "alarmWindow": marks cells as alarm windows and fills them
+    bool bPlaybackModule = false;  // "playback": takes "Switch to Playback"
+    bool bCaseModule = false;      // "caseLink": takes the snapshot linked to a case
+    bool bViolationModule = false; // "violation": takes "Submit Violate Event"
+    bool bAlarmWndModule = false;  // "alarmWindow": marks cells as alarm windows and fills them
 
     // The menu's own switches.
     bool bAlarmWndEntry = true;

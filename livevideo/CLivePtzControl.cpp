@@ -387,7 +387,8 @@ void CLivePtzControl::TakePrePointResult(const std::shared_ptr<Mekan::CPtzParam>
 
 void CLivePtzControl::QueueNotice(const QString& strText, int nResult)
 {
-    QMetaObject::invokeMethod(this, [this, strText, nResult] { ShowNotice(strText, nResult); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, strText, nResult] { ShowNotice(strText, nResult); }, Qt::QueuedConnection);
 }
 
 void CLivePtzControl::ShowNotice(const QString& strText, int nResult)

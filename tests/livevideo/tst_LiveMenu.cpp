@@ -449,3 +449,23 @@ TEST_F(LiveMenuTest, SoundAndStreamEntriesReachTheWindowsOperations)
 }
 
 } // namespace LiveTest
+
+namespace LiveTest {
+
+// A mount chosen for a picture that describes no lens (or a screen mode the stream refuses) is told to the
+// operator, never passed over in silence.
+TEST_F(LiveMenuTest, AFisheyeMountOrScreenModeThatCannotBeShownIsTold)
+{
+    OpenPlaying("C1", 0);
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         &RuRAV::KvMessageNotify::SignalNotificationAdded);
+    EXPECT_EQ(Dispatch(0, 40), -1);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishMountMode, 0);
+    EXPECT_EQ(Dispatch(0, 80), -1);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 0);
+    ASSERT_EQ(spyNotice.count(), 2);
+    EXPECT_EQ(spyNotice.at(0).at(0).toString(), "This picture cannot be corrected");
+    EXPECT_EQ(spyNotice.at(1).at(0).toString(), "The split trace mode cannot be shown in this window");
+}
+
+} // namespace LiveTest

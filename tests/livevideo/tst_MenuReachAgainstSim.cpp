@@ -5,7 +5,9 @@
 // presets only on cameras that move, and no entry whose work no one takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,9 +30,12 @@
 #include "livevideo/QRealMonitorMenu.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "quorin/CGroupManagerExternal.h"
+#include "rurav/KvMessageNotify.h"
+#include "rurav/KvSingleton.h"
 #include "velmo/CFisheyeCorrector.h"
 #include "velmo/CFisheyeRealizer.h"
 #include "velmo/CSmartVideoWnd.h"
+#include "vocel/CAudioEndpoints.h"
 
 namespace {
 
@@ -49,16 +56,18 @@ QAction* FindAction(QMenu* pMenu, const QString& strText)
     return nullptr;
 }
 
-// Every entry of a menu as "Holder>Entry" paths (a kept popup without entries counts as its holder).
-void CollectPaths(QMenu* pMenu, const QString& strPrefix, QStringList& listOut)
+// Every entry of a menu as "Holder>Entry" paths (a kept popup without entries counts as its holder); with
+// bChoicesOnly, only the entries a choice can change something with (no holder, not the checked one).
+void CollectPaths(QMenu* pMenu, const QString& strPrefix, QStringList& listOut, bool bChoicesOnly = false)
 {
     for (QAction* pAction : pMenu->actions()) {
         if (pAction->isSeparator() || pAction->text().isEmpty())
             continue;
         const QString strPath = strPrefix + pAction->text();
-        listOut << strPath;
+        if (!bChoicesOnly || (pAction->menu() == nullptr && !pAction->isChecked()))
+            listOut << strPath;
         if (pAction->menu() != nullptr)
-            CollectPaths(pAction->menu(), strPath + ">", listOut);
+            CollectPaths(pAction->menu(), strPath + ">", listOut, bChoicesOnly);
     }
 }
 
@@ -182,8 +191,8 @@ protected:
     // The simulator's PTZ view of a camera: {"pan","tilt","zoom","moving"}.
     Json::Value Position(const char* szChannel) const
     {
-        return SimGet(std::string("/sim/ptz?channel=") + QByteArray(szChannel).toPercentEncoding().constData())
-            ["cameras"][0];
+        return SimGet(std::string("/sim/ptz?channel=")
+                      + QByteArray(szChannel).toPercentEncoding().constData())["cameras"][0];
     }
     // The pointer resting over a cell, as the PTZ buttons' hover sees it.
     void Hover(int nWnd)
@@ -278,6 +287,15 @@ TEST_F(MenuReachAgainstSimTest, PresetsOfAPtzCellMoveTheCameraAndACameraWithoutP
     RightClick(0, [](QMenu* pMenu) { Choose(pMenu, "PrePoint>Home"); });
     ASSERT_TRUE(WaitFor([&] { return Position(kGate)["pan"].asDouble() == 0.0; })) << "the camera goes home";
 
+    // A preset the camera no longer has (the entry's identifier is 768 + its number): the refusal is shown.
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         &RuRAV::KvMessageNotify::SignalNotificationAdded);
+    m_pWnd->EmitPosORAddPrepoint(0, 99);
+    ASSERT_TRUE(WaitFor([&] { return !spyNotice.isEmpty(); })) << "a refused preset is told";
+    const QString strNotice = spyNotice.first().at(0).toString();
+    EXPECT_TRUE(strNotice.startsWith("Failed to go to the PTZ preset 99")) << strNotice.toStdString();
+    EXPECT_TRUE(strNotice.contains("1404")) << strNotice.toStdString();
+
     const QStringList listFixed = MenuOf(1);
     EXPECT_FALSE(listFixed.contains("PrePoint")) << listFixed.join('|').toStdString();
     EXPECT_EQ(m_pWnd->GetPtzControl()->OnMouseSimPtzWndWheel(1, 120), -1) << "no wheel PTZ";
@@ -327,12 +345,62 @@ TEST_F(MenuReachAgainstSimTest, EachKindOfCellOffersOnlyWhatWorksThere)
         const QStringList listMenu = MenuOf(0);
         const std::string strMenu = listMenu.join('|').toStdString();
         for (const QString& strEntry : row.listOffered)
-            EXPECT_TRUE(listMenu.contains(strEntry)) << row.szChannel << " lacks " << strEntry.toStdString() << ": "
-                                                     << strMenu;
+            EXPECT_TRUE(listMenu.contains(strEntry))
+                << row.szChannel << " lacks " << strEntry.toStdString() << ": " << strMenu;
         for (const QString& strEntry : row.listNotOffered + listNoTaker)
             EXPECT_FALSE(listMenu.contains(strEntry))
                 << row.szChannel << " offers " << strEntry.toStdString() << ": " << strMenu;
     }
+}
+
+// Walks the cell features' entries that each kind of cell offers and chooses each one on a freshly opened cell:
+// the choice must change what the cell shows. An offered feature entry that no effect below describes fails the
+// test, so an entry that starts to be offered comes with the check of what it does.
+TEST_F(MenuReachAgainstSimTest, EveryFeatureEntryOfferedChangesWhatTheCellShows)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    // No sound device here: the speaker writes into a file, the same path otherwise.
+    Vocel::CAudioEndpoints::Instance().SetSpeakerFile(files.filePath("speaker.wav").toStdString());
+    const QStringList listFeature{"Start Audio", "Stream Type>", "Screen Mode>", "Spilt trace", "Fisheye_FitMode>"};
+    using Check = std::function<bool(const Lvw::WndChannel_Info_t&)>;
+    const std::map<QString, Check> mapEffect = {
+        {"Start Audio", [](const Lvw::WndChannel_Info_t& i) { return i.bAudio; }},
+        {"Stream Type>Sub Stream 1", [](const Lvw::WndChannel_Info_t& i) { return i.nStreamType == 2; }},
+        {"Stream Type>Sub Stream 2", [](const Lvw::WndChannel_Info_t& i) { return i.nStreamType == 3; }},
+        {"Screen Mode>1+3 Mode", [](const Lvw::WndChannel_Info_t& i) { return i.nSplitTraceMode == 1; }},
+        {"Screen Mode>1+5 Mode", [](const Lvw::WndChannel_Info_t& i) { return i.nSplitTraceMode == 2; }},
+        {"Fisheye_FitMode>In-ceiling Mount", [](const Lvw::WndChannel_Info_t& i) { return i.nFishMountMode == 1; }},
+        {"Fisheye_FitMode>Wall Mount", [](const Lvw::WndChannel_Info_t& i) { return i.nFishMountMode == 2; }},
+        {"Fisheye_FitMode>Ground Mount", [](const Lvw::WndChannel_Info_t& i) { return i.nFishMountMode == 3; }},
+    };
+    for (const char* szChannel : {kGate, kLobby1, kLobby2, kLobby3, kPanorama, kFisheye}) {
+        ASSERT_NO_FATAL_FAILURE(OpenAsPage(szChannel, 0));
+        ASSERT_TRUE(WaitFor([&] { return QString(szChannel) != kFisheye || Info(0)->bFishOpen; }));
+        QStringList listChoice;
+        RightClick(0, [&](QMenu* pMenu) { CollectPaths(pMenu, QString(), listChoice, true); });
+        for (const QString& strChoice : listChoice) {
+            if (std::none_of(listFeature.begin(), listFeature.end(),
+                             [&](const QString& strFeature) { return strChoice.startsWith(strFeature); }))
+                continue;
+            if (strChoice.startsWith("Spilt trace"))
+                continue; // the popup's buttons are walked in the split-trace test
+            const auto it = mapEffect.find(strChoice);
+            ASSERT_NE(it, mapEffect.end())
+                << szChannel << " offers " << strChoice.toStdString() << ", whose effect no check describes";
+            // A fresh cell for each choice, so that the choice is the only change.
+            ASSERT_NO_FATAL_FAILURE(OpenAsPage(szChannel, 0));
+            ASSERT_TRUE(WaitFor([&] { return QString(szChannel) != kFisheye || Info(0)->bFishOpen; }));
+            RightClick(0, [&](QMenu* pMenu) { Choose(pMenu, strChoice); });
+            EXPECT_TRUE(WaitFor([&] {
+                return it->second(*Info(0)) && m_pGrid->GetPlayState(0) == Velmo::CSmartVideoWnd::PlayPlaying;
+            })) << szChannel
+                << ": " << strChoice.toStdString() << " changed nothing, cell text "
+                << m_pGrid->GetWndVideoText(0).toStdString();
+        }
+    }
+    m_pWnd->CloseVideoByWId(0, 0);
+    Vocel::CAudioEndpoints::Instance().SetSpeakerFile(std::string());
 }
 
 } // namespace
