@@ -47,6 +47,7 @@ constexpr const char* kGate = "1000001$1$0$0";     // Gate A thermal: PTZ, sound
 constexpr const char* kLobby1 = "1000003$1$0$0";   // Lobby thermal dual 1: sound, no PTZ
 constexpr const char* kLobby2 = "1000003$1$0$1";   // sub stream 1 only, silent
 constexpr const char* kLobby3 = "1000003$1$0$2";   // no sub stream, silent
+constexpr const char* kParking = "1000006$1$0$0";  // a visible-light camera (tree kind 1) that does not move
 
 QAction* FindAction(QMenu* pMenu, const QString& strText)
 {
@@ -336,6 +337,7 @@ TEST_F(MenuReachAgainstSimTest, EachKindOfCellOffersOnlyWhatWorksThere)
         {kLobby3, {"Play Mode"}, {"Stream Type", "Start Audio", "Open Talk", "PrePoint"}},
         {kPanorama, {"Screen Mode>1+3 Mode", "Spilt trace"}, {"Stream Type", "PrePoint", "Fisheye_FitMode"}},
         {kFisheye, {"Fisheye_FitMode>Wall Mount"}, {"Screen Mode", "PrePoint"}},
+        {kParking, {"Stream Type>Sub Stream 2"}, {"PrePoint", "Start Audio"}},
     };
     for (const Row& row : rows) {
         ASSERT_NO_FATAL_FAILURE(OpenAsPage(row.szChannel, 0));
