@@ -194,7 +194,7 @@ int CCellStreams::OpenOnSurface(const OpenRequest_t& request, int nWnd, Velmo::N
     pInfo->strChannelName = QString::fromStdString(channel.strName);
     pInfo->nChannelExtra = channel.nIndex;
     pInfo->nChnFlags = channel.nFlags;
-    pInfo->bChnFlag = channel.nKind == kChannelKindFlag;
+    pInfo->bChnFlag = channel.nExtraKind == kChannelKindFlag;
     if (services.IsOnDeviceType(request.strChannelId, kDeviceTypeFlagged))
         pInfo->nChnFlags |= WndChannel_Info_t::kChnFlagDeviceType1012;
     ForEachListener([pInfo](ICellStreamListener& listener) { listener.OnStreamAttached(*pInfo); });

@@ -3,12 +3,18 @@
 #include <functional>
 #include <map>
 
+#include <QCoreApplication>
+
+#include "kvl/DPrintLog.h"
+#include "livevideo/CCellFisheye.h"
 #include "livevideo/CLiveMenuModel.h"
 #include "livevideo/QRealMonitorMenuCmd.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "lumora/CPreviewExternal.h"
 #include "orvex/CGlobalDataCenter.h"
+#include "rurav/KvMessageNotify.h"
 #include "rurav/KvSingleton.h"
+#include "velmo/CFisheyeRealizer.h"
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CUIPluginMessage.h"
 
@@ -35,14 +41,22 @@ struct Call_t
 
 using Command = std::function<int(Call_t&)>;
 
-// A fisheye mount mode for the selected cell, keeping its show mode (the first one before any).
+void Tell(const char* szText, int nWnd)
+{
+    const QString strText = QCoreApplication::translate("Lvw::QRealMonitorMenu", szText);
+    kvl::DPrintLog::instance()->Log("QRealMonitorMenu", __LINE__, "Lvw::CLiveMenuDispatch", "", 6, "cell %d: %s", nWnd,
+                                    strText.toUtf8().constData());
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strText);
+}
+
 int SetFishMount(Call_t& call, int nMount)
 {
-    const WndChannel_Info_t* pInfo = call.wnd.GetLiveWndInfo(call.nWnd);
-    if (pInfo == nullptr || pInfo->pPreview == nullptr)
-        return -1;
-    const int nShow = pInfo->nFishShowMode != 0 ? pInfo->nFishShowMode : 1;
-    return call.wnd.SetFisheyeMode(pInfo->nObjectHandle, nMount, nShow) ? 0 : -1;
+    return CLiveMenuDispatch::ApplyFishMount(call.wnd, call.nWnd, nMount);
+}
+
+int SetScreenMode(Call_t& call)
+{
+    return CLiveMenuDispatch::ApplyScreenMode(call.wnd, call.nWnd, CLiveMenuModel::ScreenModeOf(call.nId));
 }
 
 // The cell's display type goes to 2, or from 2 back (0 for a kind-1 channel, else 3); then a click on the
@@ -121,9 +135,9 @@ const std::map<int, Command>& Table()
         {Id::Id_SwitchPlayback, SwitchToPlayback},
         {Id::Id_StopTour, [](Call_t& c) { return c.wnd.StopTour(), 0; }},
         {Id::Id_AlarmWnd, ToggleAlarmWnd},
-        {Id::Id_ScreenNormal, [](Call_t& c) { return c.wnd.SetSplitTraceMode(0, c.nWnd); }},
-        {Id::Id_Screen1And3, [](Call_t& c) { return c.wnd.SetSplitTraceMode(1, c.nWnd); }},
-        {Id::Id_Screen1And5, [](Call_t& c) { return c.wnd.SetSplitTraceMode(2, c.nWnd); }},
+        {Id::Id_ScreenNormal, SetScreenMode},
+        {Id::Id_Screen1And3, SetScreenMode},
+        {Id::Id_Screen1And5, SetScreenMode},
         {Id::Id_SubmitViolate, SubmitViolate},
         {Id::Id_LocateToTree, [](Call_t& c) { return c.wnd.EmitRCLocatingToTree(c.nWnd), 0; }},
         {Id::Id_SuperviseCapture, [](Call_t& c) { return c.cmd.SuperviseCapture(); }},
@@ -135,6 +149,39 @@ const std::map<int, Command>& Table()
 }
 
 } // namespace
+
+int CLiveMenuDispatch::ApplyScreenMode(QRealMonitorWnd& wnd, int nWnd, int nMode)
+{
+    if (nMode < 0 || wnd.SetSplitTraceMode(nMode, nWnd) != 0) {
+        Tell(QT_TRANSLATE_NOOP("Lvw::QRealMonitorMenu", "The split trace mode cannot be shown in this window"), nWnd);
+        return -1;
+    }
+    return 0;
+}
+
+int CLiveMenuDispatch::ApplyFishMount(QRealMonitorWnd& wnd, int nWnd, int nMount)
+{
+    WndChannel_Info_t* pInfo = wnd.GetLiveWndInfo(nWnd);
+    Velmo::CFisheyeRealizer* pRealizer = wnd.GetFisheye().GetRealizer();
+    if (pInfo == nullptr || pInfo->pPreview == nullptr || pRealizer == nullptr || !pInfo->bFishOpen) {
+        Tell(QT_TRANSLATE_NOOP("Lvw::QRealMonitorMenu", "This picture cannot be corrected"), nWnd);
+        return -1;
+    }
+    const int nHandle = pInfo->nObjectHandle;
+    const int nShow = pInfo->nFishShowMode != 0 ? pInfo->nFishShowMode : CCellFisheye::kDefaultShowMode;
+    if (!pRealizer->GetFisheyeState(nHandle)) {
+        // The correction's start tells the operator itself when it fails.
+        wnd.SetFishModeOpen(true, nWnd);
+        if (!wnd.StartFishEye(true, nWnd))
+            return -1;
+    }
+    if (!wnd.SetFisheyeMode(nHandle, nMount, nShow)) {
+        Tell(QT_TRANSLATE_NOOP("Lvw::QRealMonitorMenu", "The fisheye mount could not be set"), nWnd);
+        return -1;
+    }
+    wnd.OnWndResize(nWnd);
+    return 0;
+}
 
 bool CLiveMenuDispatch::IsKnown(int nId)
 {

@@ -49,6 +49,19 @@ void ReadPlayback(const WndChannel_Info_t& info, LiveMenuFacts_t& facts)
         facts.bRecording = pPlayback->IsRecord();
 }
 
+// What the directory says the channel can do: its sub-stream right and its sound.
+void ReadChannel(Quorin::CGroupManagerExternal* pGroups, const QString& strChannelId, LiveMenuFacts_t& facts)
+{
+    if (pGroups == nullptr || strChannelId.isEmpty())
+        return;
+    const std::string strId = strChannelId.toStdString();
+    Quorin::ChannelInfo channel;
+    if (!pGroups->GetChannelInfoByCode(strId, channel) && pGroups->GetChannelInfoByChannelID(strId, channel) != 0)
+        return;
+    facts.nSubStreamRight = channel.nSubStreamRight;
+    facts.bChannelAudio = channel.nAudio == 1;
+}
+
 } // namespace
 
 int CLiveMenuFactsReader::Read(QRealMonitorWnd& wnd, int nWnd, Quorin::CGroupManagerExternal* pGroups,
@@ -83,6 +96,7 @@ int CLiveMenuFactsReader::Read(QRealMonitorWnd& wnd, int nWnd, Quorin::CGroupMan
     read.bFishOpen = info.bFishOpen;
     read.nFishMountMode = info.nFishMountMode;
     read.nFishShowMode = info.nFishShowMode;
+    read.nScreenMode = info.nSplitTraceMode;
     read.nGuardPrePoint = info.nGuardPrePoint;
     read.strGuardPrePointName = info.strGuardPrePointName;
     read.mapPrePoint = info.mapPrePoint;
@@ -90,10 +104,15 @@ int CLiveMenuFactsReader::Read(QRealMonitorWnd& wnd, int nWnd, Quorin::CGroupMan
     read.bHasGroupManager = pGroups != nullptr;
     read.bHasLoginManager = pLogin != nullptr;
     read.bSubStream2Device = IsSubStream2Device(pGroups, info.strChannelId);
+    ReadChannel(pGroups, info.strChannelId, read);
     read.bLinkCaseService = pLogin != nullptr && pLogin->QuerySubServiceExist("tz") == 0;
     read.bViolateService = pLogin != nullptr && pLogin->QuerySubServiceExist("sca") == 0;
     read.bPlaybackRight = HasPlaybackRight(pLogin);
     read.bPlaybackJump = Velmo::PluginJump_Param::GetModuleJump("PelvaneToRekorda");
+    read.bPlaybackModule = Velmo::PluginJump_Param::HasModule("playback");
+    read.bCaseModule = Velmo::PluginJump_Param::HasModule("caseLink");
+    read.bViolationModule = Velmo::PluginJump_Param::HasModule("violation");
+    read.bAlarmWndModule = Velmo::PluginJump_Param::HasModule("alarmWindow");
 
     read.bAlarmWndEntry = switches.bAlarmWndEntry;
     read.bEmbedded = switches.bEmbedded;

@@ -62,7 +62,8 @@ std::vector<LiveMenuEntry_t> CLiveMenuModel::Build(const LiveMenuFacts_t& facts)
     AddSoundAndRecord(facts, vecOut);
     AddCaptures(facts, vecOut);
     vecOut.push_back(Separator());
-    if (!IsLightClient(facts.nClientType) && !facts.bTouring && !facts.bPlaybackIdSet && facts.bAlarmWndEntry)
+    if (!IsLightClient(facts.nClientType) && !facts.bTouring && !facts.bPlaybackIdSet && facts.bAlarmWndEntry
+        && facts.bAlarmWndModule)
         vecOut.push_back(Action(Id_AlarmWnd,
                                 facts.bAlarmWnd ? MENU_TEXT("Cancel Alarm Window") : MENU_TEXT("Set Alarm Window"),
                                 "MENU_ALAEM_WND", "AlarmNormal.svg"));
@@ -115,13 +116,18 @@ void CLiveMenuModel::AddPrePoints(const LiveMenuFacts_t& facts, std::vector<Live
 void CLiveMenuModel::AddSoundAndRecord(const LiveMenuFacts_t& facts, std::vector<LiveMenuEntry_t>& vecOut)
 {
     const bool bPlayingBack = facts.IsPlayingBack();
-    if (!facts.bTouring && (bPlayingBack || (!facts.bByChannelId && facts.IsPlaying())))
+    // Sound is offered where the channel has some; a sound that is on can always be turned off.
+    const bool bSound = facts.bAudio || facts.bChannelAudio;
+    if (!facts.bTouring && bSound && (bPlayingBack || (!facts.bByChannelId && facts.IsPlaying())))
         vecOut.push_back(facts.bAudio ? Action(Id_Audio, MENU_TEXT("Stop Audio"), "MENU_AUDIO", "AudioOnPress.svg")
                                       : Action(Id_Audio, MENU_TEXT("Start Audio"), "MENU_AUDIO", "AudioOffNormal.svg"));
     if (facts.bHasGroupManager && !facts.strChannelId.isEmpty() && facts.bOperEnabled && IsOwnLiveStream(facts)) {
         const bool bClose = facts.bTalking && facts.bTalkKindCloses;
-        vecOut.push_back(bClose ? Action(Id_Talk, MENU_TEXT("Close Talk"), "MENU_TALK", "Talking.svg")
-                                : Action(Id_Talk, MENU_TEXT("Open Talk"), "MENU_TALK", "TalkNormal.svg"));
+        // A talk needs a channel with sound; one that runs can always be closed.
+        if (bClose)
+            vecOut.push_back(Action(Id_Talk, MENU_TEXT("Close Talk"), "MENU_TALK", "Talking.svg"));
+        else if (facts.bChannelAudio || facts.bTalking)
+            vecOut.push_back(Action(Id_Talk, MENU_TEXT("Open Talk"), "MENU_TALK", "TalkNormal.svg"));
     }
     if (!facts.bTouring && !facts.bReversePlayback && (bPlayingBack || facts.IsPlaying()) && facts.bLocalRecordAllowed)
         vecOut.push_back(facts.bRecording
@@ -140,7 +146,7 @@ void CLiveMenuModel::AddCaptures(const LiveMenuFacts_t& facts, std::vector<LiveM
     if (facts.bTouring || !(facts.IsPlayingBack() || (!facts.bByChannelId && facts.IsPlaying())))
         return;
     vecOut.push_back(Action(Id_Capture, MENU_TEXT("CapturePic"), "MENU_CAPTURE_PIC", "SnapNormal.svg"));
-    if (facts.bHasLoginManager && facts.bLinkCaseService)
+    if (facts.bHasLoginManager && facts.bLinkCaseService && facts.bCaseModule)
         vecOut.push_back(Action(Id_CaptureLinkCase, MENU_TEXT("CapturePicLinkCase"), "MENU_CAPTURE_PIC_LINK_CASE",
                                 "SnapLinkCase.svg"));
     vecOut.push_back(
@@ -150,7 +156,7 @@ void CLiveMenuModel::AddCaptures(const LiveMenuFacts_t& facts, std::vector<LiveM
                                 "supervise-n.svg"));
     if (facts.bIllegalEntry)
         vecOut.push_back(Action(Id_IllegalEntry, MENU_TEXT("Illegal Entry"), "MENU_ILLEGAL_ENTRY", "captures-n.svg"));
-    if (facts.bHasLoginManager && facts.bViolateService) {
+    if (facts.bHasLoginManager && facts.bViolateService && facts.bViolationModule) {
         vecOut.push_back(Separator());
         vecOut.push_back(Action(Id_SubmitViolate, MENU_TEXT("Submit Violate Event"), "MENU_SUBMIT_VIOLATE"));
     }
@@ -162,12 +168,17 @@ void CLiveMenuModel::AddStreamAndPlay(const LiveMenuFacts_t& facts, std::vector<
         Entry holder = SubMenu(MENU_TEXT("Stream Type"), "MENU_STREAM_TYPE");
         holder.vecChild.push_back(
             Choice(Id_MainStream, MENU_TEXT("Main Stream"), "MENU_MAIN_STREAM", facts.nStreamType == 1));
-        holder.vecChild.push_back(
-            Choice(Id_AssistStream, MENU_TEXT("Sub Stream 1"), "MENU_ASSIST_STREAM", facts.nStreamType == 2));
-        if (facts.bHasGroupManager && facts.bSubStream2Device)
+        // A sub stream is offered where the channel's right allows it (or the cell already shows it).
+        if (facts.nStreamType == 2 || SubStreamAllowed(facts.nSubStreamRight, 1))
+            holder.vecChild.push_back(
+                Choice(Id_AssistStream, MENU_TEXT("Sub Stream 1"), "MENU_ASSIST_STREAM", facts.nStreamType == 2));
+        if (facts.bHasGroupManager && facts.bSubStream2Device
+            && (facts.nStreamType == 3 || SubStreamAllowed(facts.nSubStreamRight, 2)))
             holder.vecChild.push_back(
                 Choice(Id_ThirdStream, MENU_TEXT("Sub Stream 2"), "MENU_THIRD_STREAM", facts.nStreamType == 3));
-        vecOut.push_back(holder);
+        // The main stream alone is no choice.
+        if (holder.vecChild.size() > 1)
+            vecOut.push_back(holder);
     }
     if (IsOwnLiveStream(facts)) {
         Entry holder = SubMenu(MENU_TEXT("Play Mode"), "MENU_QUALITY");
@@ -219,6 +230,10 @@ void CLiveMenuModel::AddFisheyeAndScreen(const LiveMenuFacts_t& facts, std::vect
         holder.vecChild.push_back(Choice(Id_Screen1And3, MENU_TEXT("1+3 Mode"), "1+3_MODE", facts.nScreenMode == 1));
         holder.vecChild.push_back(Choice(Id_Screen1And5, MENU_TEXT("1+5 Mode"), "1+5_MODE", facts.nScreenMode == 2));
         vecOut.push_back(holder);
+        // The mode popup holds the extended layouts (1P+3 beside the panorama, 1P+6) and the way back.
+        Entry popup = SubMenu(MENU_TEXT("Spilt trace"), "SPLIT_TRACE");
+        popup.eKind = Entry::Kind_SplitTracePopup;
+        vecOut.push_back(popup);
     }
 }
 
@@ -238,10 +253,27 @@ void CLiveMenuModel::AddTreeScreenPlayback(const LiveMenuFacts_t& facts, std::ve
     if (facts.nClientType == 3)
         bOffer = bCommon && facts.bPlaybackJump;
     else if (facts.nClientType != 4)
-        bOffer = bCommon && facts.bPlaybackSwitchEntry && facts.bPlaybackRight;
+        bOffer = bCommon && facts.bPlaybackSwitchEntry && facts.bPlaybackRight && facts.bPlaybackModule;
     if (bOffer)
         vecOut.push_back(
             Action(Id_SwitchPlayback, MENU_TEXT("Switch to Playback"), "MENU_SWITCH_PLAYBACK", "PlayBackNormal.svg"));
+}
+
+bool CLiveMenuModel::SubStreamAllowed(int nSubStreamRight, int nSub)
+{
+    if (nSub == 1)
+        return nSubStreamRight == 0 || nSubStreamRight == 2 || nSubStreamRight == 3;
+    return nSub == 2 && (nSubStreamRight == 0 || nSubStreamRight == 3);
+}
+
+int CLiveMenuModel::ScreenModeOf(int nId)
+{
+    switch (nId) {
+    case Id_ScreenNormal: return 0;
+    case Id_Screen1And3: return 1;
+    case Id_Screen1And5: return 2;
+    default: return -1;
+    }
 }
 
 } // namespace Lvw

@@ -46,7 +46,7 @@ struct LiveMenuFacts_t
     bool bFishOpen = false;
     int nFishMountMode = 0; // 1 in-ceiling, 2 wall, 3 ground
     int nFishShowMode = 0;
-    int nScreenMode = 0;  // split-trace screen mode 0, 1, 2
+    int nScreenMode = 0;  // the cell's split-trace screen mode: 0 none, 1, 2, 4 or 5
     int nSplitLayout = 0; // the split-trace layout of the cell
     // Presets of the PTZ channel: the guard preset (number < 0: none) and the presets by number.
     int nGuardPrePoint = -1;
@@ -57,10 +57,20 @@ struct LiveMenuFacts_t
     bool bHasGroupManager = false;
     bool bHasLoginManager = false;
     bool bSubStream2Device = false; // the channel and its device were found and the device kind is not 9 or 10
-    bool bLinkCaseService = false;  // the user has the sub-service "tz"
-    bool bViolateService = false;   // the user has the sub-service "sca"
-    bool bPlaybackRight = false;    // the menu right "vsl_002002" (held without a login manager)
-    bool bPlaybackJump = false;     // the client offers the jump to the playback module
+    // The channel's sub-stream right (0 both, the platform says nothing more; 1 none; 2 sub stream 1 only;
+    // 3 both) and whether it streams sound; a channel the directory does not know counts as 0 and silent.
+    int nSubStreamRight = 0;
+    bool bChannelAudio = false;
+    bool bLinkCaseService = false; // the user has the sub-service "tz"
+    bool bViolateService = false;  // the user has the sub-service "sca"
+    bool bPlaybackRight = false;   // the menu right "vsl_002002" (held without a login manager)
+    bool bPlaybackJump = false;    // the client offers the jump to the playback module
+    // The modules the client has beside this one (Velmo::PluginJump_Param::HasModule): an entry that hands
+    // its work to a module is offered only where that module is there to take it.
+    bool bPlaybackModule = false;  // "playback": takes "Switch to Playback"
+    bool bCaseModule = false;      // "caseLink": takes the snapshot linked to a case
+    bool bViolationModule = false; // "violation": takes "Submit Violate Event"
+    bool bAlarmWndModule = false;  // "alarmWindow": marks cells as alarm windows and fills them
 
     // The menu's own switches.
     bool bAlarmWndEntry = true;
@@ -83,7 +93,9 @@ struct LiveMenuEntry_t
         Kind_Separator,
         Kind_SubMenu,
         // The fisheye display popup: a kept menu of the host's, not built from entries.
-        Kind_FishDisplayPopup
+        Kind_FishDisplayPopup,
+        // The split-trace mode popup (CSplitTraceMenuDlg): a kept menu, set to the cell's screen mode.
+        Kind_SplitTracePopup
     };
     Kind_e eKind = Kind_Action;
     int nId = -1; // the identifier carried in the action's data; -1: none
@@ -161,6 +173,10 @@ public:
 
     // The client types whose workdesk replaces the alarm window and the playback right.
     static bool IsLightClient(int nClientType) { return nClientType == 3 || nClientType == 4; }
+    // The channel's sub-stream right allows sub stream 1 (nSub 1) or sub stream 2 (nSub 2).
+    static bool SubStreamAllowed(int nSubStreamRight, int nSub);
+    // The screen mode of a split-trace screen-mode entry; -1 for any other identifier.
+    static int ScreenModeOf(int nId);
 };
 
 } // namespace Lvw

@@ -115,6 +115,11 @@ void CLivePtzControl::OnHoverTick(int nWnd)
     // A stream that failed or was lost leaves the buttons as they are.
     if (pInfo->pPreview->GetVideoState() == Lumora::VideoState_Stopped)
         return;
+    // A camera that does not move has no arrows: hovering it takes away those of another cell.
+    if (!pInfo->bChnFlag) {
+        m_pBtnMgr->ShowButtons(false);
+        return;
+    }
     QRect rcWnd;
     QPoint ptGlobal;
     if (m_pGrid->GetWndMgrSize(nWnd, rcWnd, ptGlobal) != 0)
@@ -206,10 +211,11 @@ int CLivePtzControl::OnMouseSimPtzWndWheel(int nWnd, int nDelta)
     const WndChannel_Info_t* pInfo = Record(nWnd);
     if (!m_pPtz || !pInfo)
         return -1;
+    // Only a camera that moves zooms with the wheel.
+    if (pInfo->strChannelId.isEmpty() || !pInfo->bChnFlag)
+        return -1;
     m_wheelTimer.stop();
     m_nLastWheelDelta = nDelta;
-    if (pInfo->strChannelId.isEmpty())
-        return -1;
     const std::string strChannel = pInfo->strChannelId.toUtf8().toStdString();
     // A run that moves to another camera first stops the one it moved.
     if (!m_strWheelChannel.empty() && m_strWheelChannel != strChannel)
@@ -303,11 +309,17 @@ void CLivePtzControl::ShowFailure(const std::shared_ptr<Mekan::CPtzParam>& pPara
 
 void CLivePtzControl::TakePrePoints(const std::shared_ptr<Mekan::CPtzParam>& pParam)
 {
-    if (!pParam || pParam->GetEventType() != Mekan::CPtzParam::Event_PrePointList)
+    if (!pParam)
+        return;
+    TakePrePointResult(pParam);
+    if (pParam->GetEventType() != Mekan::CPtzParam::Event_PrePointList)
         return;
     if (pParam->GetEventResult() != 0) {
         PTZ_LOG("Lvw::QRealMonitorWnd::Notify", kvl::DPrintLog::LevelDebug, "no presets for %s: %d",
                 pParam->GetCameraId().c_str(), pParam->GetEventResult());
+        // The operator is told only of a list this window asked for: the cell it was for is a PTZ camera.
+        if (m_sequences.HasSeqIn(pParam->GetSeq()))
+            QueueNotice(PrePointFailureText(Mekan::CPtzParam::Event_PrePointList, 0), pParam->GetEventResult());
         return;
     }
     // Queued to this object's (the GUI) thread; dropped if the control is gone by then.
@@ -345,8 +357,12 @@ void CLivePtzControl::QuerySelectedPrePoints()
 {
     const int nSelected = m_pGrid ? m_pGrid->GetWndVideoSelected() : -1;
     const WndChannel_Info_t* pInfo = Record(nSelected);
-    if (m_pPtz && pInfo && !pInfo->strChannelId.isEmpty())
-        m_pPtz->QueryPrePoints(nSelected, pInfo->strChannelId.toUtf8().toStdString());
+    // Only a camera that moves has presets to list.
+    if (!m_pPtz || !pInfo || pInfo->strChannelId.isEmpty() || !pInfo->bChnFlag)
+        return;
+    const int nSeq = m_pPtz->QueryPrePoints(nSelected, pInfo->strChannelId.toUtf8().toStdString());
+    if (nSeq > 0)
+        m_sequences.InsertSeq(nSeq);
 }
 
 int CLivePtzControl::GotoOrAddPrePoint(int nWnd, int nPoint)
@@ -357,7 +373,44 @@ int CLivePtzControl::GotoOrAddPrePoint(int nWnd, int nPoint)
     const std::string strChannel = pInfo->strChannelId.toUtf8().toStdString();
     const int nSeq = nPoint == 0 ? m_pPtz->AddPrePoint(nWnd, strChannel, std::string())
                                  : m_pPtz->GotoPrePoint(strChannel, nPoint);
-    return nSeq > 0 ? 0 : -1;
+    if (nSeq > 0) {
+        m_sequences.InsertSeq(nSeq);
+        return 0;
+    }
+    ShowNotice(PrePointFailureText(Mekan::CPtzParam::Event_PrePointResult, nPoint), nSeq);
+    return -1;
+}
+
+QString CLivePtzControl::PrePointFailureText(int nEvent, int nPoint)
+{
+    if (nEvent == Mekan::CPtzParam::Event_PrePointList)
+        return QCoreApplication::translate("Lvw::QRealMonitorWnd", "Failed to read the PTZ presets");
+    if (nPoint == 0)
+        return QCoreApplication::translate("Lvw::QRealMonitorWnd", "Failed to add the PTZ preset");
+    return QCoreApplication::translate("Lvw::QRealMonitorWnd", "Failed to go to the PTZ preset %1").arg(nPoint);
+}
+
+void CLivePtzControl::TakePrePointResult(const std::shared_ptr<Mekan::CPtzParam>& pParam)
+{
+    if (pParam->GetEventType() != Mekan::CPtzParam::Event_PrePointResult || pParam->GetEventResult() == 0
+        || !m_sequences.HasSeqIn(pParam->GetSeq()))
+        return;
+    QueueNotice(PrePointFailureText(Mekan::CPtzParam::Event_PrePointResult, pParam->GetParam()),
+                pParam->GetEventResult());
+}
+
+void CLivePtzControl::QueueNotice(const QString& strText, int nResult)
+{
+    QMetaObject::invokeMethod(
+        this, [this, strText, nResult] { ShowNotice(strText, nResult); }, Qt::QueuedConnection);
+}
+
+void CLivePtzControl::ShowNotice(const QString& strText, int nResult)
+{
+    const QString strNotice = Velmo::CErrorCode::GetErrorCodeInfo(strText, nResult, true, false);
+    PTZ_LOG("Lvw::QRealMonitorWnd::OnNotifPtzSiteFailResult", kvl::DPrintLog::LevelError, "%s",
+            strNotice.toUtf8().constData());
+    RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance().AddTextNotification(strNotice);
 }
 
 } // namespace Lvw

@@ -90,15 +90,19 @@ public:
     static QString FailureNotice(const QString& strText, int nCode, const std::string& strReason);
     static constexpr int kMaxReasonChars = 200;
 
-    // Host thread: a preset list read for a cell; handed to OnShowPrePoint on the GUI thread.
+    // Host thread: a preset list read for a cell; handed to OnShowPrePoint on the GUI thread. A refused list or
+    // preset request this window sent becomes a notice on the GUI thread.
     void TakePrePoints(const std::shared_ptr<Mekan::CPtzParam>& pParam);
     void OnShowPrePoint(int nWndNo, const std::string& strCameraID,
                         const Mekan::CruisePresetInfo_t& strGuardPrePointInfo,
                         const Mekan::PrePointInfoVec& vecPrePoint);
     // Asks the service for the presets of the selected cell's channel (they arrive later).
     void QuerySelectedPrePoints();
-    // The menu's choice: preset nPoint of cell nWnd, or with 0 a new preset at the present position.
+    // The menu's choice: preset nPoint of cell nWnd, or with 0 a new preset at the present position. A request
+    // that cannot be sent, and later a result the platform refuses, are shown to the operator as notices.
     int GotoOrAddPrePoint(int nWnd, int nPoint);
+    // The notice text of a failed preset list (Event_PrePointList) or preset request (nPoint 0: adding one).
+    static QString PrePointFailureText(int nEvent, int nPoint);
 
     Velmo::COperSequence& Sequences() { return m_sequences; }
 
@@ -112,6 +116,10 @@ private:
     WndChannel_Info_t* Record(int nWnd) const;
     static bool IsCellIndex(int nWnd) { return nWnd >= 0 && nWnd <= kMaxWndIndex; }
     void SendWheel(const std::string& strChannel, int nDelta, bool bStop, int nSpeed);
+    // Host thread: a refused preset request of this window, queued as a notice to the GUI thread.
+    void TakePrePointResult(const std::shared_ptr<Mekan::CPtzParam>& pParam);
+    void QueueNotice(const QString& strText, int nResult);
+    void ShowNotice(const QString& strText, int nResult);
 
     Velmo::CSmartVideoWnd* m_pGrid;
     RecordLookup m_fnRecord;

@@ -52,6 +52,17 @@ void CSplitTraceMenuDlg::SetExtendedModes(bool bExtended)
     m_pUi->btn1_6Ex->setVisible(bExtended);
 }
 
+void CSplitTraceMenuDlg::SetCheckedMode(int nMode)
+{
+    m_pChecked = nullptr;
+    for (QAbstractButton* pButton : findChildren<QAbstractButton*>()) {
+        const bool bChecked = ModeOf(pButton) == nMode;
+        pButton->setChecked(bChecked);
+        if (bChecked)
+            m_pChecked = pButton;
+    }
+}
+
 int CSplitTraceMenuDlg::ModeOf(const QObject* pButton)
 {
     if (pButton == nullptr)

@@ -24,6 +24,9 @@ public:
     ~CSplitTraceMenuDlg() override;
 
     void SetExtendedModes(bool bExtended);
+    // Checks the button of mode nMode (0, 1, 2, 4, 5) and unchecks the others; no button for another mode.
+    // No signal: it shows the cell's mode, it does not choose one.
+    void SetCheckedMode(int nMode);
     // The mode of a popup button; -1 for anything else.
     static int ModeOf(const QObject* pButton);
 

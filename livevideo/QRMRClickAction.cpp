@@ -87,7 +87,12 @@ void QRMRClickAction::OnFishShowModelChanged(int model)
 
 void QRMRClickAction::OnSplitTraceModelChanged(int iModel)
 {
-    UpdateSelectedRecord([iModel](WndChannel_Info_t& info) { info.nSplitTraceMode = iModel; });
+    // The cell enters the mode (its preview, the grid and the frames), not only its record.
+    if (m_pWnd == nullptr)
+        return;
+    const int nWnd = m_pCmd != nullptr ? m_pCmd->SelectedWnd() : m_pWnd->GetSelectedWnd();
+    if (nWnd >= 0)
+        CLiveMenuDispatch::ApplyScreenMode(*m_pWnd, nWnd, iModel);
 }
 
 void QRMRClickAction::UpdateSelectedRecord(const std::function<void(WndChannel_Info_t&)>& fnChange)

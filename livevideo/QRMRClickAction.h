@@ -44,7 +44,7 @@ public slots:
     int DoAction(int nWnd, int x, int y) override;
     // The fisheye show mode of the selected cell.
     void OnFishShowModelChanged(int model);
-    // The split-trace screen mode of the selected cell.
+    // The split-trace screen mode of the selected cell: the cell enters it (a notice when it cannot).
     void OnSplitTraceModelChanged(int iModel);
 
 private:

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "idrel/CUserManagerExternal.h"
+#include "livevideo/CSplitTraceMenuDlg.h"
 #include "livevideo/QRealMonitorWnd.h"
 #include "orvex/CGlobalDataCenter.h"
 #include "orvex/CInterfaceSetManager.h"
@@ -95,7 +96,11 @@ int QRealMonitorMenu::BuildMenu(int nWnd, QRealMonitorWnd* pWnd)
         return entry.eKind == LiveMenuEntry_t::Kind_FishDisplayPopup;
     });
     QMenu* pFishPopup = bFishPopup ? FishShowPopup(facts.nFishMountMode, facts.nFishShowMode) : nullptr;
-    Render(this, vecEntry, pFishPopup);
+    const bool bSplitPopup = std::any_of(vecEntry.begin(), vecEntry.end(), [](const LiveMenuEntry_t& entry) {
+        return entry.eKind == LiveMenuEntry_t::Kind_SplitTracePopup;
+    });
+    QMenu* pSplitPopup = bSplitPopup ? SplitTracePopup(facts.nScreenMode) : nullptr;
+    Render(this, vecEntry, pFishPopup, pSplitPopup);
     m_lastFacts = facts;
     m_vecLastEntries = std::move(vecEntry);
     return 0;
@@ -107,7 +112,7 @@ void QRealMonitorMenu::ClearEntries()
     const QList<QMenu*> listSub = findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     clear();
     for (QMenu* pSub : listSub)
-        if (pSub != m_pFishShowPopup)
+        if (pSub != m_pFishShowPopup && pSub != m_pSplitTracePopup)
             delete pSub;
 }
 
@@ -130,12 +135,29 @@ QMenu* QRealMonitorMenu::FishShowPopup(int nMountMode, int nShowMode)
     return pPopup;
 }
 
+QMenu* QRealMonitorMenu::SplitTracePopup(int nScreenMode)
+{
+    if (m_pSplitTracePopup == nullptr) {
+        m_pSplitTracePopup = new CSplitTraceMenuDlg(this);
+        // The plain layouts are the "Screen Mode" entries; the popup offers the others.
+        m_pSplitTracePopup->SetExtendedModes(true);
+        connect(m_pSplitTracePopup, &CSplitTraceMenuDlg::SignalSplitModelChanged, this,
+                &QRealMonitorMenu::SignalSplitModelChanged, Qt::UniqueConnection);
+        connect(m_pSplitTracePopup, &CSplitTraceMenuDlg::SignalHide, this, &QRealMonitorMenu::OnHideMenu,
+                Qt::UniqueConnection);
+    }
+    m_pSplitTracePopup->setFont(font());
+    m_pSplitTracePopup->SetCheckedMode(nScreenMode);
+    return m_pSplitTracePopup;
+}
+
 void QRealMonitorMenu::OnFishShowModelChosen(Common::FISH_SHOWMODES_BASE nModel)
 {
     emit sgnModelChanged(static_cast<int>(nModel));
 }
 
-void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup)
+void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup,
+                              QMenu* pSplitTracePopup)
 {
     for (const LiveMenuEntry_t& entry : vecEntry) {
         switch (entry.eKind) {
@@ -144,7 +166,7 @@ void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& 
         case LiveMenuEntry_t::Kind_SubMenu: {
             auto* pSub = new RuRAV::KvMenu(pMenu);
             pSub->setTitle(EntryText(entry));
-            Render(pSub, entry.vecChild, pFishShowPopup);
+            Render(pSub, entry.vecChild, pFishShowPopup, pSplitTracePopup);
             Describe(pMenu->addMenu(pSub), entry);
             break;
         }
@@ -152,6 +174,12 @@ void QRealMonitorMenu::Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& 
             if (pFishShowPopup != nullptr) {
                 pFishShowPopup->setTitle(EntryText(entry));
                 pMenu->addMenu(pFishShowPopup);
+            }
+            break;
+        case LiveMenuEntry_t::Kind_SplitTracePopup:
+            if (pSplitTracePopup != nullptr) {
+                pSplitTracePopup->setTitle(EntryText(entry));
+                Describe(pMenu->addMenu(pSplitTracePopup), entry);
             }
             break;
         }

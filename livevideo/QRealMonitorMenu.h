@@ -6,6 +6,7 @@
 
 #include "livevideo/CLiveMenuFactsReader.h"
 #include "livevideo/CLiveMenuModel.h"
+#include "livevideo/CSplitTraceMenuDlg.h"
 #include "rurav/KvMenu.h"
 #include "velmo/FisheyeTypes.h"
 
@@ -49,9 +50,12 @@ public:
     const std::vector<LiveMenuEntry_t>& GetLastEntries() const { return m_vecLastEntries; }
     // The kept fisheye display popup (null until a build needed it).
     QMenu* GetFishShowPopup() const { return m_pFishShowPopup; }
+    // The kept split-trace mode popup (null until a build needed it).
+    CSplitTraceMenuDlg* GetSplitTracePopup() const { return m_pSplitTracePopup; }
 
     // Renders entries into a menu (any QMenu; submenus become its children).
-    static void Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup);
+    static void Render(QMenu* pMenu, const std::vector<LiveMenuEntry_t>& vecEntry, QMenu* pFishShowPopup,
+                       QMenu* pSplitTracePopup = nullptr);
 
 signals:
     // The fisheye display popup chose a show mode.
@@ -66,10 +70,14 @@ private:
     // The kept display-mode popup, made on first need, set up for the cell's mount and show mode.
     QMenu* FishShowPopup(int nMountMode, int nShowMode);
     void OnFishShowModelChosen(Common::FISH_SHOWMODES_BASE nModel);
+    // The kept split-trace popup, made on first need, showing the extended layouts with the cell's mode checked;
+    // its choice is the menu's SignalSplitModelChanged.
+    QMenu* SplitTracePopup(int nScreenMode);
 
     Quorin::CGroupManagerExternal* m_pGroupManager = nullptr;
     Idrel::CLoginManagerExternal* m_pLoginManager = nullptr;
     QPointer<QMenu> m_pFishShowPopup;
+    QPointer<CSplitTraceMenuDlg> m_pSplitTracePopup;
     CLiveMenuFactsReader::Switches_t m_switches;
     LiveMenuFacts_t m_lastFacts;
     std::vector<LiveMenuEntry_t> m_vecLastEntries;

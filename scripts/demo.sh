@@ -30,8 +30,8 @@ if [ -z "$port" ]; then
 fi
 echo "Simulator on https://127.0.0.1:$port (certificate $cert)"
 
-# The operator corrected the fisheye camera of Entrance B before: ceiling mount, panorama over three views.
-printf '%s' '1000002$1$0$0-1-7' > "$work/client/fisheye.dat"
+# The fisheye camera of Entrance B has never been corrected: the operator does it from the cell's menu.
+rm -f "$work/client/fisheye.dat"
 
 # The client trusts the simulator's self-signed certificate through its local configuration.
 cat > "$work/client/Localcfg.ini" <<INI
@@ -54,8 +54,9 @@ else
   # live thermal video beside an offline channel (Hall C; a channel row opens its whole device from cell 0),
   # then the newest alarm's dialog on each of its tabs. The test bench is also shot at once, while its
   # cells still request (busy marks), and a live cell alone over the grid (double-click, and back), and
-  # the window at 1000 x 650; a live cell as a panorama with three detail windows (split trace 1P+3). The
-  # fisheye camera opens corrected the way the operator left it. A live cell's right-click
+  # the window at 1000 x 650; the panoramic camera put into split trace from its right-click menu (1P+3 with
+  # three detail windows, then 1P+6 from the mode popup, then back). The fisheye camera is corrected from
+  # its menu (in-ceiling mount), and the choice kept in fisheye.dat. A live cell's right-click
   # menu is shot open, and the cell zoomed two levels. The Gate A cell is saved as a view with Ctrl+S.
   xvfb-run -a -s "-screen 0 1400x900x24" "${client[@]}" --quit-after "$seconds" \
     --open "Drop after 8 s" --open wait:1 --open "shot:$work/screenshot-requesting.png" \
@@ -66,7 +67,9 @@ else
     --open "shot:$work/screenshot-ptz-before.png" --open "ptz:0:BTN_RIGHT:1" --open wait:0.5 \
     --open "shot:$work/screenshot-ptz-after.png" \
     --open dblcell:0 --open wait:1 --open "shot:$work/screenshot-cell-alone.png" --open dblcell:0 \
-    --open "split:0:1" --open wait:3 --open "shot:$work/screenshot-split-trace.png" --open "split:0:0" \
+    --open "Square panorama" --open wait:4 --open "choose:0:Screen Mode>1+3 Mode" --open wait:3 \
+    --open "shot:$work/screenshot-split-trace.png" --open "choose:0:Spilt trace>btn1_6Ex" --open wait:3 \
+    --open "shot:$work/screenshot-split-trace-1p6.png" --open "choose:0:Screen Mode>Normal Mode" --open wait:1 \
     --open "menu:0:$work/screenshot-cell-menu.png" --open wait:2 \
     --open zoom:0:2 --open wait:1.5 --open "shot:$work/screenshot-cell-zoomed.png" \
     --open zoom:0:-2 \
@@ -74,7 +77,8 @@ else
     --open "shot:$work/screenshot-sound-on.png" \
     --open saveview --open "viewdlg:Morning gate:Gates:$work/screenshot-save-view-dialog.png" --open wait:2 \
     --open "Lobby thermal dual 1" --open wait:4 --open "shot:$work/screenshot-ivs-overlays.png" \
-    --open "Entrance B thermal" --open wait:5 --open "shot:$work/screenshot-fisheye.png" \
+    --open "Entrance B thermal" --open wait:5 --open "choose:0:Fisheye_FitMode>In-ceiling Mount" --open wait:2 \
+    --open "shot:$work/screenshot-fisheye.png" \
     --open alarm:0 --open wait:2 --open "shot:$work/screenshot-alarm-snapshots.png" \
     --open alarm:2 --open wait:5 --open "shot:$work/screenshot-alarm-live.png" \
     --open alarm:1 --open wait:6 --open "shot:$work/screenshot-alarm-recording.png" \

@@ -1,4 +1,5 @@
 #include "CDemoScript.h"
+#include "CDemoMenuChooser.h"
 
 #include "velmo/CSmartVideoWnd.h"
 #include "velmo/CVideoWndToolBar.h"
@@ -116,6 +117,10 @@ bool CDemoScript::RunStep(const QString& strStep)
     if (strStep.startsWith(QLatin1String("zoom:"))) {
         const QStringList listParts = strStep.split(QLatin1Char(':'));
         return listParts.size() == 3 && WheelCell(listParts[1].toInt(), listParts[2].toInt());
+    }
+    if (strStep.startsWith(QLatin1String("choose:"))) {
+        const int nColon = strStep.indexOf(QLatin1Char(':'), 7);
+        return nColon > 7 && ChooseInCellMenu(strStep.mid(7, nColon - 7).toInt(), strStep.mid(nColon + 1));
     }
     if (strStep.startsWith(QLatin1String("split:")))
         return SplitTraceCell(strStep.section(':', 1, 1).toInt(), strStep.section(':', 2, 2).toInt());
@@ -459,6 +464,16 @@ bool CDemoScript::ShowCellMenu(int nWnd, const QString& strShot)
         QApplication::sendEvent(pCell, &press);
     });
     Say(QString("right-clicked cell %1").arg(nWnd));
+    return true;
+}
+
+bool CDemoScript::ChooseInCellMenu(int nWnd, const QString& strPath)
+{
+    QWidget* pCell = FindCell(nWnd);
+    if (pCell == nullptr)
+        return false;
+    CDemoMenuChooser::Start(pCell, strPath);
+    Say(QString("right-clicked cell %1 to choose %2").arg(nWnd).arg(strPath));
     return true;
 }
 

@@ -31,6 +31,8 @@ namespace PyrandelClient {
 //                 and close the menu without a choice
 //   zoom:N:STEPS  turn the mouse wheel STEPS notches over the middle of cell N (digital zoom; forward for a
 //                 positive count, backward for a negative one)
+//   choose:CELL:PATH  right-click cell CELL and choose PATH in its menu with the mouse ("Screen Mode>1+3 Mode";
+//                 a last part naming a popup's button clicks it: "Spilt trace>btn1_6Ex")
 //   split:CELL:MODE  click live cell CELL and choose split-trace mode MODE for it, as the mode popup does
 //   cell:CELL:COMMAND  point at live cell CELL until its toolbar shows, then give the live window the
 //                 cell command COMMAND: snapshot, record (starts or stops a local recording) or sound (turns the
@@ -69,6 +71,8 @@ private:
     bool ResizeWindow(const QString& strSize);
     // The cell menu and the wheel over a cell.
     bool ShowCellMenu(int nWnd, const QString& strShot);
+    // An entry of the cell's menu chosen with the mouse ("Holder>Entry", CDemoMenuChooser).
+    bool ChooseInCellMenu(int nWnd, const QString& strPath);
     bool WheelCell(int nWnd, int nSteps);
     QWidget* FindCell(int nWnd) const;
     // Split trace

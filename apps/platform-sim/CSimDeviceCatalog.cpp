@@ -98,6 +98,7 @@ bool CSimDeviceCatalog::ReadDevices(const Json::Value& devices, std::string& str
             entry.m_nSubStreamRight = channel["subStreamRight"].asInt();
             const Json::Value ptz = channel.get("ptz", 0);
             entry.m_bPtz = ptz.isIntegral() && ptz.asInt() != 0;
+            channel["ptz"] = entry.m_bPtz ? 1 : 0; // the tree says it either way
             const Json::Value audio = channel.get("audio", 0);
             entry.m_bAudio = audio.isIntegral() && audio.asInt() != 0;
             entry.m_strDeviceCode = device["code"].asString();

@@ -10,6 +10,9 @@ namespace {
 
 using kvl::CJsonReader;
 
+// The kind the channel's extra information reports for a camera that moves.
+const int kExtraKindPtz = 1;
+
 const Json::Value& Member(const Json::Value& object, const char* pName)
 {
     return CJsonReader::MemberOrNull(object, pName);
@@ -35,9 +38,9 @@ unsigned int UInt(const Json::Value& object, const char* pName)
 bool SameChannel(const ChannelInfo& a, const ChannelInfo& b)
 {
     return std::tie(a.strChannelId, a.strCode, a.strName, a.strDevCode, a.nOnline, a.nKind, a.nType, a.nFlags,
-                    a.nSubStreamRight, a.nIndex)
+                    a.nSubStreamRight, a.nIndex, a.nExtraKind, a.nAudio, a.nSplitTrace)
            == std::tie(b.strChannelId, b.strCode, b.strName, b.strDevCode, b.nOnline, b.nKind, b.nType, b.nFlags,
-                       b.nSubStreamRight, b.nIndex);
+                       b.nSubStreamRight, b.nIndex, b.nExtraKind, b.nAudio, b.nSplitTrace);
 }
 
 bool SameDevice(const DeviceInfoAll& a, const DeviceInfoAll& b)
@@ -46,6 +49,14 @@ bool SameDevice(const DeviceInfoAll& a, const DeviceInfoAll& b)
                     a.info.nParam, a.vecChannelCode)
            == std::tie(b.info.strDeviceId, b.info.strCode, b.info.strName, b.info.nType, b.info.nKind, b.info.nOnline,
                        b.info.nParam, b.vecChannelCode);
+}
+
+// What the channel can do beside streaming: a member that is absent, not a number or not 1 counts as 0.
+void ReadCapabilities(const Json::Value& channel, ChannelInfo& info)
+{
+    info.nExtraKind = Int(channel, "ptz") == 1 ? kExtraKindPtz : 0;
+    info.nAudio = Int(channel, "audio") == 1 ? 1 : 0;
+    info.nSplitTrace = Int(channel, "splitTrace") == 1 ? 1 : 0;
 }
 
 } // namespace
@@ -106,6 +117,9 @@ bool CDeviceDirectory::FromJson(const Json::Value& data, CDeviceDirectory& direc
             const std::string strCodec = Text(channel, "codec");
             if (!strCodec.empty() && strCodec != "mjpeg")
                 directory.m_mapCodec.emplace(info.strCode, strCodec.substr(0, 16));
+            ReadCapabilities(channel, info);
+            if (info.nSplitTrace == 1)
+                entry.info.nParam = 1;
             entry.vecChannelCode.push_back(info.strCode);
             directory.m_mapChannel.emplace(info.strCode, info);
         }

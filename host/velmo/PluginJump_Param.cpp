@@ -12,6 +12,7 @@ struct JumpTable
     QMutex mutex;
     QHash<QString, bool> hashJump;
     QHash<QString, bool> hashLightRight;
+    QHash<QString, bool> hashModule;
 };
 
 JumpTable& Table()
@@ -42,6 +43,16 @@ bool PluginJump_Param::GetModuleJump(const QString& strJump)
 bool PluginJump_Param::GetLightModuleRight(const QString& strModule)
 {
     return Read(Table().hashLightRight, strModule);
+}
+
+bool PluginJump_Param::HasModule(const QString& strModule)
+{
+    return Read(Table().hashModule, strModule);
+}
+
+void PluginJump_Param::SetModule(const QString& strModule, bool bPresent)
+{
+    Write(Table().hashModule, strModule, bPresent);
 }
 
 void PluginJump_Param::SetModuleJump(const QString& strJump, bool bAllowed)

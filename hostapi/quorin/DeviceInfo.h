@@ -16,6 +16,10 @@ struct ChannelInfo
     unsigned int nFlags = 0; // bit 0 fisheye
     int nSubStreamRight = 0;
     int nIndex = 0; // position of the channel within its device
+    // Kind of the channel's extra information: 1 a camera that moves (the tree's "ptz": 1), else 0.
+    int nExtraKind = 0;
+    int nAudio = 0;      // 1 the channel streams sound (the tree's "audio")
+    int nSplitTrace = 0; // 1 a panoramic picture that split-trace layouts can show (the tree's "splitTrace")
 };
 
 struct DeviceInfo
@@ -26,7 +30,9 @@ struct DeviceInfo
     int nType = 0;
     int nKind = 0;
     int nOnline = 0; // 1 online
-    int nParam = 0;  // value the client passes on when it opens the device's video
+    // Value the client passes on when it opens the device's video: 1 when a channel of the device is a
+    // panoramic camera that split trace can show ("splitTrace": 1 in the tree), else 0.
+    int nParam = 0;
 };
 
 // A device with the codes of all its channels, in device order.

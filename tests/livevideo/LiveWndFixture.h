@@ -28,7 +28,8 @@ namespace LiveTest {
 
 using Event = Lumora::CPreviewParam;
 
-inline Quorin::ChannelInfo Channel(const std::string& strCode, int nType = 1, int nKind = 1026)
+// A channel with sound; nExtraKind 1 makes it a camera that moves (PTZ).
+inline Quorin::ChannelInfo Channel(const std::string& strCode, int nType = 1, int nKind = 1026, int nExtraKind = 0)
 {
     Quorin::ChannelInfo channel;
     channel.strCode = channel.strChannelId = strCode;
@@ -36,6 +37,8 @@ inline Quorin::ChannelInfo Channel(const std::string& strCode, int nType = 1, in
     channel.nOnline = 1;
     channel.nKind = nKind;
     channel.nType = nType;
+    channel.nExtraKind = nExtraKind;
+    channel.nAudio = 1;
     return channel;
 }
 
@@ -57,9 +60,9 @@ protected:
     void SetUp() override
     {
         // D1: three thermal channels and one that is not an encoding channel; D2: a device of type 1012 with a
-        // kind-1 channel.
+        // PTZ channel (its extra information of kind 1).
         m_services.m_group.AddDevice(Device("D1", 1), {Channel("C1"), Channel("C2"), Channel("C3"), Channel("A1", 2)});
-        m_services.m_group.AddDevice(Device("D2", 1012), {Channel("C4"), Channel("K1", 1, 1)});
+        m_services.m_group.AddDevice(Device("D2", 1012), {Channel("C4"), Channel("K1", 1, 1, 1)});
         // Tests play the results themselves.
         m_services.m_preview.m_vecAutoPlay.clear();
 

@@ -17,6 +17,7 @@
 #include "orvex/CGlobalDataCenter.h"
 #include "rurav/KvDialog.h"
 #include "rurav/KvMessageBox.h"
+#include "rurav/KvMessageNotify.h"
 #include <QPushButton>
 #include "velmo/CUIPluginMessage.h"
 #include "velmo/CVideoColorAdjustCtrl.h"
@@ -395,13 +396,20 @@ TEST_F(LiveMenuTest, MenuFollowsTheCellsTalkKindAndKeepsItsEntriesForACellWithou
     EXPECT_EQ(VisibleTexts(pMenu), listBefore);
     EXPECT_EQ(pMenu->BuildMenu(0, nullptr), -1);
 
-    // The popups' choices go to the selected cell's record.
+    // The popups' choices go to the selected cell. A split-trace mode is entered, not written into the record:
+    // this cell's stream refuses it (a preview without split trace), so the cell stays as it was and the
+    // operator is told.
     m_pGrid->SetWndVideoSelected(0);
     emit pMenu->sgnModelChanged(5);
-    emit pMenu->SignalSplitModelChanged(2);
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishShowMode, 5);
-    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 2);
     EXPECT_EQ(m_pWnd->GetLiveWndInfo(1)->nFishShowMode, 0);
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         &RuRAV::KvMessageNotify::SignalNotificationAdded);
+    emit pMenu->SignalSplitModelChanged(2);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 0);
+    EXPECT_EQ(m_pGrid->GetWndSplitMode(0), 0);
+    ASSERT_EQ(spyNotice.count(), 1);
+    EXPECT_EQ(spyNotice.at(0).at(0).toString(), "The split trace mode cannot be shown in this window");
 
     // With a mount, a new display mode goes to the cell's correction first: one the correction refuses
     // (no fisheye stream here) leaves the cell's layout as it was.
@@ -438,6 +446,26 @@ TEST_F(LiveMenuTest, SoundAndStreamEntriesReachTheWindowsOperations)
     EXPECT_EQ(Dispatch(1, 18), 0);
     m_pWnd->Uninit();
     RuRAV::KvSingleton<Velmo::CGlobalPlayInfo>::Instance().DetachComponent();
+}
+
+} // namespace LiveTest
+
+namespace LiveTest {
+
+// A mount chosen for a picture that describes no lens (or a screen mode the stream refuses) is told to the
+// operator, never passed over in silence.
+TEST_F(LiveMenuTest, AFisheyeMountOrScreenModeThatCannotBeShownIsTold)
+{
+    OpenPlaying("C1", 0);
+    QSignalSpy spyNotice(&RuRAV::KvSingleton<RuRAV::KvMessageNotify>::Instance(),
+                         &RuRAV::KvMessageNotify::SignalNotificationAdded);
+    EXPECT_EQ(Dispatch(0, 40), -1);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nFishMountMode, 0);
+    EXPECT_EQ(Dispatch(0, 80), -1);
+    EXPECT_EQ(m_pWnd->GetLiveWndInfo(0)->nSplitTraceMode, 0);
+    ASSERT_EQ(spyNotice.count(), 2);
+    EXPECT_EQ(spyNotice.at(0).at(0).toString(), "This picture cannot be corrected");
+    EXPECT_EQ(spyNotice.at(1).at(0).toString(), "The split trace mode cannot be shown in this window");
 }
 
 } // namespace LiveTest

@@ -77,6 +77,12 @@ LiveMenuFacts_t Playing()
     facts.bHasLoginManager = true;
     facts.bSubStream2Device = true;
     facts.bPlaybackRight = true;
+    facts.bChannelAudio = true;
+    // A client with every module the entries hand their work to.
+    facts.bPlaybackModule = true;
+    facts.bCaseModule = true;
+    facts.bViolationModule = true;
+    facts.bAlarmWndModule = true;
     return facts;
 }
 
@@ -234,6 +240,50 @@ TEST(LiveMenuRules, EntriesOfAPlayingCellAndTheirConditions)
         {"no playback while embedded", [](LiveMenuFacts_t& f) { f.bEmbedded = true; }, "Switch to Playback", false},
         {"screen mode for a split-trace cell", [](LiveMenuFacts_t& f) { f.nParam = 1; }, "Screen Mode>Normal Mode *",
          true},
+        {"the check follows the cell's screen mode",
+         [](LiveMenuFacts_t& f) {
+             f.nParam = 1;
+             f.nScreenMode = 2;
+         },
+         "Screen Mode>1+5 Mode *", true},
+        {"the mode popup for a split-trace cell", [](LiveMenuFacts_t& f) { f.nParam = 1; }, "Spilt trace", true},
+        {"no mode popup for another cell", [](LiveMenuFacts_t&) {}, "Spilt trace", false},
+        {"no sound on a silent channel", [](LiveMenuFacts_t& f) { f.bChannelAudio = false; }, "Start Audio", false},
+        {"sound that is on can be stopped anywhere",
+         [](LiveMenuFacts_t& f) {
+             f.bChannelAudio = false;
+             f.bAudio = true;
+         },
+         "Stop Audio", true},
+        {"no talk on a silent channel", [](LiveMenuFacts_t& f) { f.bChannelAudio = false; }, "Open Talk", false},
+        {"no stream choice on a channel without sub streams", [](LiveMenuFacts_t& f) { f.nSubStreamRight = 1; },
+         "Stream Type", false},
+        {"sub stream 1 where it is the only one", [](LiveMenuFacts_t& f) { f.nSubStreamRight = 2; },
+         "Stream Type>Sub Stream 1", true},
+        {"no sub stream 2 where only sub stream 1 is allowed", [](LiveMenuFacts_t& f) { f.nSubStreamRight = 2; },
+         "Stream Type>Sub Stream 2", false},
+        {"the shown sub stream stays listed without the right",
+         [](LiveMenuFacts_t& f) {
+             f.nSubStreamRight = 1;
+             f.nStreamType = 2;
+         },
+         "Stream Type>Sub Stream 1 *", true},
+        {"no playback switch without a playback module", [](LiveMenuFacts_t& f) { f.bPlaybackModule = false; },
+         "Switch to Playback", false},
+        {"no link-case capture without a case module",
+         [](LiveMenuFacts_t& f) {
+             f.bLinkCaseService = true;
+             f.bCaseModule = false;
+         },
+         "CapturePicLinkCase", false},
+        {"no violation without a violation module",
+         [](LiveMenuFacts_t& f) {
+             f.bViolateService = true;
+             f.bViolationModule = false;
+         },
+         "Submit Violate Event", false},
+        {"no alarm window without an alarm-window module", [](LiveMenuFacts_t& f) { f.bAlarmWndModule = false; },
+         "Set Alarm Window", false},
         {"no screen mode for a fisheye channel",
          [](LiveMenuFacts_t& f) {
              f.nParam = 1;

@@ -24,6 +24,12 @@ protected:
     {
         m_services.m_deviceFunction.m_pPtz = &m_ptz;
         LiveWndTest::SetUp();
+        // C1 and C2 are cameras that move: PTZ reaches only those.
+        for (const char* szCode : {"C1", "C2"}) {
+            Quorin::ChannelInfo channel = Channel(szCode, 1, 1026, 1);
+            channel.strDevCode = "D1";
+            m_services.m_group.AddChannel(channel);
+        }
         m_pWnd->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd));
         ASSERT_EQ(Open("C1", 0), 0);

@@ -47,6 +47,7 @@ TEST_F(CatalogTest, TreeHasTheDocumentedShape)
     std::set<std::string> setCodes;
     bool bFisheye = false;
     bool bNonThermal = false;
+    bool bPanorama = false;
     for (const Json::Value& device : devices) {
         SCOPED_TRACE(device["name"].asString());
         for (const char* szMember : {"code", "name"})
@@ -58,8 +59,9 @@ TEST_F(CatalogTest, TreeHasTheDocumentedShape)
         for (const Json::Value& channel : device["channels"]) {
             for (const char* szMember : {"code", "name"})
                 EXPECT_TRUE(channel[szMember].isString()) << szMember;
-            for (const char* szMember : {"online", "kind", "type", "flags", "subStreamRight"})
+            for (const char* szMember : {"online", "kind", "type", "flags", "subStreamRight", "ptz"})
                 EXPECT_TRUE(channel[szMember].isInt()) << szMember;
+            bPanorama = bPanorama || channel["splitTrace"].asInt() == 1;
             EXPECT_EQ(channel["type"].asInt(), 1);
             EXPECT_EQ(channel["code"].asString().rfind(device["code"].asString() + "$", 0), 0u)
                 << "a channel code starts with its device code";
@@ -74,6 +76,9 @@ TEST_F(CatalogTest, TreeHasTheDocumentedShape)
     }
     EXPECT_TRUE(bFisheye);
     EXPECT_TRUE(bNonThermal);
+    EXPECT_TRUE(bPanorama) << "a panoramic camera for split trace";
+    EXPECT_EQ(mapByName["Gate A thermal"]["channels"][0]["ptz"].asInt(), 1);
+    EXPECT_EQ(mapByName["Entrance B thermal"]["channels"][0]["ptz"].asInt(), 0) << "said either way";
 
     const Json::Value& dual = mapByName["Lobby thermal dual"];
     ASSERT_EQ(dual["channels"].size(), 3u);

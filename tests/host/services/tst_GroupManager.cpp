@@ -111,6 +111,27 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(device.strCode, "1000005");
     EXPECT_EQ(device.strDeviceId, "1000005");
     EXPECT_EQ(device.nParam, 0);
+    // What the tree says a channel can do: PTZ is the extra information's kind 1, sound, and a panoramic
+    // picture that makes its device's record pass 1 when a cell opens it.
+    struct CapabilityRow
+    {
+        const char* szChannel;
+        int nExtraKind, nAudio, nSplitTrace, nDeviceParam;
+    };
+    const CapabilityRow aCapability[] = {{"1000001$1$0$0", 1, 1, 0, 0},
+                                         {"1000003$1$0$1", 0, 0, 0, 0},
+                                         {"1000006$1$0$0", 0, 0, 0, 0},
+                                         {"1000020$1$0$0", 0, 0, 1, 1}};
+    for (const CapabilityRow& row : aCapability) {
+        Quorin::ChannelInfo read;
+        ASSERT_TRUE(m_pManager->GetChannelInfoByCode(row.szChannel, read)) << row.szChannel;
+        EXPECT_EQ(read.nExtraKind, row.nExtraKind) << row.szChannel;
+        EXPECT_EQ(read.nAudio, row.nAudio) << row.szChannel;
+        EXPECT_EQ(read.nSplitTrace, row.nSplitTrace) << row.szChannel;
+        Quorin::DeviceInfo owner;
+        ASSERT_TRUE(m_pManager->GetDevInfoByChnID(row.szChannel, owner)) << row.szChannel;
+        EXPECT_EQ(owner.nParam, row.nDeviceParam) << row.szChannel;
+    }
     EXPECT_EQ(m_pManager->GetDeviceInfoByDeviceID("1000006", device), 0);
     EXPECT_EQ(device.strName, "Parking visible");
     EXPECT_EQ(device.nKind, 1);
@@ -139,9 +160,9 @@ TEST_F(GroupManagerOnSimulator, LookupsFindRecordsAndLeaveThemUntouchedWhenMissi
     EXPECT_EQ(vecInfo[0].strCode, "1000006$1$0$0");
 
     const auto vecDevice = m_pManager->GetAllDevices();
-    ASSERT_EQ(vecDevice.size(), 9u);
+    ASSERT_EQ(vecDevice.size(), 10u);
     EXPECT_EQ(vecDevice.front().info.strCode, "1000001");
-    EXPECT_EQ(vecDevice.back().info.strCode, "1000009");
+    EXPECT_EQ(vecDevice.back().info.strCode, "1000020");
 }
 
 class GroupManagerOnFakePlatform : public testing::Test
