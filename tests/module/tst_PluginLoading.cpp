@@ -131,10 +131,12 @@ TEST_F(PluginTest, CallingOrderOfTheClient)
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->objectName(), "QPyrandelCtrl");
     EXPECT_EQ(pWidget->GetWidget(), pPage);
-    // Initialised once: one registration with each service however often the client asks.
+    // Initialised once: one registration with each service however often the client asks. The live window
+    // follows the login's rights on its own (a change of rights reaches its cells' toolbars).
     const std::vector<std::string> expected = {"baseconfig.Register:PyrandelUI::CPyrandelWidget",
                                                "login.Register:PyrandelUI::QPyrandelCtrl",
-                                               "group.Register:PyrandelUI::QPyrandelCtrl"};
+                                               "group.Register:PyrandelUI::QPyrandelCtrl",
+                                               "login.Register:Lvw::CRightsWatch"};
     EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"baseconfig.Register", "login.", "group.Register:PyrandelUI"}),
               expected);
 }
@@ -194,6 +196,7 @@ TEST_F(PluginTest, ReleaseTearsDownInOrder)
     EXPECT_TRUE(pPage.isNull());
     EXPECT_EQ(m_pPlugin->GetUI(), nullptr);
     const std::vector<std::string> expected = {"group.UnRegister:PyrandelUI::QPyrandelCtrl",
+                                               "login.UnRegister:Lvw::CRightsWatch",
                                                "login.UnRegister:PyrandelUI::QPyrandelCtrl", "page.destroyed",
                                                "baseconfig.UnRegister:PyrandelUI::CPyrandelWidget"};
     EXPECT_EQ(m_services.m_journal.EntriesStartingWith(
