@@ -91,8 +91,7 @@ int CCellTour::Launch(Lumora::CPreviewTourExternal* pTour)
     m_nTourHandle = pTour->GetObjectHandle();
     if (pTour->StartTour() != 0) {
         // Reported as a failure: a tour that never runs must not look started.
-        LVW_LOG("Lvw::CCellTour::StartTour", kLogError,
-                                        "the preview tour refused its group; no tour runs");
+        LVW_LOG("Lvw::CCellTour::StartTour", kLogError, "the preview tour refused its group; no tour runs");
         DestroyTourObject(pTour);
         return -1;
     }
@@ -121,9 +120,8 @@ int CCellTour::StartChannelTour(const QStringList& listChannel, int nValueA, int
         DestroyTourObject(pTour);
         return -1;
     }
-    LVW_LOG("Lvw::CCellTour::StartChannelTour", kLogInfo,
-                                    "channel tour of %d channel(s) over %d cell(s)",
-                                    static_cast<int>(listChannel.size()), nDivision);
+    LVW_LOG("Lvw::CCellTour::StartChannelTour", kLogInfo, "channel tour of %d channel(s) over %d cell(s)",
+            static_cast<int>(listChannel.size()), nDivision);
     return Launch(pTour);
 }
 
@@ -158,8 +156,8 @@ void CCellTour::LaunchViews(Lumora::CPreviewTourExternal* pTour, int nValue,
     const bool bStarted = !vecView.empty() && pTour->SetViewGroup(group) == 0 && Launch(pTour) == 0;
     if (bStarted)
         return;
-    LVW_LOG("Lvw::CCellTour::StartViewTour", kLogError,
-                                    "the view tour does not start: %d view(s) found", static_cast<int>(vecView.size()));
+    LVW_LOG("Lvw::CCellTour::StartViewTour", kLogError, "the view tour does not start: %d view(s) found",
+            static_cast<int>(vecView.size()));
     if (m_pTour == pTour)
         DestroyTourObject(pTour);
     m_hooks.notice(Tr("Failed to start the view tour."));

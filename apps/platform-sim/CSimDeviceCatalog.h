@@ -52,8 +52,8 @@ public:
         std::string m_strDeviceCode;
         int m_nDeviceKind = 0;
         int m_nTalkAudioType = 0;
-        bool m_bIvs = false; // "ivs": 1, live video carries intelligent-video metadata (CSimIvsMetadata)
-        bool m_bFisheye = false;                         // "flags" bit 0: a fisheye camera
+        bool m_bIvs = false;     // "ivs": 1, live video carries intelligent-video metadata (CSimIvsMetadata)
+        bool m_bFisheye = false; // "flags" bit 0: a fisheye camera
         // "codec": how all the channel's streams come. Mjpeg over HTTP(S) (the default), or H.264 / H.265 over
         // RTSP through a URL from POST /videoService/media/url.
         ECodec m_eCodec = ECodec::Mjpeg;

@@ -129,7 +129,7 @@ private:
     CVideoDecoder m_decoder;
     CFrameConverter m_converter;
     std::shared_ptr<CCodedStream> m_pCoded; // its picture size set by this thread
-    std::string m_strHost; // the RTSP server, for the results
+    std::string m_strHost;                  // the RTSP server, for the results
     int m_nPort = 0;
     bool m_bFirstPacket = false;
     bool m_bFirstPicture = false;

@@ -133,10 +133,9 @@ TEST_F(PluginTest, CallingOrderOfTheClient)
     EXPECT_EQ(pWidget->GetWidget(), pPage);
     // Initialised once: one registration with each service however often the client asks. The live window
     // follows the login's rights on its own (a change of rights reaches its cells' toolbars).
-    const std::vector<std::string> expected = {"baseconfig.Register:PyrandelUI::CPyrandelWidget",
-                                               "login.Register:PyrandelUI::QPyrandelCtrl",
-                                               "group.Register:PyrandelUI::QPyrandelCtrl",
-                                               "login.Register:Lvw::CRightsWatch"};
+    const std::vector<std::string> expected = {
+        "baseconfig.Register:PyrandelUI::CPyrandelWidget", "login.Register:PyrandelUI::QPyrandelCtrl",
+        "group.Register:PyrandelUI::QPyrandelCtrl", "login.Register:Lvw::CRightsWatch"};
     EXPECT_EQ(m_services.m_journal.EntriesStartingWith({"baseconfig.Register", "login.", "group.Register:PyrandelUI"}),
               expected);
 }
