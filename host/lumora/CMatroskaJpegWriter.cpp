@@ -1,5 +1,7 @@
 #include "lumora/CMatroskaJpegWriter.h"
 
+#include "lumora/AvErrorText.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -18,13 +20,6 @@ namespace {
 // A cluster holds at most this much time; closing it writes it out whole.
 const char* const kClusterTimeLimitMs = "1000";
 constexpr int64_t kFlushIntervalMs = 1000;
-
-std::string AvError(int nError)
-{
-    char szText[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(nError, szText, sizeof(szText));
-    return szText;
-}
 
 } // namespace
 
@@ -51,7 +46,7 @@ bool CMatroskaJpegWriter::Open(const std::string& strPath, int nWidth, int nHeig
     }
     int nResult = avformat_alloc_output_context2(&m_pContext, nullptr, "matroska", strPath.c_str());
     if (nResult < 0 || m_pContext == nullptr) {
-        strError = "no Matroska writer: " + AvError(nResult);
+        strError = "no Matroska writer: " + AvErrorText(nResult);
         m_pContext = nullptr;
         return false;
     }
@@ -70,7 +65,7 @@ bool CMatroskaJpegWriter::Open(const std::string& strPath, int nWidth, int nHeig
 
     nResult = avio_open(&m_pContext->pb, strPath.c_str(), AVIO_FLAG_WRITE);
     if (nResult < 0) {
-        strError = "cannot create " + strPath + ": " + AvError(nResult);
+        strError = "cannot create " + strPath + ": " + AvErrorText(nResult);
         Free();
         return false;
     }
@@ -83,7 +78,7 @@ bool CMatroskaJpegWriter::Open(const std::string& strPath, int nWidth, int nHeig
         nResult = m_pContext->pb->error;
     }
     if (nResult < 0) {
-        strError = "cannot write the header of " + strPath + ": " + AvError(nResult);
+        strError = "cannot write the header of " + strPath + ": " + AvErrorText(nResult);
         Free();
         QFile::remove(QString::fromStdString(strPath)); // no stub of a file that never held a picture
         return false;
@@ -122,7 +117,7 @@ bool CMatroskaJpegWriter::Write(const QByteArray& jpeg, int64_t nPtsMs, int64_t 
         }
     }
     if (nResult < 0) {
-        strError = AvError(nResult);
+        strError = AvErrorText(nResult);
         return false;
     }
     ++m_nFrames;
@@ -143,7 +138,7 @@ bool CMatroskaJpegWriter::Finish(std::string& strError)
         nResult = nClose;
     Free();
     if (nResult < 0) {
-        strError = AvError(nResult);
+        strError = AvErrorText(nResult);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "lumora/CMatroskaPacketWriter.h"
 
+#include "lumora/AvErrorText.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -19,13 +21,6 @@ namespace {
 
 const char* const kClusterTimeLimitMs = "1000";
 constexpr int64_t kFlushIntervalMs = 1000;
-
-std::string AvError(int nError)
-{
-    char szText[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(nError, szText, sizeof(szText));
-    return szText;
-}
 
 } // namespace
 
@@ -60,7 +55,7 @@ bool CMatroskaPacketWriter::Open(const std::string& strPath, const CCodedStream&
     }
     int nResult = avformat_alloc_output_context2(&m_pContext, nullptr, "matroska", strPath.c_str());
     if (nResult < 0 || m_pContext == nullptr) {
-        strError = "no Matroska writer: " + AvError(nResult);
+        strError = "no Matroska writer: " + AvErrorText(nResult);
         m_pContext = nullptr;
         return false;
     }
@@ -90,7 +85,7 @@ bool CMatroskaPacketWriter::Open(const std::string& strPath, const CCodedStream&
     }
     nResult = avio_open(&m_pContext->pb, strPath.c_str(), AVIO_FLAG_WRITE);
     if (nResult < 0) {
-        strError = "cannot create " + strPath + ": " + AvError(nResult);
+        strError = "cannot create " + strPath + ": " + AvErrorText(nResult);
         Free();
         return false;
     }
@@ -103,7 +98,7 @@ bool CMatroskaPacketWriter::Open(const std::string& strPath, const CCodedStream&
         nResult = m_pContext->pb->error;
     }
     if (nResult < 0) {
-        strError = "cannot write the header of " + strPath + ": " + AvError(nResult);
+        strError = "cannot write the header of " + strPath + ": " + AvErrorText(nResult);
         Free();
         QFile::remove(QString::fromStdString(strPath));
         return false;
@@ -160,7 +155,7 @@ bool CMatroskaPacketWriter::Write(const CFrameTap::Frame& packet, std::string& s
         }
     }
     if (nResult < 0) {
-        strError = AvError(nResult);
+        strError = AvErrorText(nResult);
         return false;
     }
     m_nLastDtsMs = nDtsMs;
@@ -184,7 +179,7 @@ bool CMatroskaPacketWriter::Finish(std::string& strError)
         nResult = nClose;
     Free();
     if (nResult < 0) {
-        strError = AvError(nResult);
+        strError = AvErrorText(nResult);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "lumora/CRtspDemuxReader.h"
 
+#include "lumora/AvErrorText.h"
+
 #include <chrono>
 #include <thread>
 
@@ -21,13 +23,6 @@ long long NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::string ErrorText(int nAvError)
-{
-    char szText[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(nAvError, szText, sizeof(szText));
-    return szText;
 }
 
 bool StartsWith(const std::string& strText, const char* szStart)
@@ -100,7 +95,7 @@ CRtspDemuxReader::Result CRtspDemuxReader::ResultOf(int nAvError, std::string& s
         strError = "no answer in time";
         return Result_TimedOut;
     }
-    strError = ErrorText(nAvError);
+    strError = AvErrorText(nAvError);
     switch (nAvError) {
     case AVERROR_EOF: return Result_Ended;
     case AVERROR(ECONNREFUSED):

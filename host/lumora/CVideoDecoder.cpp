@@ -1,5 +1,7 @@
 #include "lumora/CVideoDecoder.h"
 
+#include "lumora/AvErrorText.h"
+
 #include <thread>
 
 extern "C" {
@@ -10,13 +12,6 @@ extern "C" {
 namespace Lumora {
 
 namespace {
-
-std::string ErrorText(int nAvError)
-{
-    char szText[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(nAvError, szText, sizeof(szText));
-    return szText;
-}
 
 // Frame threads add a frame of delay each; small pictures decode fast enough on one or two.
 constexpr int kLargePixels = 1280 * 720;
@@ -54,7 +49,7 @@ bool CVideoDecoder::Open(const AVCodecParameters* pParameters, std::string& strE
     }
     int nRet = avcodec_parameters_to_context(m_pContext, pParameters);
     if (nRet < 0) {
-        strError = ErrorText(nRet);
+        strError = AvErrorText(nRet);
         avcodec_free_context(&m_pContext);
         return false;
     }
@@ -65,7 +60,7 @@ bool CVideoDecoder::Open(const AVCodecParameters* pParameters, std::string& strE
     m_pContext->skip_frame = AVDISCARD_DEFAULT;
     nRet = avcodec_open2(m_pContext, pCodec, nullptr);
     if (nRet < 0) {
-        strError = ErrorText(nRet);
+        strError = AvErrorText(nRet);
         avcodec_free_context(&m_pContext);
         return false;
     }
@@ -80,7 +75,7 @@ CVideoDecoder::Result CVideoDecoder::Send(const AVPacket* pPacket, std::string& 
     const int nRet = avcodec_send_packet(m_pContext, pPacket);
     if (nRet == 0 || nRet == AVERROR(EAGAIN) || nRet == AVERROR_EOF)
         return Result_Again;
-    strError = ErrorText(nRet);
+    strError = AvErrorText(nRet);
     return Result_Error;
 }
 
@@ -93,7 +88,7 @@ CVideoDecoder::Result CVideoDecoder::Receive(AVFrame* pFrame, std::string& strEr
         return Result_Frame;
     if (nRet == AVERROR(EAGAIN) || nRet == AVERROR_EOF)
         return Result_Again;
-    strError = ErrorText(nRet);
+    strError = AvErrorText(nRet);
     return Result_Error;
 }
 

@@ -68,6 +68,7 @@ list(APPEND HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CCodedStream.h
   ${CMAKE_CURRENT_LIST_DIR}/CRtspStreamRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRtspDemuxReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AvErrorText.h
   ${CMAKE_CURRENT_LIST_DIR}/CAvLogBridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVideoDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CFrameConverter.cpp
